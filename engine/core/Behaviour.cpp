@@ -1,0 +1,63 @@
+#include "engine/core/Behaviour.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace sb {
+
+SceneTransform& Behaviour::transform() const { return object_->transform(); }
+Scene& Behaviour::scene() const { return *object_->scene(); }
+Engine& Behaviour::engine() const { return object_->scene()->engine(); }
+Time& Behaviour::time() const { return engine().time(); }
+Input& Behaviour::input() const { return engine().input(); }
+
+void Behaviour::setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    Scene* s = object_ ? object_->scene() : nullptr;
+    if (!s || !s->running() || object_->isTemplate() || !object_->activeInHierarchy()) return;
+    if (on) {
+        s->bringUp(*this);
+    } else if (enableCalled_) {
+        enableCalled_ = false;
+        onDisable();
+    }
+}
+
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
+
+bool Behaviour::isBeingDestroyed() const { return object_ && object_->isBeingDestroyed(); }
+
+TaskHandle Behaviour::startSequence(Task task) {
+    Engine& e = engine();
+    return e.scheduler().start(*this, std::move(task), e.time().time, e.time().frameCount);
+}
+
+void Behaviour::stopAllSequences() {
+    if (object_ && object_->scene() && object_->scene()->hasEngine()) engine().scheduler().stopAll(*this);
+}
+
+void Behaviour::invoke(std::string_view op, float delay) {
+    const OpInfo* info = typeInfo() ? typeInfo()->findOp(op) : nullptr;
+    if (!info) {
+        Log::error("delayed call: " + std::string(typeName()) + " on \"" + object_->path() + "\" has no operation \"" +
+                   std::string(op) + "\"");
+        return;
+    }
+    engine().scheduler().schedule(*this, *info, engine().time().time + double(delay));
+}
+
+void Behaviour::cancelInvokes() { engine().scheduler().cancelAll(*this); }
+
+std::string_view Behaviour::typeName() const { return typeInfo() ? std::string_view(typeInfo()->name) : "Behaviour"; }
+
+void Behaviour::fieldError(std::string_view field, std::string_view reason) const {
+    std::string sceneName = object_ && object_->scene() ? object_->scene()->name() : "?";
+    std::string objectPath = object_ ? object_->path() : "?";
+    Log::error("scene \"" + sceneName + "\", object \"" + objectPath + "\", " + std::string(typeName()) + "." +
+               std::string(field) + ": " + std::string(reason));
+}
+
+} // namespace sb

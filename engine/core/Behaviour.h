@@ -1,0 +1,129 @@
+// Base of every behaviour and engine component attached to a SceneObject.
+//
+// The engine calls, in the frame order every behaviour relies on:
+//   onCreate       once, when its object first becomes active in a loaded scene (or is copied
+//                  from a template while active), in scene order; enabled or not.
+//   onEnable       after onCreate and whenever it becomes enabled and active again.
+//   onStart        once, on the first frame after creation, before any per-frame call.
+//   onPhysicsStep  every fixed physics step, before the physics engine's step.
+//   onContact*/onTrigger*  after the physics engine's step, to both objects' behaviours.
+//   onPointerDown/Up  a press / release of the primary pointer on its object's collider
+//                  or interface element.
+//   onUpdate       every frame.
+//   onLateUpdate   every frame, after all onUpdate calls and the sequences.
+//   onDisable      when it becomes disabled or inactive, and before onDestroy.
+//   onDestroy      when its object or itself is destroyed (at the end of a frame).
+//   onApplicationPause(paused)  when the application loses (true) or regains focus.
+// Defaults do nothing and cost nothing: a call a class does not override is
+// dropped from the engine's lists after its first invocation.
+#pragma once
+
+#include "engine/core/Reflection.h"
+#include "engine/core/Task.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sb {
+
+class Engine;
+class Scene;
+class SceneObject;
+class SceneTransform;
+class Collider3D;
+struct Time;
+class Input;
+
+// One contact reported to a behaviour; valid only during the call.
+struct Contact {
+    Collider3D* collider = nullptr;      // the other object's collider
+    Collider3D* ownCollider = nullptr;   // this object's collider involved
+    SceneObject* other = nullptr;        // the other collider's object
+    Vec3 point;                          // a contact point in world space
+    Vec3 normal;                         // pointing from the other object towards this one
+    Vec3 relativeVelocity;
+};
+
+enum Hook : uint32_t {
+    HookUpdate = 1u << 0,
+    HookLateUpdate = 1u << 1,
+    HookPhysicsStep = 1u << 2,
+    HookStart = 1u << 3,
+    HookContactBegin = 1u << 4,
+    HookContactEnd = 1u << 5,
+    HookTriggerEnter = 1u << 6,
+    HookTriggerExit = 1u << 7,
+    HookPointerDown = 1u << 8,
+    HookPointerUp = 1u << 9,
+    HookPause = 1u << 10,
+    HookAll = 0x7ffu,
+};
+
+class Behaviour : public Reflected {
+public:
+    Behaviour() = default;
+    ~Behaviour() override = default;
+
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onStart() { hooks_ &= ~HookStart; }
+    virtual void onUpdate() { hooks_ &= ~HookUpdate; }
+    virtual void onLateUpdate() { hooks_ &= ~HookLateUpdate; }
+    virtual void onPhysicsStep() { hooks_ &= ~HookPhysicsStep; }
+    virtual void onContactBegin(const Contact&) { hooks_ &= ~HookContactBegin; }
+    virtual void onContactEnd(const Contact&) { hooks_ &= ~HookContactEnd; }
+    virtual void onTriggerEnter(Collider3D&) { hooks_ &= ~HookTriggerEnter; }
+    virtual void onTriggerExit(Collider3D&) { hooks_ &= ~HookTriggerExit; }
+    virtual void onPointerDown() { hooks_ &= ~HookPointerDown; }
+    virtual void onPointerUp() { hooks_ &= ~HookPointerUp; }
+    virtual void onApplicationPause(bool) { hooks_ &= ~HookPause; }
+    virtual void onDestroy() {}
+
+    SceneObject& object() const { return *object_; }
+    SceneTransform& transform() const;
+    Scene& scene() const;
+    Engine& engine() const;
+    Time& time() const;
+    Input& input() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled, and its object active together with all its ancestors.
+    bool isActiveAndEnabled() const;
+    bool isBeingDestroyed() const;
+
+    // Starts a timed sequence owned by this behaviour; its first step runs now.
+    TaskHandle startSequence(Task task);
+    void stopAllSequences();
+    // Calls the registered operation `op` after `delay` seconds of game time.
+    // Each call schedules its own run. An unknown name logs one error line.
+    void invoke(std::string_view op, float delay);
+    void cancelInvokes();
+
+    // Logs one error line naming the scene, object, behaviour and field.
+    void fieldError(std::string_view field, std::string_view reason) const;
+    // The type name as registered ("GameController").
+    std::string_view typeName() const;
+
+    // Engine bookkeeping.
+    uint32_t hooks() const { return hooks_; }
+    bool created() const { return created_; }
+    bool started() const { return started_; }
+    void attach(SceneObject* o) { object_ = o; }
+    void markCreated() { created_ = true; }
+    void markStarted() { started_ = true; }
+    bool enableCalled() const { return enableCalled_; }
+    void setEnableCalled(bool on) { enableCalled_ = on; }
+
+private:
+    SceneObject* object_ = nullptr;
+    uint32_t hooks_ = HookAll;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;
+};
+
+} // namespace sb

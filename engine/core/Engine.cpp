@@ -1,0 +1,339 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Trace.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace sb {
+
+struct SceneLoadJob {
+    int index = 0;
+    std::string path;
+    std::atomic<float> progress{0};
+    std::atomic<bool> finished{false};
+    float published = 0; // what the game sees; updated at frame boundaries
+    bool allow = true;
+    bool activated = false;
+    std::thread worker;
+    SceneFileResult result;
+    ~SceneLoadJob() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+float SceneLoadHandle::progress() const { return job_ ? (job_->activated ? 1.0f : job_->published) : 0.0f; }
+bool SceneLoadHandle::isDone() const { return job_ && job_->activated; }
+bool SceneLoadHandle::allowSceneActivation() const { return job_ && job_->allow; }
+void SceneLoadHandle::setAllowSceneActivation(bool allow) {
+    if (job_) job_->allow = allow;
+}
+int SceneLoadHandle::buildIndex() const { return job_ ? job_->index : -1; }
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+    prefs_.open(config_.saveDir);
+}
+
+Engine::~Engine() {
+    if (held_ && held_->worker.joinable()) held_->worker.join();
+    held_.reset();
+    if (active_) {
+        for (EngineSystem* s : systems_) s->sceneUnloading(*active_);
+        active_->unload();
+    }
+    active_.reset();
+    scheduler_.clear();
+    prefs_.flush();
+}
+
+void Engine::setScreenSize(int w, int h) {
+    config_.screenWidth = std::max(1, w);
+    config_.screenHeight = std::max(1, h);
+}
+
+std::string Engine::dataPath(const std::string& relative) const { return resolveDataPath(config_.dataDir, relative); }
+
+bool Engine::loadBuildList() {
+    std::string err;
+    nlohmann::json j = readDataJson(config_.dataDir, "build.json", err);
+    if (j.is_discarded()) {
+        Log::error("build list: " + err);
+        return false;
+    }
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        Log::error("build list: build.json needs a \"scenes\" list");
+        return false;
+    }
+    std::vector<BuildEntry> entries;
+    for (auto& s : j["scenes"]) {
+        if (!s.is_string() || dataPath(s.get<std::string>()).empty()) {
+            Log::error("build list: every entry must be a scene path inside the data folder");
+            return false;
+        }
+        std::string p = s.get<std::string>();
+        entries.push_back({p, std::filesystem::path(p).stem().string()});
+    }
+    if (entries.size() < 2) {
+        Log::error("build list: needs the loader scene and at least one level");
+        return false;
+    }
+    build_ = std::move(entries);
+    return true;
+}
+
+void Engine::setBuildList(std::vector<BuildEntry> entries) { build_ = std::move(entries); }
+
+std::unique_ptr<Scene> Engine::loadNow(int buildIndex, bool* ok) {
+    *ok = false;
+    if (buildIndex < 0 || buildIndex >= sceneCount()) {
+        lastLoadError_ = "scene index " + std::to_string(buildIndex) + " is not in the build list";
+        Log::error(lastLoadError_);
+        return nullptr;
+    }
+    SceneFileResult r = readSceneFile(this, config_.dataDir, build_[size_t(buildIndex)].path, buildIndex);
+    for (auto& p : r.problems) Log::error(describe(p));
+    if (!r.scene) {
+        lastLoadError_ = "scene \"" + build_[size_t(buildIndex)].path + "\" could not be loaded";
+        Log::error(lastLoadError_);
+        if (std::find(brokenScenes_.begin(), brokenScenes_.end(), buildIndex) == brokenScenes_.end())
+            brokenScenes_.push_back(buildIndex);
+        return nullptr;
+    }
+    *ok = true;
+    return std::move(r.scene);
+}
+
+void Engine::loadScene(int buildIndex) {
+    Trace::emit("scene_load_started", {{"index", buildIndex}, {"mode", "sync"}});
+    requestedSync_ = buildIndex;
+}
+
+SceneLoadHandle Engine::loadSceneAsync(int buildIndex) {
+    Trace::emit("scene_load_started", {{"index", buildIndex}, {"mode", "background"}});
+    if (held_) {
+        if (held_->worker.joinable()) held_->worker.join();
+        held_.reset(); // a newer request replaces a held one
+    }
+    auto job = std::make_shared<SceneLoadJob>();
+    job->index = buildIndex;
+    if (buildIndex >= 0 && buildIndex < sceneCount()) {
+        job->path = build_[size_t(buildIndex)].path;
+        std::string dataDir = config_.dataDir;
+        SceneLoadJob* raw = job.get();
+        job->worker = std::thread([this, raw, dataDir] {
+            raw->result = readSceneFile(this, dataDir, raw->path, raw->index, &raw->progress);
+            raw->finished = true;
+        });
+    } else {
+        job->result.problems.push_back({"build.json", "", "scene index " + std::to_string(buildIndex) +
+                                                              " is not in the build list"});
+        job->finished = true;
+    }
+    held_ = job;
+    return SceneLoadHandle(job);
+}
+
+bool Engine::startScene(int buildIndex) {
+    Trace::emit("scene_load_started", {{"index", buildIndex}, {"mode", "sync"}});
+    bool ok = false;
+    auto s = loadNow(buildIndex, &ok);
+    if (!s) return false;
+    swapScene(std::move(s));
+    activatePending();
+    return true;
+}
+
+Scene& Engine::startEmptyScene(const std::string& name, int buildIndex) {
+    swapScene(std::make_unique<Scene>(this, name, buildIndex));
+    activatePending();
+    return *active_;
+}
+
+void Engine::swapScene(std::unique_ptr<Scene> next) {
+    if (active_) {
+        for (EngineSystem* s : systems_) s->sceneUnloading(*active_);
+        active_->moveSurvivorsTo(*next);
+        active_->unload();
+    }
+    scheduler_.collect();
+    accumulator_ = 0;
+    active_ = std::move(next);
+}
+
+void Engine::activatePending() {
+    if (!active_ || active_->running()) return;
+    active_->activate();
+    Trace::emit("scene_activated", {{"index", active_->buildIndex()}, {"name", active_->name()}});
+    for (EngineSystem* s : systems_) s->sceneActivated(*active_);
+}
+
+void Engine::runFirstFrameCalls(Scene& s) {
+    auto& live = s.live();
+    for (size_t i = 0; i < live.size(); ++i) {
+        Behaviour* b = live[i];
+        if (!b || b->started() || !b->isActiveAndEnabled() || b->isBeingDestroyed()) continue;
+        b->markStarted();
+        if (b->hooks() & HookStart) b->onStart();
+    }
+}
+
+void Engine::runPhysics(Scene& s) {
+    accumulator_ += time_.deltaTime;
+    float step = time_.fixedDeltaTime > 0 ? time_.fixedDeltaTime : 0.02f;
+    // A very short step in slow motion must not stall the frame.
+    constexpr int kMaxStepsPerFrame = 60;
+    int steps = 0;
+    float frameDelta = time_.deltaTime;
+    while (accumulator_ >= step - 1e-9) {
+        if (++steps > kMaxStepsPerFrame) {
+            accumulator_ = 0;
+            break;
+        }
+        accumulator_ -= step;
+        time_.inPhysicsStep = true;
+        time_.deltaTime = step;
+        auto& live = s.live();
+        for (size_t i = 0; i < live.size(); ++i) {
+            Behaviour* b = live[i];
+            if (!b || !(b->hooks() & HookPhysicsStep) || !b->started() || !b->isActiveAndEnabled() ||
+                b->isBeingDestroyed())
+                continue;
+            b->onPhysicsStep();
+        }
+        for (EngineSystem* sys : systems_) sys->physicsStep(step);
+        time_.inPhysicsStep = false;
+        time_.deltaTime = frameDelta;
+    }
+}
+
+void Engine::frame(double realSeconds) {
+    float real = float(std::clamp(realSeconds, 0.0, 1.0 / 3.0));
+    time_.unscaledDeltaTime = real;
+    time_.deltaTime = real * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += real;
+    Trace::setClock(time_.frameCount, time_.time);
+
+    activatePending();                  // 1
+    input_.sample();                    // 2
+    if (Scene* s = active_.get()) {
+        runFirstFrameCalls(*s);         // 3
+        runPhysics(*s);                 // 4
+        for (EngineSystem* sys : systems_) sys->pointerPhase(); // 5
+        auto& live = s->live();         // 6
+        for (size_t i = 0; i < live.size(); ++i) {
+            Behaviour* b = live[i];
+            if (!b || !(b->hooks() & HookUpdate) || !b->started() || !b->isActiveAndEnabled() || b->isBeingDestroyed())
+                continue;
+            b->onUpdate();
+        }
+        scheduler_.resumeFrameWaits(time_.time, time_.frameCount); // 7
+        for (size_t i = 0; i < live.size(); ++i) { // 8
+            Behaviour* b = live[i];
+            if (!b || !(b->hooks() & HookLateUpdate) || !b->started() || !b->isActiveAndEnabled() ||
+                b->isBeingDestroyed())
+                continue;
+            b->onLateUpdate();
+        }
+        for (EngineSystem* sys : systems_) sys->draw(*s); // 9
+        scheduler_.resumeEndOfFrame(time_.time, time_.frameCount); // 10
+    }
+    finishFrame(); // 11
+    ++time_.frameCount;
+}
+
+void Engine::finishFrame() {
+    if (active_) active_->processDestroys(time_.time);
+    scheduler_.collect();
+    if (active_) active_->compact();
+
+    if (held_) {
+        // Headless runs wait for the worker here so that they stay deterministic.
+        if (config_.headless && held_->worker.joinable()) held_->worker.join();
+        if (held_->finished) {
+            if (held_->worker.joinable()) held_->worker.join();
+            if (!held_->result.scene) {
+                for (auto& p : held_->result.problems) Log::error(describe(p));
+                lastLoadError_ = "scene \"" + held_->path + "\" could not be loaded";
+                Log::error(lastLoadError_);
+                int failed = held_->index;
+                if (std::find(brokenScenes_.begin(), brokenScenes_.end(), failed) == brokenScenes_.end())
+                    brokenScenes_.push_back(failed);
+                held_.reset();
+                // Back to the loader, unless it is the loader (or the loader is what failed).
+                if (failed != 0 && active_ && active_->buildIndex() != 0 && requestedSync_ < 0) requestedSync_ = 0;
+            } else {
+                held_->published = 0.9f;
+            }
+        } else {
+            held_->published = std::min(0.9f, held_->progress.load());
+        }
+    }
+
+    if (requestedSync_ >= 0) {
+        int index = requestedSync_;
+        requestedSync_ = -1;
+        if (held_) {
+            if (held_->worker.joinable()) held_->worker.join();
+            held_.reset(); // a restart brings back the active scene, never the preloaded one
+        }
+        bool ok = false;
+        auto next = loadNow(index, &ok);
+        if (!next && index != 0 &&
+            std::find(brokenScenes_.begin(), brokenScenes_.end(), 0) == brokenScenes_.end()) {
+            Log::warning("returning to the loader scene");
+            Trace::emit("scene_load_started", {{"index", 0}, {"mode", "sync"}});
+            next = loadNow(0, &ok);
+        }
+        if (next) swapScene(std::move(next));
+    } else if (held_ && held_->finished && held_->result.scene && held_->allow) {
+        auto job = held_;
+        held_.reset();
+        job->activated = true;
+        swapScene(std::move(job->result.scene));
+    }
+
+    prefs_.flush();
+    for (EngineSystem* sys : systems_) sys->frameEnd();
+}
+
+void Engine::applicationPause(bool paused) {
+    if (!active_) return;
+    auto& live = active_->live();
+    for (size_t i = 0; i < live.size(); ++i) {
+        Behaviour* b = live[i];
+        if (b && (b->hooks() & HookPause) && !b->isBeingDestroyed()) b->onApplicationPause(paused);
+    }
+}
+
+void Engine::addSystem(EngineSystem* system) { systems_.push_back(system); }
+void Engine::removeSystem(EngineSystem* system) { std::erase(systems_, system); }
+
+DataAsset* Engine::asset(const std::string& path, const TypeInfo* expected, std::string* error) {
+    std::lock_guard lock(assetMutex_);
+    auto it = assets_.find(path);
+    if (it != assets_.end()) {
+        if (expected) {
+            bool ok = false;
+            for (const TypeInfo* t = it->second->typeInfo(); t; t = t->base()) ok = ok || t == expected;
+            if (!ok) {
+                if (error) *error = "asset \"" + path + "\" is not a " + expected->name;
+                return nullptr;
+            }
+        }
+        return it->second.get();
+    }
+    std::string err;
+    auto made = readAssetFile(config_.dataDir, path, expected, err);
+    if (!made) {
+        if (error) *error = err;
+        return nullptr;
+    }
+    DataAsset* raw = made.get();
+    assets_[path] = std::move(made);
+    return raw;
+}
+
+} // namespace sb

@@ -1,0 +1,404 @@
+// Reflection: each class registers its fields (name, type, default) and public
+// operations (name, argument type) once, next to the class. The scene loader,
+// template copies, delayed calls, event bindings and the validator all read
+// that one registration.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace sb {
+
+class SceneObject;
+class SceneTransform;
+class Behaviour;
+struct TypeInfo;
+
+// Base of every reflected class (behaviours, engine components, data assets).
+class Reflected : public Trackable {
+public:
+    const TypeInfo* typeInfo() const { return type_; }
+    void setTypeInfo(const TypeInfo* t) { type_ = t; }
+
+private:
+    const TypeInfo* type_ = nullptr;
+};
+
+// Base of shared data assets: they live in the data folder rather than in a scene,
+// are loaded once per run on first reference, and every holder shares the instance.
+class DataAsset : public Reflected {
+public:
+    // Called once when the asset is loaded ("enabled").
+    virtual void onAssetEnable() {}
+};
+
+// Argument of an operation called by name (delayed calls, event bindings).
+using Arg = std::variant<std::monostate, bool, int, float, std::string, Vec3, Ref<SceneObject>>;
+enum class ArgKind { None, Bool, Int, Float, String, Vec3, Object };
+const char* argKindName(ArgKind k);
+
+// What scene data reading needs from the loader: error reporting at the current
+// JSON path and references resolved once every object exists.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // Reports a problem at the current JSON path.
+    virtual void error(const std::string& reason) = 0;
+    // Resolves an object reference (an id, "id/Child/Path" or {"prefab": path}) once
+    // all objects exist; `fix` receives the object, or nullptr after an error was reported.
+    virtual void resolveObject(const nlohmann::json& ref, std::function<void(SceneObject*)> fix) = 0;
+    // Loads (once per run) the data asset at `path` inside the data folder.
+    virtual Reflected* resolveAsset(const std::string& path, const TypeInfo* expected) = 0;
+    // The object whose fields are being read (for event bindings' default targets).
+    virtual SceneObject* currentObject() = 0;
+
+    std::string path; // current JSON path, e.g. "/objects/3/components/0/fields/speed"
+    struct PathScope {
+        LoadContext& c;
+        size_t len;
+        PathScope(LoadContext& ctx, std::string_view part) : c(ctx), len(ctx.path.size()) {
+            c.path += '/';
+            c.path += part;
+        }
+        ~PathScope() { c.path.resize(len); }
+    };
+};
+
+// Maps originals to copies while a template tree is copied; references to objects
+// outside the copied tree keep their targets.
+struct CopyContext {
+    std::unordered_map<const Trackable*, Trackable*> map;
+    template <class T>
+    T* remap(T* p) const {
+        if (!p) return nullptr;
+        auto it = map.find(static_cast<const Trackable*>(p));
+        return it == map.end() ? p : static_cast<T*>(it->second);
+    }
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    bool required = false;
+    std::function<void(Reflected&, const nlohmann::json&, LoadContext&)> read;
+    std::function<void(Reflected& dst, const Reflected& src, const CopyContext&)> copy;
+    // For required fields: whether a value (a live reference) is present.
+    std::function<bool(const Reflected&)> isSet;
+};
+
+struct OpInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Reflected&, const Arg&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::string baseName; // resolved lazily: registration order across files is unknown
+    std::function<std::unique_ptr<Reflected>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+
+    const TypeInfo* base() const;
+    // Searches this type, then its bases.
+    const OpInfo* findOp(std::string_view name) const;
+    const FieldInfo* findField(std::string_view name) const;
+    // Every field, bases first.
+    void forEachField(const std::function<void(const FieldInfo&)>& fn) const;
+};
+
+class TypeRegistry {
+public:
+    static const TypeInfo* find(std::string_view name);
+    static TypeInfo& add(const std::string& name);
+    static std::vector<const TypeInfo*> all();
+    // The registration of a C++ class, for objects made in code rather than from data.
+    static const TypeInfo* findNative(std::type_index type);
+    static void bindNative(std::type_index type, const TypeInfo* info);
+};
+
+// ---------------------------------------------------------------------------
+// Field codecs: how a field type is read from JSON and copied.
+
+template <class T, class = void>
+struct FieldCodec; // specialised per supported type; a missing one fails to compile
+
+void readBool(bool& out, const nlohmann::json& j, LoadContext& c);
+void readInt(int& out, const nlohmann::json& j, LoadContext& c);
+void readFloat(float& out, const nlohmann::json& j, LoadContext& c);
+void readString(std::string& out, const nlohmann::json& j, LoadContext& c);
+bool readFloats(float* out, int n, const nlohmann::json& j, LoadContext& c);
+
+template <>
+struct FieldCodec<bool> {
+    static constexpr const char* name = "bool";
+    static void read(bool& v, const nlohmann::json& j, LoadContext& c) { readBool(v, j, c); }
+};
+template <>
+struct FieldCodec<int> {
+    static constexpr const char* name = "int";
+    static void read(int& v, const nlohmann::json& j, LoadContext& c) { readInt(v, j, c); }
+};
+template <>
+struct FieldCodec<float> {
+    static constexpr const char* name = "float";
+    static void read(float& v, const nlohmann::json& j, LoadContext& c) { readFloat(v, j, c); }
+};
+template <>
+struct FieldCodec<std::string> {
+    static constexpr const char* name = "text";
+    static void read(std::string& v, const nlohmann::json& j, LoadContext& c) { readString(v, j, c); }
+};
+template <>
+struct FieldCodec<Vec2> {
+    static constexpr const char* name = "Vec2";
+    static void read(Vec2& v, const nlohmann::json& j, LoadContext& c) { readFloats(&v.x, 2, j, c); }
+};
+template <>
+struct FieldCodec<Vec3> {
+    static constexpr const char* name = "Vec3";
+    static void read(Vec3& v, const nlohmann::json& j, LoadContext& c) { readFloats(&v.x, 3, j, c); }
+};
+// Rotations in scene data are Euler angles in degrees.
+template <>
+struct FieldCodec<Quat> {
+    static constexpr const char* name = "rotation";
+    static void read(Quat& v, const nlohmann::json& j, LoadContext& c) {
+        Vec3 e;
+        if (readFloats(&e.x, 3, j, c)) v = Quat::fromEuler(e);
+    }
+};
+// Colours as [r, g, b] or [r, g, b, a] in 0..1.
+template <>
+struct FieldCodec<ColorRgba> {
+    static constexpr const char* name = "colour";
+    static void read(ColorRgba& v, const nlohmann::json& j, LoadContext& c);
+};
+
+// Enumerations: a number, or a name when the enum provides `enumNames(E)` (found by ADL)
+// returning a list of names indexed by value.
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr const char* name = "enum";
+    static void read(E& v, const nlohmann::json& j, LoadContext& c) {
+        if constexpr (requires { enumNames(E{}); }) {
+            if (j.is_string()) {
+                int i = 0;
+                for (const char* n : enumNames(E{})) {
+                    if (j.get<std::string>() == n) {
+                        v = E(i);
+                        return;
+                    }
+                    ++i;
+                }
+                c.error("unknown value \"" + j.get<std::string>() + "\"");
+                return;
+            }
+        }
+        int i = int(v);
+        readInt(i, j, c);
+        if constexpr (requires { enumNames(E{}); }) {
+            int count = int(std::size(enumNames(E{})));
+            if (i < 0 || i >= count) {
+                c.error("value " + std::to_string(i) + " is out of range 0.." + std::to_string(count - 1));
+                return;
+            }
+        }
+        v = E(i);
+    }
+};
+
+template <class U>
+struct FieldCodec<std::vector<U>> {
+    static constexpr const char* name = "list";
+    static void read(std::vector<U>& v, const nlohmann::json& j, LoadContext& c) {
+        if (!j.is_array()) {
+            c.error("expected a list");
+            return;
+        }
+        v.clear();
+        v.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            LoadContext::PathScope s(c, std::to_string(i));
+            FieldCodec<U>::read(v[i], j[i], c);
+        }
+    }
+    static void copy(std::vector<U>& d, const std::vector<U>& s, const CopyContext& cc) {
+        d.resize(s.size());
+        for (size_t i = 0; i < s.size(); ++i) copyField(d[i], s[i], cc);
+    }
+};
+
+// Copies a field value, remapping references into the copied tree.
+template <class T>
+void copyField(T& dst, const T& src, const CopyContext& cc) {
+    if constexpr (requires { FieldCodec<T>::copy(dst, src, cc); })
+        FieldCodec<T>::copy(dst, src, cc);
+    else
+        dst = src;
+}
+
+template <class T>
+bool fieldIsSet(const T& v) {
+    if constexpr (requires { v.get(); })
+        return v.get() != nullptr;
+    else
+        return true;
+}
+
+// Object references: a number (object id), "id/Child/Path", {"id": n}, {"prefab": "prefabs/x.json"},
+// or null. Component references take the first component of that type on the object;
+// data assets are {"asset": "assets/x.json"}.
+void resolveRefField(const nlohmann::json& j, LoadContext& c, std::function<void(SceneObject*)> fix);
+void reportMissingComponent(LoadContext& c, const std::string& path, const char* typeName, SceneObject* o);
+std::string objectRefText(const nlohmann::json& j);
+
+template <class T>
+struct RefTarget; // how a Ref<T> is found on an object; defined in SceneObject.h
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static constexpr const char* name = "reference";
+    static void read(Ref<T>& r, const nlohmann::json& j, LoadContext& c) {
+        r.reset();
+        if (j.is_null()) return;
+        if constexpr (std::is_base_of_v<DataAsset, T>) {
+            if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) {
+                c.error("expected {\"asset\": path}");
+                return;
+            }
+            const TypeInfo* expected = TypeRegistry::findNative(std::type_index(typeid(T)));
+            Reflected* a = c.resolveAsset(j["asset"].get<std::string>(), expected);
+            r = Ref<T>(dynamic_cast<T*>(a));
+            if (a && !r) c.error("asset is not a " + (expected ? expected->name : std::string("data asset")));
+        } else {
+            std::string path = c.path;
+            Ref<T>* slot = &r;
+            LoadContext* ctx = &c;
+            resolveRefField(j, c, [slot, path, ctx](SceneObject* o) {
+                if (!o) return;
+                T* t = RefTarget<T>::find(o);
+                if (!t) {
+                    reportMissingComponent(*ctx, path, RefTarget<T>::typeName(), o);
+                    return;
+                }
+                *slot = Ref<T>(t);
+            });
+        }
+    }
+    static void copy(Ref<T>& d, const Ref<T>& s, const CopyContext& cc) { d = Ref<T>(cc.remap(s.get())); }
+};
+
+// Builder returned by registration; see SB_REGISTER below.
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class F, class C>
+    TypeBuilder& field(const char* name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        FieldInfo f;
+        f.name = name;
+        f.typeName = FieldCodec<F>::name;
+        f.read = [member](Reflected& o, const nlohmann::json& j, LoadContext& c) {
+            FieldCodec<F>::read(static_cast<T&>(o).*member, j, c);
+        };
+        f.copy = [member](Reflected& d, const Reflected& s, const CopyContext& cc) {
+            copyField(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, cc);
+        };
+        f.isSet = [member](const Reflected& o) { return fieldIsSet(static_cast<const T&>(o).*member); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // Marks the field registered last as required: the validator reports it when absent.
+    TypeBuilder& required() {
+        info_.fields.back().required = true;
+        return *this;
+    }
+
+    template <class C>
+    TypeBuilder& op(const char* name, void (C::*fn)()) {
+        info_.ops.push_back({name, ArgKind::None, [fn](Reflected& o, const Arg&) { (static_cast<T&>(o).*fn)(); }});
+        return *this;
+    }
+    template <class C, class A>
+    TypeBuilder& op(const char* name, void (C::*fn)(A)) {
+        using D = std::decay_t<A>;
+        OpInfo info{name, argKindOf<D>(), nullptr};
+        info.call = [fn](Reflected& o, const Arg& a) { (static_cast<T&>(o).*fn)(argAs<D>(a)); };
+        info_.ops.push_back(std::move(info));
+        return *this;
+    }
+
+private:
+    template <class D>
+    static constexpr ArgKind argKindOf() {
+        if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+        else if constexpr (std::is_same_v<D, int> || std::is_enum_v<D>) return ArgKind::Int;
+        else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
+        else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
+        else if constexpr (std::is_same_v<D, Vec3>) return ArgKind::Vec3;
+        else {
+            static_assert(std::is_same_v<D, SceneObject*>, "unsupported operation argument type");
+            return ArgKind::Object;
+        }
+    }
+    template <class D>
+    static D argAs(const Arg& a) {
+        if constexpr (std::is_same_v<D, SceneObject*>) {
+            auto* r = std::get_if<Ref<SceneObject>>(&a);
+            return r ? r->get() : nullptr;
+        } else if constexpr (std::is_same_v<D, bool> || std::is_same_v<D, int> || std::is_same_v<D, float> ||
+                             std::is_enum_v<D>) {
+            if (auto* b = std::get_if<bool>(&a)) return D(*b);
+            if (auto* i = std::get_if<int>(&a)) return D(*i);
+            if (auto* f = std::get_if<float>(&a)) return D(*f);
+            return D{};
+        } else {
+            auto* v = std::get_if<D>(&a);
+            return v ? *v : D{};
+        }
+    }
+
+    TypeInfo& info_;
+};
+
+template <class T>
+TypeBuilder<T> registerType(const char* name, const char* baseName) {
+    TypeInfo& info = TypeRegistry::add(name);
+    TypeRegistry::bindNative(std::type_index(typeid(T)), &info);
+    info.baseName = baseName ? baseName : "";
+    if constexpr (!std::is_abstract_v<T>)
+        info.create = [&info] {
+            auto p = std::unique_ptr<Reflected>(new T());
+            p->setTypeInfo(&info);
+            return p;
+        };
+    return TypeBuilder<T>(info);
+}
+
+// Registers a class once, in its .cpp file:
+//   SB_REGISTER(GameController, Behaviour) { t.field("currentLevel", &GameController::currentLevel); }
+// The libraries holding registrations are linked whole so that no registration is dropped.
+#define SB_REGISTER(Type, Base)                                                                          \
+    static void sbRegister_##Type(::sb::TypeBuilder<Type>& t);                                          \
+    [[maybe_unused]] static const bool sbRegistered_##Type = [] {                                       \
+        auto builder = ::sb::registerType<Type>(#Type, #Base);                                          \
+        sbRegister_##Type(builder);                                                                     \
+        return true;                                                                                    \
+    }();                                                                                                \
+    static void sbRegister_##Type([[maybe_unused]] ::sb::TypeBuilder<Type>& t)
+
+} // namespace sb

@@ -1,0 +1,131 @@
+// A loaded scene: owns its objects and template trees, and dispatches the
+// engine calls to its behaviours in creation order.
+#pragma once
+
+#include "engine/core/SceneObject.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sb {
+
+class Engine;
+
+// Copies an object tree with all its fields, without running it: the root first,
+// then its descendants depth first. References into the tree are remapped.
+std::vector<std::unique_ptr<SceneObject>> cloneTree(const SceneObject& original);
+
+class Scene {
+public:
+    Scene(Engine* engine, std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+    Engine& engine() const { return *engine_; }
+    bool hasEngine() const { return engine_ != nullptr; }
+    // The data file this scene was read from ("" when made in code).
+    std::string sourcePath;
+
+    // A new, active object (a root unless `parent` is given).
+    SceneObject* createObject(const std::string& name, SceneTransform* parent = nullptr);
+    // Copies a template tree (a prefab or any object) with all its fields; references
+    // inside the copy point to the copies, references outside keep their targets.
+    SceneObject* instantiate(const SceneObject& original, SceneTransform* parent = nullptr);
+    SceneObject* instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                             SceneTransform* parent = nullptr);
+    // Deferred to the end of the frame (after `delay` seconds of game time when given);
+    // until then the object stays, flagged as being destroyed.
+    void destroy(SceneObject* object, float delay = 0);
+    void destroy(Behaviour* behaviour);
+
+    const std::vector<SceneTransform*>& roots() const { return roots_; }
+    // Depth-first over every object in scene order.
+    template <class F>
+    void forEachObject(F&& fn, bool includeInactive = true) const {
+        for (SceneTransform* r : roots_) walk(*r, fn, includeInactive);
+    }
+    // First behaviour of type T on an active object, in scene order.
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        T* found = nullptr;
+        forEachObject(
+            [&](SceneObject& o) {
+                if (!found) found = o.getComponent<T>();
+            },
+            includeInactive);
+        return found;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        forEachObject(
+            [&](SceneObject& o) {
+                for (T* t : o.getComponents<T>()) out.push_back(t);
+            },
+            includeInactive);
+        return out;
+    }
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    // "Root/Child/Grandchild".
+    SceneObject* find(std::string_view path) const;
+    size_t objectCount() const { return objects_.size(); }
+
+    // --- engine side ---------------------------------------------------------------
+    // Takes an object tree built by the loader (not yet running).
+    void adoptRoot(std::unique_ptr<SceneObject> root, std::vector<std::unique_ptr<SceneObject>> descendants);
+    // Keeps a template tree (a prefab) as a model: it takes no engine calls.
+    SceneObject* adoptTemplate(std::vector<std::unique_ptr<SceneObject>> tree);
+    // Creation and enable calls for every active object, in scene order.
+    void activate();
+    bool running() const { return running_; }
+    // Creation/enable of one behaviour whose object became active (or was added).
+    void bringUp(Behaviour& b);
+    void objectActivated(SceneObject& o);
+    void objectDeactivated(SceneObject& o);
+    void registerObject(std::unique_ptr<SceneObject> o);
+    std::vector<Behaviour*>& live() { return live_; }
+    // Runs due delayed destroys and the destroys requested this frame.
+    void processDestroys(double gameTime);
+    // Moves the objects that survive a scene change into `next`.
+    void moveSurvivorsTo(Scene& next);
+    // Tears everything down: disable and destroy calls, then frees.
+    void unload();
+    void compact();
+
+private:
+    template <class F>
+    static void walk(SceneTransform& t, F& fn, bool includeInactive) {
+        SceneObject& o = t.object();
+        if (!includeInactive && !o.activeSelf()) return;
+        fn(o);
+        // Children may be added while walking: index, not iterator.
+        for (size_t i = 0; i < t.children().size(); ++i) walk(*t.children()[i], fn, includeInactive);
+    }
+    void collectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
+    void tearDown(SceneObject& o);
+
+    Engine* engine_;
+    std::string name_;
+    int buildIndex_;
+    bool running_ = false;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::unique_ptr<SceneObject>> templates_;
+    std::vector<SceneTransform*> roots_;
+    std::vector<Behaviour*> live_; // created behaviours, creation order; nulls compacted
+    std::vector<Ref<SceneObject>> destroyQueue_;
+    struct Delayed {
+        Ref<SceneObject> object;
+        double at;
+    };
+    std::vector<Delayed> delayed_;
+    std::vector<Ref<Behaviour>> behaviourDestroyQueue_;
+    friend class SceneTransform;
+    void rootsChanged(SceneTransform& t, SceneTransform* oldParent);
+};
+
+} // namespace sb

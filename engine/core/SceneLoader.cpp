@@ -1,0 +1,547 @@
+#include "engine/core/SceneLoader.h"
+
+#include "engine/core/Engine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace sb {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string describe(const LoadProblem& p) {
+    return p.file + ": " + (p.path.empty() ? "/" : p.path) + ": " + p.reason;
+}
+
+std::string resolveDataPath(const std::string& dataDir, const std::string& relPath) {
+    if (relPath.empty() || fs::path(relPath).is_absolute()) return "";
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(fs::path(dataDir), ec);
+    if (ec) return "";
+    fs::path full = fs::weakly_canonical(base / relPath, ec);
+    if (ec) return "";
+    // Inside the data folder means the base is a prefix of the full path, part by part.
+    auto b = base.begin(), f = full.begin();
+    for (; b != base.end(); ++b, ++f)
+        if (f == full.end() || *b != *f) return "";
+    return full.string();
+}
+
+namespace {
+// Deepest nesting of arrays and objects, counted before parsing.
+int jsonDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char ch : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (ch == '\\') escaped = true;
+            else if (ch == '"') inString = false;
+            continue;
+        }
+        if (ch == '"') inString = true;
+        else if (ch == '[' || ch == '{') deepest = std::max(deepest, ++depth);
+        else if (ch == ']' || ch == '}') --depth;
+    }
+    return deepest;
+}
+} // namespace
+
+json readDataJson(const std::string& dataDir, const std::string& relPath, std::string& error) {
+    std::string full = resolveDataPath(dataDir, relPath);
+    if (full.empty()) {
+        error = "path \"" + relPath + "\" is outside the data folder";
+        return json(json::value_t::discarded);
+    }
+    std::error_code ec;
+    auto size = fs::file_size(full, ec);
+    if (ec) {
+        error = "file \"" + relPath + "\" not found";
+        return json(json::value_t::discarded);
+    }
+    if (size > kMaxDataFileBytes) {
+        error = "file \"" + relPath + "\" is larger than 16 MiB";
+        return json(json::value_t::discarded);
+    }
+    std::ifstream in(full, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    if (jsonDepth(text) > kMaxJsonDepth) {
+        error = "JSON nested deeper than 64 levels";
+        return json(json::value_t::discarded);
+    }
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        // Parse again with exceptions for the position of the fault.
+        try {
+            json again = json::parse(text);
+            (void)again;
+        } catch (const json::parse_error& e) {
+            error = std::string("not valid JSON: ") + e.what();
+            return j;
+        }
+        error = "not valid JSON";
+    }
+    return j;
+}
+
+std::unique_ptr<DataAsset> readAssetFile(const std::string& dataDir, const std::string& relPath,
+                                         const TypeInfo* expected, std::string& error) {
+    json j = readDataJson(dataDir, relPath, error);
+    if (j.is_discarded()) return nullptr;
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+        error = "asset \"" + relPath + "\" needs a \"type\"";
+        return nullptr;
+    }
+    const TypeInfo* t = TypeRegistry::find(j["type"].get<std::string>());
+    if (!t || !t->create) {
+        error = "asset \"" + relPath + "\": unknown type \"" + j["type"].get<std::string>() + "\"";
+        return nullptr;
+    }
+    if (expected) {
+        bool ok = false;
+        for (const TypeInfo* b = t; b; b = b->base()) ok = ok || b == expected;
+        if (!ok) {
+            error = "asset \"" + relPath + "\" is a " + t->name + ", not a " + expected->name;
+            return nullptr;
+        }
+    }
+    std::unique_ptr<Reflected> made = t->create();
+    auto* asset = dynamic_cast<DataAsset*>(made.get());
+    if (!asset) {
+        error = "\"" + t->name + "\" is not a data asset";
+        return nullptr;
+    }
+    made.release();
+    std::unique_ptr<DataAsset> owned(asset);
+    struct AssetContext : LoadContext {
+        std::string first;
+        void error(const std::string& r) override {
+            if (first.empty()) first = path + ": " + r;
+        }
+        void resolveObject(const json&, std::function<void(SceneObject*)>) override {
+            error("a data asset cannot refer to scene objects");
+        }
+        Reflected* resolveAsset(const std::string&, const TypeInfo*) override { return nullptr; }
+        SceneObject* currentObject() override { return nullptr; }
+    } ctx;
+    if (j.contains("fields") && j["fields"].is_object()) {
+        for (auto it = j["fields"].begin(); it != j["fields"].end(); ++it) {
+            LoadContext::PathScope s(ctx, "fields/" + it.key());
+            const FieldInfo* f = t->findField(it.key());
+            if (!f)
+                ctx.error("unknown field");
+            else
+                f->read(*owned, it.value(), ctx);
+        }
+    }
+    if (!ctx.first.empty()) {
+        error = "asset \"" + relPath + "\": " + ctx.first;
+        return nullptr;
+    }
+    owned->onAssetEnable();
+    return owned;
+}
+
+namespace {
+
+struct Shared {
+    Engine* engine = nullptr;
+    std::string dataDir;
+    Scene* scene = nullptr;
+    std::vector<LoadProblem>* problems = nullptr;
+    std::map<std::string, size_t> perFile;
+    std::vector<std::string> prefabStack;
+    std::map<std::string, SceneObject*> prefabCache;
+    std::map<std::string, std::unique_ptr<DataAsset>> localAssets;
+    size_t objectCount = 0;
+    bool tooMany = false;
+};
+
+class Builder : public LoadContext {
+public:
+    Builder(Shared& s, std::string file) : s_(s), file_(std::move(file)) {}
+
+    void error(const std::string& reason) override {
+        size_t& n = s_.perFile[file_];
+        if (n == kMaxProblemsPerFile) {
+            s_.problems->push_back({file_, "", "more than 100 problems; the rest are not listed"});
+            ++n;
+        }
+        if (n > kMaxProblemsPerFile) return;
+        ++n;
+        s_.problems->push_back({file_, path, reason});
+    }
+
+    void resolveObject(const json& ref, std::function<void(SceneObject*)> fix) override {
+        fixups_.push_back({ref, std::move(fix), path});
+    }
+
+    Reflected* resolveAsset(const std::string& assetPath, const TypeInfo* expected) override {
+        std::string err;
+        DataAsset* a = nullptr;
+        if (s_.engine) {
+            a = s_.engine->asset(assetPath, expected, &err);
+        } else {
+            auto it = s_.localAssets.find(assetPath);
+            if (it != s_.localAssets.end()) {
+                a = it->second.get();
+            } else {
+                auto made = readAssetFile(s_.dataDir, assetPath, expected, err);
+                a = made.get();
+                if (made) s_.localAssets[assetPath] = std::move(made);
+            }
+        }
+        if (!a) error(err);
+        return a;
+    }
+
+    SceneObject* currentObject() override { return current_; }
+
+    // Builds one object (and its subtree); the object comes first in `owned`.
+    SceneObject* buildObject(const json& j, SceneObject* parent, std::vector<std::unique_ptr<SceneObject>>& owned) {
+        if (!j.is_object()) {
+            error("an object must be a JSON object");
+            return nullptr;
+        }
+        if (++s_.objectCount > kMaxSceneObjects) {
+            if (!s_.tooMany) error("more than 100000 objects");
+            s_.tooMany = true;
+            return nullptr;
+        }
+        SceneObject* o = nullptr;
+        if (j.contains("prefab")) {
+            LoadContext::PathScope ps(*this, "prefab");
+            if (!j["prefab"].is_string()) {
+                error("expected a prefab path");
+                return nullptr;
+            }
+            SceneObject* tmpl = prefabTemplate(j["prefab"].get<std::string>());
+            if (!tmpl) return nullptr;
+            auto copy = cloneTree(*tmpl);
+            o = copy.front().get();
+            for (auto& c : copy) owned.push_back(std::move(c));
+        } else {
+            auto made = std::make_unique<SceneObject>("Object");
+            o = made.get();
+            owned.push_back(std::move(made));
+        }
+        if (parent) o->transform().setParent(&parent->transform(), false);
+        readObjectHeader(*o, j);
+        if (j.contains("components")) {
+            LoadContext::PathScope ps(*this, "components");
+            const json& comps = j["components"];
+            if (!comps.is_array()) {
+                error("expected a list of components");
+            } else {
+                for (size_t i = 0; i < comps.size(); ++i) {
+                    LoadContext::PathScope pc(*this, std::to_string(i));
+                    readComponent(*o, comps[i]);
+                }
+            }
+        }
+        if (j.contains("children")) {
+            LoadContext::PathScope ps(*this, "children");
+            const json& ch = j["children"];
+            if (!ch.is_array()) {
+                error("expected a list of objects");
+            } else {
+                for (size_t i = 0; i < ch.size() && !s_.tooMany; ++i) {
+                    LoadContext::PathScope pc(*this, std::to_string(i));
+                    buildObject(ch[i], o, owned);
+                }
+            }
+        }
+        return o;
+    }
+
+    void readObjectHeader(SceneObject& o, const json& j) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& k = it.key();
+            const json& v = it.value();
+            LoadContext::PathScope ps(*this, k);
+            if (k == "id") {
+                if (!v.is_number_integer()) {
+                    error("an id must be an integer");
+                } else if (ids_.count(v.get<int64_t>())) {
+                    error("id " + std::to_string(v.get<int64_t>()) + " is used twice");
+                } else {
+                    ids_[v.get<int64_t>()] = &o;
+                }
+            } else if (k == "name") {
+                readString(o.name, v, *this);
+            } else if (k == "tag") {
+                readString(o.tag, v, *this);
+            } else if (k == "layer") {
+                int layer = o.layer;
+                readInt(layer, v, *this);
+                if (layer < 0 || layer > 31)
+                    error("layer must be 0..31");
+                else
+                    o.layer = layer;
+            } else if (k == "active") {
+                bool a = o.activeSelf();
+                readBool(a, v, *this);
+                o.setActiveFlag(a);
+            } else if (k == "position") {
+                Vec3 p;
+                if (readFloats(&p.x, 3, v, *this)) o.transform().setLocalPosition(p);
+            } else if (k == "rotation") {
+                Vec3 e;
+                if (readFloats(&e.x, 3, v, *this)) o.transform().setLocalRotation(Quat::fromEuler(e));
+            } else if (k == "scale") {
+                Vec3 sc;
+                if (readFloats(&sc.x, 3, v, *this)) o.transform().setLocalScale(sc);
+            } else if (k != "components" && k != "children" && k != "prefab") {
+                error("unknown key \"" + k + "\"");
+            }
+        }
+    }
+
+    void readComponent(SceneObject& o, const json& j) {
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+            error("a component needs a \"type\"");
+            return;
+        }
+        std::string typeName = j["type"].get<std::string>();
+        const TypeInfo* t = TypeRegistry::find(typeName);
+        if (!t || !t->create) {
+            LoadContext::PathScope ps(*this, "type");
+            error("unknown behaviour \"" + typeName + "\"");
+            return;
+        }
+        // On a prefab copy, a component of the same type is overridden rather than added.
+        Behaviour* b = nullptr;
+        for (auto& existing : o.behaviours())
+            if (existing->typeInfo() == t) {
+                b = existing.get();
+                break;
+            }
+        if (!b) {
+            std::unique_ptr<Reflected> made = t->create();
+            b = dynamic_cast<Behaviour*>(made.get());
+            if (!b) {
+                error("\"" + typeName + "\" is not a behaviour");
+                return;
+            }
+            made.release();
+            o.addBehaviour(std::unique_ptr<Behaviour>(b));
+        }
+        components_.push_back({b, path});
+        current_ = &o;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            LoadContext::PathScope ps(*this, it.key());
+            if (it.key() == "enabled") {
+                bool en = b->enabled();
+                readBool(en, it.value(), *this);
+                b->setEnabled(en);
+            } else if (it.key() == "fields") {
+                if (!it.value().is_object()) {
+                    error("expected an object of field values");
+                    continue;
+                }
+                for (auto f = it.value().begin(); f != it.value().end(); ++f) {
+                    LoadContext::PathScope pf(*this, f.key());
+                    const FieldInfo* info = t->findField(f.key());
+                    if (!info)
+                        error("unknown field of " + typeName);
+                    else
+                        info->read(*b, f.value(), *this);
+                }
+            } else if (it.key() != "type") {
+                error("unknown key \"" + it.key() + "\"");
+            }
+        }
+    }
+
+    SceneObject* prefabTemplate(const std::string& prefabPath) {
+        for (auto& p : s_.prefabStack)
+            if (p == prefabPath) {
+                error("template \"" + prefabPath + "\" contains itself");
+                return nullptr;
+            }
+        auto it = s_.prefabCache.find(prefabPath);
+        if (it != s_.prefabCache.end()) return it->second;
+        std::string err;
+        json j = readDataJson(s_.dataDir, prefabPath, err);
+        if (j.is_discarded()) {
+            error(err);
+            return nullptr;
+        }
+        s_.prefabStack.push_back(prefabPath);
+        Builder sub(s_, prefabPath);
+        SceneObject* root = nullptr;
+        std::vector<std::unique_ptr<SceneObject>> owned;
+        if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array() || j["objects"].size() != 1) {
+            sub.error("a prefab file holds exactly one root in \"objects\"");
+        } else {
+            LoadContext::PathScope ps(sub, "objects/0");
+            root = sub.buildObject(j["objects"][0], nullptr, owned);
+        }
+        sub.finish();
+        s_.prefabStack.pop_back();
+        if (!root) return nullptr;
+        SceneObject* kept = s_.scene->adoptTemplate(std::move(owned));
+        s_.prefabCache[prefabPath] = kept;
+        return kept;
+    }
+
+    SceneObject* lookup(const json& ref) {
+        auto byId = [&](int64_t id) -> SceneObject* {
+            auto it = ids_.find(id);
+            if (it == ids_.end()) error("dangling id " + std::to_string(id));
+            return it == ids_.end() ? nullptr : it->second;
+        };
+        auto below = [&](SceneObject* o, const std::string& sub) -> SceneObject* {
+            if (!o || sub.empty()) return o;
+            SceneTransform* t = o->transform().find(sub);
+            if (!t) error("object \"" + o->path() + "\" has no child \"" + sub + "\"");
+            return t ? &t->object() : nullptr;
+        };
+        if (ref.is_number_integer()) return byId(ref.get<int64_t>());
+        if (ref.is_string()) {
+            std::string s = ref.get<std::string>();
+            size_t slash = s.find('/');
+            std::string head = s.substr(0, slash);
+            if (head.empty() || head.find_first_not_of("0123456789") != std::string::npos) {
+                error("expected an object id or \"id/Child/Path\"");
+                return nullptr;
+            }
+            return below(byId(std::stoll(head)), slash == std::string::npos ? "" : s.substr(slash + 1));
+        }
+        if (ref.is_object() && ref.contains("prefab") && ref["prefab"].is_string())
+            return prefabTemplate(ref["prefab"].get<std::string>());
+        if (ref.is_object() && ref.contains("id") && ref["id"].is_number_integer()) {
+            std::string sub = ref.contains("path") && ref["path"].is_string() ? ref["path"].get<std::string>() : "";
+            return below(byId(ref["id"].get<int64_t>()), sub);
+        }
+        error("expected an object id");
+        return nullptr;
+    }
+
+    // Resolves references, then checks required fields.
+    void finish() {
+        // Fix-ups may add fix-ups (templates loaded on demand): index, not iterator.
+        for (size_t i = 0; i < fixups_.size(); ++i) {
+            std::string saved = path;
+            path = fixups_[i].path;
+            SceneObject* o = lookup(fixups_[i].ref);
+            fixups_[i].fix(o);
+            path = saved;
+        }
+        fixups_.clear();
+        for (auto& [b, compPath] : components_) {
+            b->typeInfo()->forEachField([&](const FieldInfo& f) {
+                if (f.required && !f.isSet(*b)) {
+                    std::string saved = path;
+                    path = compPath + "/fields/" + f.name;
+                    error("missing required reference");
+                    path = saved;
+                }
+            });
+        }
+    }
+
+private:
+    struct Fixup {
+        json ref;
+        std::function<void(SceneObject*)> fix;
+        std::string path;
+    };
+    Shared& s_;
+    std::string file_;
+    std::map<int64_t, SceneObject*> ids_;
+    std::vector<Fixup> fixups_;
+    std::vector<std::pair<Behaviour*, std::string>> components_;
+    SceneObject* current_ = nullptr;
+};
+
+} // namespace
+
+SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const std::string& relPath, int buildIndex,
+                              std::atomic<float>* progress) {
+    SceneFileResult result;
+    auto setProgress = [&](float p) {
+        if (progress) progress->store(p);
+    };
+    std::string err;
+    json j = readDataJson(dataDir, relPath, err);
+    setProgress(0.3f);
+    if (j.is_discarded()) {
+        result.problems.push_back({relPath, "", err});
+        return result;
+    }
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+        result.problems.push_back({relPath, "", "a scene needs an \"objects\" list"});
+        return result;
+    }
+    std::string name = fs::path(relPath).stem().string();
+    if (j.contains("name") && j["name"].is_string()) name = j["name"].get<std::string>();
+    auto scene = std::make_unique<Scene>(engine, name, buildIndex);
+    scene->sourcePath = relPath;
+    Shared shared;
+    shared.engine = engine;
+    shared.dataDir = dataDir;
+    shared.scene = scene.get();
+    shared.problems = &result.problems;
+    Builder b(shared, relPath);
+    const json& objs = j["objects"];
+    std::vector<std::pair<SceneObject*, std::vector<std::unique_ptr<SceneObject>>>> roots;
+    for (size_t i = 0; i < objs.size() && !shared.tooMany; ++i) {
+        LoadContext::PathScope ps(b, "objects/" + std::to_string(i));
+        std::vector<std::unique_ptr<SceneObject>> owned;
+        SceneObject* root = b.buildObject(objs[i], nullptr, owned);
+        if (root) roots.emplace_back(root, std::move(owned));
+        setProgress(0.3f + 0.5f * float(i + 1) / float(objs.size()));
+    }
+    // Objects must belong to the scene before references are checked against them.
+    for (auto& [root, owned] : roots) {
+        std::unique_ptr<SceneObject> r = std::move(owned.front());
+        owned.erase(owned.begin());
+        scene->adoptRoot(std::move(r), std::move(owned));
+    }
+    b.finish();
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "name" && it.key() != "objects")
+            result.problems.push_back({relPath, "/" + it.key(), "unknown key \"" + it.key() + "\""});
+    setProgress(0.9f);
+    if (result.problems.empty()) result.scene = std::move(scene);
+    return result;
+}
+
+std::vector<LoadProblem> validateData(const std::string& dataDir) {
+    std::vector<LoadProblem> problems;
+    std::string err;
+    json build = readDataJson(dataDir, "build.json", err);
+    if (build.is_discarded()) {
+        problems.push_back({"build.json", "", err});
+        return problems;
+    }
+    if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array()) {
+        problems.push_back({"build.json", "", "needs a \"scenes\" list"});
+        return problems;
+    }
+    const json& scenes = build["scenes"];
+    if (scenes.size() < 2) problems.push_back({"build.json", "/scenes", "needs the loader and at least one level"});
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        std::string p = "/scenes/" + std::to_string(i);
+        if (!scenes[i].is_string()) {
+            problems.push_back({"build.json", p, "expected a scene path"});
+            continue;
+        }
+        std::string rel = scenes[i].get<std::string>();
+        if (resolveDataPath(dataDir, rel).empty()) {
+            problems.push_back({"build.json", p, "path \"" + rel + "\" is outside the data folder"});
+            continue;
+        }
+        auto r = readSceneFile(nullptr, dataDir, rel, int(i));
+        for (auto& pr : r.problems) problems.push_back(pr);
+    }
+    return problems;
+}
+
+} // namespace sb

@@ -1,0 +1,124 @@
+#include "engine/core/Scheduler.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+namespace sb {
+
+void Task::promise_type::unhandled_exception() {
+    // Gameplay code throws nothing across frames; a sequence that does simply ends.
+    Log::error("a timed sequence ended with an exception");
+}
+
+void TaskHandle::stop() {
+    if (scheduler_) scheduler_->stop(id_);
+}
+
+bool TaskHandle::running() const { return scheduler_ && scheduler_->running(id_); }
+
+Scheduler::~Scheduler() { clear(); }
+
+void Scheduler::clear() {
+    for (auto& s : slots_)
+        if (s.handle) s.handle.destroy();
+    slots_.clear();
+    calls_.clear();
+}
+
+TaskHandle Scheduler::start(Behaviour& owner, Task task, double now, long long frame) {
+    Task::Handle h = task.release();
+    if (!h) return {};
+    if (slots_.capacity() == slots_.size()) slots_.reserve(std::max<size_t>(64, slots_.size() * 2));
+    uint64_t id = nextId_++;
+    slots_.push_back({h, &owner, id, 0, frame, false});
+    resumeSlot(slots_.size() - 1, now, frame);
+    return TaskHandle(this, id);
+}
+
+void Scheduler::resumeSlot(size_t i, double now, long long frame) {
+    Task::Handle h = slots_[i].handle;
+    slots_[i].lastFrame = frame;
+    h.promise().wait = WaitKind::None;
+    h.resume();
+    // The slot vector may have grown while the sequence ran: index again.
+    Slot& s = slots_[i];
+    if (h.done()) {
+        s.dead = true;
+        return;
+    }
+    if (h.promise().wait == WaitKind::Seconds) s.wakeAt = now + double(h.promise().seconds);
+}
+
+void Scheduler::stop(uint64_t id) {
+    for (auto& s : slots_)
+        if (s.id == id) s.dead = true;
+}
+
+bool Scheduler::running(uint64_t id) const {
+    for (auto& s : slots_)
+        if (s.id == id) return !s.dead;
+    return false;
+}
+
+void Scheduler::stopAll(const Behaviour& owner) {
+    for (auto& s : slots_)
+        if (s.owner == &owner) s.dead = true;
+}
+
+void Scheduler::schedule(Behaviour& target, const OpInfo& op, double at) {
+    calls_.push_back({Ref<Behaviour>(&target), &op, at});
+}
+
+void Scheduler::cancelAll(const Behaviour& target) {
+    std::erase_if(calls_, [&](const Call& c) { return c.target.rawPointer() == &target || !c.target; });
+}
+
+void Scheduler::resumeFrameWaits(double now, long long frame) {
+    size_t n = slots_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Slot& s = slots_[i];
+        if (s.dead || s.lastFrame == frame) continue;
+        WaitKind w = s.handle.promise().wait;
+        if (w == WaitKind::Frame || (w == WaitKind::Seconds && s.wakeAt <= now)) resumeSlot(i, now, frame);
+    }
+    // Delayed calls due now, in the order they were scheduled.
+    for (size_t i = 0; i < calls_.size();) {
+        if (calls_[i].at <= now) {
+            Call c = calls_[i];
+            calls_.erase(calls_.begin() + long(i));
+            if (Behaviour* b = c.target.get()) c.op->call(*b, Arg{});
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Scheduler::resumeEndOfFrame(double now, long long frame) {
+    size_t n = slots_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Slot& s = slots_[i];
+        if (s.dead) continue;
+        if (s.handle.promise().wait == WaitKind::EndOfFrame) resumeSlot(i, now, frame);
+    }
+}
+
+void Scheduler::collect() {
+    bool any = false;
+    for (auto& s : slots_)
+        if (s.dead) {
+            s.handle.destroy();
+            s.handle = {};
+            any = true;
+        }
+    if (any) std::erase_if(slots_, [](const Slot& s) { return !s.handle; });
+}
+
+size_t Scheduler::activeCount() const {
+    size_t n = 0;
+    for (auto& s : slots_) n += !s.dead;
+    return n;
+}
+
+} // namespace sb
