@@ -1,4 +1,4 @@
-// Small helpers shared by the haptics tests: a trace recorder and file reading.
+// Shared by the haptics tests: a trace recorder and file reading.
 #pragma once
 
 #include "engine/core/Log.h"
