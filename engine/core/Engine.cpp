@@ -214,6 +214,8 @@ void Engine::frame(double realSeconds) {
     time_.deltaTime = real * time_.timeScale;
     time_.time += time_.deltaTime;
     time_.unscaledTime += real;
+    // Frames count from 1; anything done between frames belongs to the last one.
+    ++time_.frameCount;
     Trace::setClock(time_.frameCount, time_.time);
 
     activatePending();                  // 1
@@ -241,7 +243,6 @@ void Engine::frame(double realSeconds) {
         scheduler_.resumeEndOfFrame(time_.time, time_.frameCount); // 10
     }
     finishFrame(); // 11
-    ++time_.frameCount;
 }
 
 void Engine::finishFrame() {

@@ -1,0 +1,173 @@
+#include "CoreTestTypes.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+using namespace sb;
+using sbtest::journal;
+using sbtest::Recorder;
+
+namespace {
+struct FrameTest : ::testing::Test {
+    void SetUp() override {
+        journal().clear();
+        Log::setEcho(false);
+    }
+    Engine engine;
+};
+
+std::vector<std::string> without(const std::vector<std::string>& v, const std::string& needle) {
+    std::vector<std::string> out;
+    for (auto& s : v)
+        if (s.find(needle) == std::string::npos) out.push_back(s);
+    return out;
+}
+} // namespace
+
+TEST_F(FrameTest, CallsComeInFrameOrder) {
+    Scene& s = engine.startEmptyScene();
+    SceneObject* root = s.createObject("Root");
+    root->setActive(false);
+    SceneObject* a = s.createObject("A", &root->transform());
+    a->addComponent<Recorder>()->label = "a";
+    SceneObject* b = s.createObject("B", &root->transform());
+    b->addComponent<Recorder>()->label = "b";
+    EXPECT_TRUE(journal().empty());
+    // Activated in a running scene: creation then enable, object by object in scene order.
+    root->setActive(true);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable"}));
+    journal().clear();
+    engine.frame(0.02); // exactly one physics step
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a:start", "b:start", "a:physics", "b:physics", "a:update",
+                                                   "b:update", "a:late", "b:late"}));
+}
+
+TEST_F(FrameTest, PhysicsStepsFollowAccumulatedGameTime) {
+    Scene& s = engine.startEmptyScene();
+    s.createObject("A")->addComponent<Recorder>();
+    auto steps = [&](double real) {
+        journal().clear();
+        engine.frame(real);
+        int n = 0;
+        for (auto& l : journal()) n += l == "r:physics";
+        return n;
+    };
+    EXPECT_EQ(steps(0.01), 0);
+    EXPECT_EQ(steps(0.01), 1);
+    EXPECT_EQ(steps(0.05), 2);
+    engine.time().timeScale = 0;
+    EXPECT_EQ(steps(0.1), 0);
+    engine.time().timeScale = 1;
+    // Real frame time is capped at 1/3 s.
+    EXPECT_LE(steps(5.0), 17);
+}
+
+TEST_F(FrameTest, DisabledAndInactiveBehavioursGetNoFrameCalls) {
+    Scene& s = engine.startEmptyScene();
+    SceneObject* parent = s.createObject("P");
+    SceneObject* child = s.createObject("C", &parent->transform());
+    child->addComponent<Recorder>()->label = "c";
+    engine.frame(1.0 / 60);
+    journal().clear();
+    parent->setActive(false);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"c:disable"}));
+    EXPECT_FALSE(child->activeInHierarchy());
+    journal().clear();
+    engine.frame(1.0 / 60);
+    EXPECT_TRUE(journal().empty());
+    parent->setActive(true);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"c:enable"}));
+}
+
+TEST_F(FrameTest, InactiveObjectsAreCreatedWhenFirstActivated) {
+    Scene& s = engine.startEmptyScene();
+    SceneObject* o = s.createObject("O");
+    o->setActive(false);
+    o->addComponent<Recorder>();
+    EXPECT_TRUE(journal().empty());
+    o->setActive(true);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"r:create", "r:enable"}));
+}
+
+TEST_F(FrameTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsTurnEmpty) {
+    Scene& s = engine.startEmptyScene();
+    SceneObject* o = s.createObject("O");
+    SceneObject* c = s.createObject("Child", &o->transform());
+    Ref<SceneObject> ro(o), rc(c);
+    Ref<Recorder> rr(c->addComponent<Recorder>());
+    s.destroy(o);
+    EXPECT_TRUE(ro);
+    EXPECT_TRUE(o->isBeingDestroyed());
+    EXPECT_TRUE(c->isBeingDestroyed());
+    engine.frame(1.0 / 60);
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rc);
+    EXPECT_FALSE(rr);
+    EXPECT_EQ(rr.get(), nullptr);
+    EXPECT_EQ(s.objectCount(), 0u);
+    EXPECT_EQ(journal().back(), "r:destroy");
+}
+
+TEST_F(FrameTest, DelayedDestroyWaitsGameTime) {
+    Scene& s = engine.startEmptyScene();
+    Ref<SceneObject> o(s.createObject("O"));
+    s.destroy(o.get(), 0.5f);
+    for (int i = 0; i < 20; ++i) engine.frame(1.0 / 60);
+    EXPECT_TRUE(o);
+    for (int i = 0; i < 20; ++i) engine.frame(1.0 / 60);
+    EXPECT_FALSE(o);
+}
+
+TEST_F(FrameTest, BehavioursThatOverrideNothingCostNothing) {
+    Scene& s = engine.startEmptyScene();
+    auto* q = s.createObject("Q")->addComponent<sbtest::Quiet>();
+    engine.frame(0.02);
+    EXPECT_EQ(q->hooks() & (HookUpdate | HookLateUpdate | HookPhysicsStep), 0u);
+}
+
+TEST_F(FrameTest, SurvivorsMoveToTheNextScene) {
+    Scene& s = engine.startEmptyScene("First");
+    SceneObject* keep = s.createObject("Keep");
+    keep->setDontDestroyOnLoad(true);
+    keep->addComponent<Recorder>()->label = "k";
+    Ref<SceneObject> gone(s.createObject("Gone"));
+    Ref<SceneObject> kept(keep);
+    engine.startEmptyScene("Second");
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(kept->scene(), engine.activeScene());
+    journal().clear();
+    engine.frame(1.0 / 60);
+    EXPECT_EQ(without(journal(), "physics"), (std::vector<std::string>{"k:start", "k:update", "k:late"}));
+}
+
+TEST_F(FrameTest, ReparentingUnderItsOwnChildIsRefused) {
+    LogCapture log;
+    Scene& s = engine.startEmptyScene();
+    SceneObject* a = s.createObject("A");
+    SceneObject* b = s.createObject("B", &a->transform());
+    a->transform().setParent(&b->transform());
+    EXPECT_EQ(a->transform().parent(), nullptr);
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+}
+
+TEST_F(FrameTest, WorldAndLocalTransformsAgree) {
+    Scene& s = engine.startEmptyScene();
+    SceneObject* p = s.createObject("P");
+    p->transform().setLocalPosition({1, 2, 3});
+    p->transform().setLocalEulerAngles({0, 90, 0});
+    p->transform().setLocalScale({2, 2, 2});
+    SceneObject* c = s.createObject("C", &p->transform());
+    c->transform().setLocalPosition({0, 0, 1});
+    Vec3 w = c->transform().position();
+    EXPECT_NEAR(w.x, 3, 1e-4);
+    EXPECT_NEAR(w.y, 2, 1e-4);
+    EXPECT_NEAR(w.z, 3, 1e-4);
+    c->transform().hasChanged = false;
+    p->transform().setPosition({0, 0, 0});
+    EXPECT_TRUE(c->transform().hasChanged);
+    c->transform().setParent(nullptr, true);
+    EXPECT_NEAR(c->transform().position().x, 2, 1e-4);
+    EXPECT_NEAR(c->transform().lossyScale().x, 2, 1e-4);
+}

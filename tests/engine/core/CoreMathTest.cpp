@@ -1,0 +1,90 @@
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace sb;
+
+namespace {
+void expectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+} // namespace
+
+TEST(Math, EulerTurnsZThenXThenY) {
+    // Z first: +X goes to +Y; then X by 90 turns +Y into +Z (left-handed); then Y by 90 turns +Z into +X.
+    Quat q = Quat::fromEuler(90, 90, 90);
+    expectNear(q * Vec3{1, 0, 0}, Vec3{1, 0, 0});
+    expectNear(Quat::fromEuler(0, 90, 0) * Vec3::forward(), Vec3::right());
+    expectNear(Quat::fromEuler(90, 0, 0) * Vec3::forward(), Vec3{0, -1, 0});
+}
+
+TEST(Math, EulerReadsBackInZeroTo360) {
+    const Vec3 cases[] = {{10, 20, 30}, {-10, -20, -30}, {80, 350, 5}, {0, 180, 0}, {45, 0, 270}};
+    for (Vec3 e : cases) {
+        Vec3 back = Quat::fromEuler(e).euler();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(back[i], 0.0f);
+            EXPECT_LT(back[i], 360.0f);
+        }
+        // Same rotation, whatever the angles read.
+        EXPECT_LT(Quat::angle(Quat::fromEuler(back), Quat::fromEuler(e)), 0.05f) << e.x << " " << e.y << " " << e.z;
+    }
+}
+
+TEST(Math, DampedApproachFollowsTheRecipe) {
+    // One step by hand: c = 0, t = 10, v = 0, T = 1, dt = 0.1.
+    float omega = 2, x = 0.2f;
+    float e = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
+    float d = -10, k = (0 + omega * d) * 0.1f;
+    float vExpected = (0 - omega * k) * e;
+    float outExpected = 10 + (d + k) * e;
+    float v = 0;
+    float out = dampedApproach(0.0f, 10.0f, v, 1.0f, kUnlimited, 0.1f);
+    EXPECT_NEAR(out, outExpected, 1e-5f);
+    EXPECT_NEAR(v, vExpected, 1e-5f);
+}
+
+TEST(Math, DampedApproachNeverOvershoots) {
+    float v = 50, c = 9.9f;
+    float out = dampedApproach(c, 10.0f, v, 0.3f, kUnlimited, 0.1f);
+    EXPECT_FLOAT_EQ(out, 10.0f);
+    EXPECT_FLOAT_EQ(v, 0.0f);
+}
+
+TEST(Math, DampedApproachLimitsSpeed) {
+    Vec3 v;
+    Vec3 out = dampedApproach(Vec3{}, Vec3{100, 0, 0}, v, 1.0f, 1.0f, 0.02f);
+    // The distance is clamped to maxSpeed * T = 1, so the step is far below the unlimited one.
+    Vec3 v2;
+    Vec3 free = dampedApproach(Vec3{}, Vec3{100, 0, 0}, v2, 1.0f, kUnlimited, 0.02f);
+    EXPECT_LT(out.x, free.x / 50);
+    EXPECT_GT(out.x, 0);
+}
+
+TEST(Math, DampedApproachAngleTakesTheShortWay) {
+    float v = 0;
+    float out = dampedApproachAngle(350, 10, v, 0.1f, kUnlimited, 0.02f);
+    EXPECT_GT(out, 350); // towards 370, not back through 180
+}
+
+TEST(Random, IntegerRangesExcludeTheTopAndFloatRangesIncludeIt) {
+    Random r(7);
+    std::map<int, int> seen;
+    for (int i = 0; i < 7000; ++i) seen[r.range(2, 9)]++;
+    EXPECT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen.count(9), 0u);
+    for (auto& [k, n] : seen) EXPECT_NEAR(n, 1000, 150) << k;
+    EXPECT_EQ(r.range(5, 5), 5);
+    for (int i = 0; i < 1000; ++i) {
+        float f = r.range(1.0f, 2.0f);
+        EXPECT_GE(f, 1.0f);
+        EXPECT_LE(f, 2.0f);
+    }
+    Random a(3), b(3);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));
+}
