@@ -134,4 +134,9 @@ void AudioDevice::releaseUnusedClips() {
     if (AlOutput* out = pool_->output()) out->releaseUnusedBuffers();
 }
 
+std::size_t AudioDevice::clipBufferCount() const {
+    const AlOutput* out = pool_->output();
+    return out ? out->bufferCount() : 0;
+}
+
 } // namespace sb

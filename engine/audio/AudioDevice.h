@@ -1,7 +1,7 @@
 // The game's sound output and the clock of its sources. Opening never fails: when
 // the requested output cannot be had, the device runs silent, and its sources
 // still play, stop and end on time, so the game behaves and traces the same with
-// or without a sound card.
+// or without a sound card. Main thread only.
 #pragma once
 
 #include "engine/audio/AudioSource.h"
@@ -24,7 +24,8 @@ enum class AudioOutput {
 
 const char* audioOutputName(AudioOutput output);
 
-// How to open a device. Maps one to one onto the command line and settings.
+// How to open a device. The defaults suit a windowed run; headless runs and
+// tests ask for Loopback.
 struct AudioDeviceDef {
     AudioOutput output = AudioOutput::System;
     std::string deviceName; // System: an OpenAL device name; empty is the default device
@@ -72,6 +73,8 @@ public:
     // Frees OpenAL buffers of clips no source and no cache holds any more. Cheap;
     // call on a scene change.
     void releaseUnusedClips();
+    // OpenAL buffers held, one per clip set on a source since it was last freed.
+    std::size_t clipBufferCount() const;
 
 private:
     void mix(int frames);

@@ -152,10 +152,12 @@ void VoicePool::stop(VoiceId id) {
     halt(*v, "stop");
 }
 
-void VoicePool::halt(Voice& v, const char* reason) {
+void VoicePool::halt(Voice& v, const char* reason, bool naturalEnd) {
     v.playing = false;
     v.position = 0;
-    if (output_) output_->stop(v.alSource);
+    // A clip that ran out is left to OpenAL to finish: a sound card plays a few
+    // milliseconds behind this clock, and cutting it here would clip the tail.
+    if (output_ && !naturalEnd) output_->stop(v.alSource);
     trace(v, "stop", reason);
 }
 
@@ -180,7 +182,7 @@ void VoicePool::advance(double seconds) {
         if (v.loop && length > 0) {
             v.position = std::fmod(v.position, length);
         } else {
-            halt(v, "end");
+            halt(v, "end", true);
         }
     }
 }

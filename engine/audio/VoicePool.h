@@ -83,7 +83,7 @@ private:
     Voice* find(VoiceId id);
     const Voice* find(VoiceId id) const;
     // Ends playback and writes the stop line; `reason` tells why it stopped.
-    void halt(Voice& v, const char* reason);
+    void halt(Voice& v, const char* reason, bool naturalEnd = false);
     void trace(const Voice& v, const char* call, const char* reason) const;
 
     std::unique_ptr<AlOutput> output_;

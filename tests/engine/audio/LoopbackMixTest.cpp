@@ -136,6 +136,26 @@ TEST_F(LoopbackMix, LongUpdatesMixInBlocks) {
     EXPECT_TRUE(s.isPlaying());
 }
 
+TEST_F(LoopbackMix, BuffersOfDroppedClipsAreFreed) {
+    AudioSource s = device.createSource("effects");
+    AudioClipPtr first = test::toneClip("a", 0.1);
+    AudioClipPtr kept = test::toneClip("b", 0.1);
+    s.setClip(first);
+    s.setClip(first); // the same clip shares its buffer
+    EXPECT_EQ(device.clipBufferCount(), 1u);
+    s.setClip(kept);
+    EXPECT_EQ(device.clipBufferCount(), 2u);
+    device.releaseUnusedClips();
+    EXPECT_EQ(device.clipBufferCount(), 2u); // "a" is still held here
+    first.reset();
+    device.releaseUnusedClips();
+    EXPECT_EQ(device.clipBufferCount(), 1u);
+    // The source's clip survives and still sounds.
+    s.play();
+    device.update(kFrame);
+    EXPECT_GT(device.lastPeak(), 0.1f);
+}
+
 TEST(AudioCapture, NeedsALoopbackOutput) {
     test::TempDir dir;
     LogCapture log;
