@@ -31,7 +31,7 @@ struct CutPoint {
 struct Piece {
     MeshData mesh;
     std::vector<std::array<uint32_t, 3>> topoTris;
-    std::unordered_map<uint32_t, uint32_t> sourceVertex;
+    std::vector<uint32_t> sourceVertex; // source vertex -> piece vertex, UINT32_MAX until used
     std::unordered_map<uint64_t, uint32_t> cutVertex;
 };
 
@@ -73,6 +73,7 @@ void Slicer::weld() {
     float diag = (hi - lo).length();
     float tol = std::max(options_.tolerance * diag, 1e-12f);
     weld_ = VertexWeld(tol);
+    weld_.reserve(src_.positions.size() + src_.positions.size() / 4);
     weldOf_.resize(src_.positions.size());
     for (size_t i = 0; i < src_.positions.size(); ++i) weldOf_[i] = weld_.add(src_.positions[i]);
     distance_.resize(weld_.size());
@@ -112,15 +113,16 @@ uint32_t Slicer::emit(Piece& piece, VertexRef ref) {
     MeshData& m = piece.mesh;
     bool hasUv = !src_.uvs.empty(), hasColor = !src_.colors.empty(), hasNormal = !src_.normals.empty();
     if (!ref.cut) {
-        auto [it, fresh] = piece.sourceVertex.emplace(ref.a, uint32_t(m.positions.size()));
-        if (!fresh) return it->second;
+        uint32_t& slot = piece.sourceVertex[ref.a];
+        if (slot != UINT32_MAX) return slot;
+        slot = uint32_t(m.positions.size());
         // The weld representative, not the vertex's own position: seam copies
         // and cut points then agree to the bit.
         m.positions.push_back(weld_.position(weldOf_[ref.a]));
         if (hasUv) m.uvs.push_back(src_.uvs[ref.a]);
         if (hasColor) m.colors.push_back(src_.colors[ref.a]);
         if (hasNormal) m.normals.push_back(src_.normals[ref.a]);
-        return it->second;
+        return slot;
     }
     // Order the corners like the cut's weld pair so `t` runs the same way.
     uint32_t a = ref.a, b = ref.b;
@@ -268,6 +270,8 @@ SliceResult Slicer::run() {
     SliceResult result;
     weld();
     subMeshCount_ = src_.subMeshes.size();
+    above_.sourceVertex.assign(src_.positions.size(), UINT32_MAX);
+    below_.sourceVertex.assign(src_.positions.size(), UINT32_MAX);
     capSubMesh_ = options_.capSubMesh >= 0 ? size_t(options_.capSubMesh) : subMeshCount_;
     subMeshCount_ = std::max(subMeshCount_, capSubMesh_ + 1);
 

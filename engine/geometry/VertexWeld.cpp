@@ -22,22 +22,36 @@ uint64_t VertexWeld::cellKey(int64_t x, int64_t y, int64_t z) {
 
 uint32_t VertexWeld::add(Vec3 p) {
     Cell c = cellOf(p);
+    // Cells are twice the tolerance wide, so the tolerance box around `p` meets
+    // at most two cells per axis: its own and the nearer neighbour.
+    auto nearer = [this](float v, int64_t cell) {
+        return double(v) / cellSize_ - double(cell) < 0.5 ? cell - 1 : cell + 1;
+    };
+    const int64_t xs[2] = {c.x, nearer(p.x, c.x)}, ys[2] = {c.y, nearer(p.y, c.y)},
+                  zs[2] = {c.z, nearer(p.z, c.z)};
     float tol2 = tolerance_ * tolerance_;
-    // A cell twice the tolerance wide: any match is in this cell or a neighbour.
     uint32_t best = UINT32_MAX;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy)
-            for (int64_t dz = -1; dz <= 1; ++dz) {
-                auto it = cells_.find(cellKey(c.x + dx, c.y + dy, c.z + dz));
-                if (it == cells_.end()) continue;
-                for (uint32_t id : it->second)
+    for (int64_t x : xs)
+        for (int64_t y : ys)
+            for (int64_t z : zs) {
+                auto it = cellFirst_.find(cellKey(x, y, z));
+                if (it == cellFirst_.end()) continue;
+                for (uint32_t id = it->second; id != UINT32_MAX; id = nextInCell_[id])
                     if (id < best && (positions_[id] - p).sqrLength() <= tol2) best = id;
             }
     if (best != UINT32_MAX) return best;
     uint32_t id = uint32_t(positions_.size());
     positions_.push_back(p);
-    cells_[cellKey(c.x, c.y, c.z)].push_back(id);
+    auto [it, fresh] = cellFirst_.emplace(cellKey(c.x, c.y, c.z), id);
+    nextInCell_.push_back(fresh ? UINT32_MAX : it->second);
+    it->second = id;
     return id;
+}
+
+void VertexWeld::reserve(size_t count) {
+    positions_.reserve(count);
+    nextInCell_.reserve(count);
+    cellFirst_.reserve(count);
 }
 
 } // namespace sb

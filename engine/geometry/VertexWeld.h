@@ -20,6 +20,8 @@ public:
     // representative), or a new id. Ids count up from 0 in order of first use.
     uint32_t add(Vec3 p);
     Vec3 position(uint32_t id) const { return positions_[id]; }
+    // Room for `count` ids without rehashing.
+    void reserve(size_t count);
     size_t size() const { return positions_.size(); }
 
 private:
@@ -32,7 +34,9 @@ private:
     float tolerance_;
     float cellSize_;
     std::vector<Vec3> positions_;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+    // Ids by cell as linked lists: the first id of a cell, then each id's next.
+    std::unordered_map<uint64_t, uint32_t> cellFirst_;
+    std::vector<uint32_t> nextInCell_;
 };
 
 } // namespace sb
