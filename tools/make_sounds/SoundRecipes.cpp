@@ -124,9 +124,11 @@ Samples canSpray() {
 Samples stamp() {
     Rng rng(18);
     Samples s = silence(0.3);
+    // The thump alone would vanish on a phone speaker; the slap and the click
+    // carry the hit there.
     addGlide(s, 0.0, 0.28, 160, 55, 1.0f, 0.002, 0.07);
-    addSweptNoise(s, rng, 0.0, 0.05, 2500, 1500, 0.7f, 0.5f, 0.0005, 0.01);
-    addSweptNoise(s, rng, 0.0, 0.15, 1200, 1200, 1.5f, 0.4f, 0.001, 0.03);
+    addSweptNoise(s, rng, 0.0, 0.05, 2500, 1500, 0.7f, 0.8f, 0.0005, 0.01);
+    addSweptNoise(s, rng, 0.0, 0.15, 1200, 1200, 1.5f, 1.2f, 0.001, 0.03);
     normalize(s, kEffectPeak);
     fadeEdges(s);
     return s;
