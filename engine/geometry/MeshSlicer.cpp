@@ -226,8 +226,8 @@ void Slicer::cap(Piece& piece, bool facesAlongNormal) {
 
     // Plane coordinates with cross(u, v) == n, so counter-clockwise in (u, v)
     // faces along the normal.
-    Vec3 helper = std::fabs(n_.x) < 0.9f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-    Vec3 u = Vec3::cross(helper, n_).normalized();
+    Vec3 across = std::fabs(n_.x) < 0.9f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    Vec3 u = Vec3::cross(across, n_).normalized();
     Vec3 v = Vec3::cross(n_, u);
     std::vector<Path2D> paths;
     std::vector<uint32_t> pointTopo;
@@ -316,6 +316,11 @@ SliceResult slicePlane(const MeshData& mesh, Vec3 planeNormal, Vec3 planePoint, 
     }
     if (!mesh.valid()) {
         Log::error("slicePlane: the mesh has an index out of range or a broken triple; nothing cut");
+        return {};
+    }
+    if (!(options.tolerance >= 0) || !isFinite(options.tolerance)) {
+        Log::error("slicePlane: tolerance " + std::to_string(options.tolerance) +
+                   " is not a finite non-negative fraction; nothing cut");
         return {};
     }
     if (options.capSubMesh > 255) {

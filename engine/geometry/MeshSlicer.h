@@ -33,8 +33,9 @@ struct SliceResult {
 // world units and their normals the cap direction. Triangles lying in the plane
 // go to the side they do not face (they bound that side's solid).
 // An open mesh is cut too, but a section that does not close is not capped (one
-// warning line). A zero or non-finite normal, a non-finite point or an invalid
-// mesh gives two empty meshes and one error line.
+// warning line). A zero or non-finite normal, a non-finite point, an invalid
+// mesh, a negative or non-finite tolerance or a cap sub-mesh beyond 255 gives two
+// empty meshes and one error line.
 SliceResult slicePlane(const MeshData& mesh, Vec3 planeNormal, Vec3 planePoint,
                        const SliceOptions& options = {});
 

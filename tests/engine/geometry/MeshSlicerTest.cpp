@@ -165,7 +165,8 @@ TEST_F(MeshSlicerTest, OpenMeshIsCutWithoutACapAndOneWarning) {
 struct BadSliceCase {
     const char* name;
     Vec3 normal, point;
-    bool breakMesh;
+    bool breakMesh = false;
+    SliceOptions options = {};
 };
 
 class BadSlice : public MeshSlicerTest, public ::testing::WithParamInterface<BadSliceCase> {};
@@ -173,7 +174,7 @@ class BadSlice : public MeshSlicerTest, public ::testing::WithParamInterface<Bad
 TEST_P(BadSlice, GivesTwoEmptyMeshesAndOneError) {
     MeshData box = makeBox({1, 1, 1});
     if (GetParam().breakMesh) box.subMeshes[0].push_back(999);
-    SliceResult r = slicePlane(box, GetParam().normal, GetParam().point);
+    SliceResult r = slicePlane(box, GetParam().normal, GetParam().point, GetParam().options);
     EXPECT_EQ(r.above.positions.size() + r.below.positions.size(), 0u);
     EXPECT_EQ(log.count(LogLevel::Error), 1);
 }
@@ -182,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadSlice,
                          ::testing::Values(BadSliceCase{"ZeroNormal", {0, 0, 0}, {0, 0, 0}, false},
                                            BadSliceCase{"NaNNormal", {NAN, 1, 0}, {0, 0, 0}, false},
                                            BadSliceCase{"InfinitePoint", {0, 1, 0}, {0, INFINITY, 0}, false},
-                                           BadSliceCase{"BrokenMesh", {0, 1, 0}, {0, 0, 0}, true}),
+                                           BadSliceCase{"BrokenMesh", {0, 1, 0}, {0, 0, 0}, true},
+                                           BadSliceCase{"NaNTolerance", {0, 1, 0}, {0, 0, 0}, false, {-1, {}, NAN}},
+                                           BadSliceCase{"CapSubMeshTooFar", {0, 1, 0}, {0, 0, 0}, false, {1000}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
