@@ -20,9 +20,9 @@ struct ShatterOptions {
 
 // Cuts `mesh` with `cuttingSteps` planes, each through a random point inside the
 // source's bounds with a random orientation; every plane cuts every piece made so
-// far, so n steps give between 1 and 2^n pieces. Pieces are closed when the source
-// is (see slicePlane) and keep its positions in the same space, so together they
-// fill the source exactly. Same mesh, steps and seed: the same pieces, in the same
+// far, so n steps give at most 2^n pieces. Pieces are closed when the source is
+// (see slicePlane) and keep its positions in the same space, so together they
+// fill the source (less any dropped slivers). Same mesh, steps and seed: the same pieces, in the same
 // order. 0 steps gives the mesh itself; a negative count counts as 0 and more than
 // 32 as 32 (one warning line). An empty or invalid mesh gives no pieces.
 std::vector<MeshData> shatter(const MeshData& mesh, int cuttingSteps, uint64_t seed,
