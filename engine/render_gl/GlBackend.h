@@ -14,6 +14,8 @@ public:
     virtual ~GlBackend() = default;
     virtual const std::string& name() const = 0;
     virtual bool makeCurrent() = 0;
+    // Leaves no context of this back end current on the calling thread.
+    virtual void release() = 0;
     virtual void* procAddress(const char* name) const = 0;
     // Window back ends: the default framebuffer's size in pixels and the swap.
     virtual bool hasWindow() const { return false; }

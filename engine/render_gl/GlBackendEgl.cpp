@@ -51,7 +51,7 @@ class EglBackend final : public GlBackend {
 public:
     ~EglBackend() override {
         if (display_ == EGL_NO_DISPLAY) return;
-        if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        release();
         if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
         if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
         releaseDisplay(display_);
@@ -111,7 +111,15 @@ public:
     bool makeCurrent() override {
         // The bound API is per thread; a context of the other API may have been used here.
         if (!eglBindAPI(api_)) return false;
+        // The EGL dispatcher skips a make-current of the context it believes is
+        // already current, even when another library (OSMesa, an ES context)
+        // has since taken over GL dispatch; letting go first forces the rebind.
+        if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
+    }
+    void release() override {
+        if (!eglBindAPI(api_)) return;
+        if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     void* procAddress(const char* fn) const override { return reinterpret_cast<void*>(eglGetProcAddress(fn)); }
 

@@ -15,7 +15,7 @@ class OsMesaBackend final : public GlBackend {
 public:
     ~OsMesaBackend() override {
         if (context_) {
-            if (OSMesaGetCurrentContext() == context_) OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+            release();
             OSMesaDestroyContext(context_);
         }
     }
@@ -41,6 +41,9 @@ public:
     const std::string& name() const override { return name_; }
     bool makeCurrent() override {
         return OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, kSide, kSide) == GL_TRUE;
+    }
+    void release() override {
+        if (OSMesaGetCurrentContext() == context_) OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
     }
     void* procAddress(const char* fn) const override { return reinterpret_cast<void*>(OSMesaGetProcAddress(fn)); }
 

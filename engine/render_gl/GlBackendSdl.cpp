@@ -13,7 +13,10 @@ namespace {
 class SdlBackend final : public GlBackend {
 public:
     ~SdlBackend() override {
-        if (context_) SDL_GL_DeleteContext(context_);
+        if (context_) {
+            release();
+            SDL_GL_DeleteContext(context_);
+        }
         if (window_) SDL_DestroyWindow(window_);
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -58,6 +61,9 @@ public:
 
     const std::string& name() const override { return name_; }
     bool makeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
+    void release() override {
+        if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
+    }
     void* procAddress(const char* fn) const override { return SDL_GL_GetProcAddress(fn); }
     bool hasWindow() const override { return true; }
     void drawableSize(int& w, int& h) const override { SDL_GL_GetDrawableSize(window_, &w, &h); }

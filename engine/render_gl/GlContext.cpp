@@ -12,7 +12,7 @@ namespace {
 
 // The back end last made current on this thread, so per-frame makeCurrent()
 // calls cost nothing when a single context is in use.
-thread_local const GlBackend* currentBackend = nullptr;
+thread_local GlBackend* currentBackend = nullptr;
 
 // The loader is a plain function pointer; the back end being loaded is
 // handed over through this slot for the duration of GlFunctions::load.
@@ -31,7 +31,10 @@ GlContext::~GlContext() {
         if (colorBuffer_) gl_->glDeleteRenderbuffers(1, &colorBuffer_);
         if (depthBuffer_) gl_->glDeleteRenderbuffers(1, &depthBuffer_);
     }
-    if (currentBackend == backend_.get()) currentBackend = nullptr;
+    if (backend_ && currentBackend == backend_.get()) {
+        backend_->release();
+        currentBackend = nullptr;
+    }
 }
 
 std::unique_ptr<GlContext> GlContext::createHeadless(int width, int height, HeadlessBackend which, GlApi api) {
@@ -70,7 +73,6 @@ std::unique_ptr<GlContext> GlContext::createWindow(const std::string& title, int
 
 bool GlContext::init(std::unique_ptr<GlBackend> backend, int width, int height, GlApi api) {
     backend_ = std::move(backend);
-    currentBackend = nullptr;
     if (!makeCurrent()) {
         Log::error("GL: cannot make the " + backend_->name() + " context current");
         return false;
@@ -113,6 +115,9 @@ void GlContext::setVsync(bool on) { backend_->setVsync(on); }
 
 bool GlContext::makeCurrent() {
     if (currentBackend == backend_.get()) return true;
+    // Contexts of different libraries do not know of each other: the one
+    // leaving lets go before the next one binds.
+    if (currentBackend) currentBackend->release();
     if (!backend_->makeCurrent()) return false;
     currentBackend = backend_.get();
     return true;

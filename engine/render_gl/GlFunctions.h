@@ -36,7 +36,10 @@ namespace sb {
     X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                           \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                           \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                           \
-    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                         \
+    X(PFNGLGENSAMPLERSPROC, glGenSamplers)                               \
+    X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers)                         \
+    X(PFNGLBINDSAMPLERPROC, glBindSampler)                               \
+    X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri)                   \
     X(PFNGLGENBUFFERSPROC, glGenBuffers)                                 \
     X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                           \
     X(PFNGLBINDBUFFERPROC, glBindBuffer)                                 \

@@ -10,12 +10,25 @@ namespace sb {
 GlTextureCache::GlTextureCache(const GlFunctions& gl) : gl_(gl) {
     const uint8_t white[4] = {255, 255, 255, 255};
     white_ = create(1, 1, white);
+    GLuint samplers[2];
+    gl_.glGenSamplers(2, samplers);
+    repeat_ = samplers[0];
+    clamp_ = samplers[1];
+    for (GLuint s : samplers) {
+        const GLint wrap = s == repeat_ ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        gl_.glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+        gl_.glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+    }
 }
 
 GlTextureCache::~GlTextureCache() {
     for (auto& [id, tex] : textures_)
         if (tex) gl_.glDeleteTextures(1, &tex);
     gl_.glDeleteTextures(1, &white_);
+    const GLuint samplers[2] = {repeat_, clamp_};
+    gl_.glDeleteSamplers(2, samplers);
 }
 
 GLuint GlTextureCache::create(int width, int height, const uint8_t* rgba) {
@@ -26,9 +39,7 @@ GLuint GlTextureCache::create(int width, int height, const uint8_t* rgba) {
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    // Repeat, so material offset and scale can tile a texture across a mesh.
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    // Wrapping comes from the sampler bound for each pass.
     return tex;
 }
 

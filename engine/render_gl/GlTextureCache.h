@@ -21,12 +21,17 @@ public:
     // ids whose picture could not be loaded. Counts uploads in `uploads`.
     GLuint get(TextureId id, int& uploads);
     GLuint white() const { return white_; }
+    // Sampling: meshes repeat (so material offset and scale tile), quads and
+    // interface images clamp (so sprite edges do not pick up the far side).
+    GLuint repeatSampler() const { return repeat_; }
+    GLuint clampSampler() const { return clamp_; }
     // Uploads RGBA8 pixels (bottom row first) as a new texture.
     GLuint create(int width, int height, const uint8_t* rgba);
 
 private:
     const GlFunctions& gl_;
     GLuint white_ = 0;
+    GLuint repeat_ = 0, clamp_ = 0;
     std::unordered_map<TextureId, GLuint> textures_; // 0: failed, already reported
 };
 

@@ -157,6 +157,7 @@ void Renderer::Impl::drawMeshes(const RenderFrame& frame, bool transparent) {
                    light.color.b * light.intensity);
     gl.glUniform3f(uAmbient, light.ambient.r, light.ambient.g, light.ambient.b);
     gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindSampler(0, textures.repeatSampler());
 
     if (!transparent) {
         for (const MeshDraw& d : frame.meshes)
@@ -259,12 +260,20 @@ void Renderer::Impl::drawQuads(const Mat4& matrix) {
     quadProgram.use();
     gl.glUniformMatrix4fv(uQuadViewProj, 1, GL_FALSE, matrix.m);
     gl.glUniform1i(uQuadTexture, 0);
+    gl.glBindSampler(0, textures.clampSampler());
     stats.drawCalls += quads.draw();
     quads.clear();
 }
 
+// The caches create GL objects as they are built, so the context must be
+// current before the first member is.
+static GlContext& madeCurrent(GlContext& context) {
+    context.makeCurrent();
+    return context;
+}
+
 Renderer::Renderer(GlContext& context, const RendererOptions& options)
-    : impl_(std::make_unique<Impl>(context, options)) {
+    : impl_(std::make_unique<Impl>(madeCurrent(context), options)) {
     impl_->setup();
 }
 
@@ -373,6 +382,7 @@ void Renderer::draw(const RenderFrame& frame) {
 
     gl.glDepthMask(GL_TRUE);
     gl.glDisable(GL_BLEND);
+    gl.glBindSampler(0, 0);
     if (r.frameNumber % 64 == 0) r.meshes.evictIdle(r.frameNumber, r.options.meshIdleFrames);
 }
 
