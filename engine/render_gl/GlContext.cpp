@@ -151,6 +151,10 @@ void GlContext::present() {
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 }
 
+void GlContext::finish() {
+    if (makeCurrent()) gl_->glFinish();
+}
+
 Image GlContext::readPixels() {
     Image img;
     if (!makeCurrent()) return img;

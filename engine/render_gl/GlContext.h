@@ -58,6 +58,8 @@ public:
     void bindTarget();
     // Window: shows the target and swaps buffers. Headless: flushes.
     void present();
+    // Blocks until every GL command issued so far has finished (benchmarks).
+    void finish();
     // The target as last drawn (call before present()), bottom row first.
     Image readPixels();
     // readPixels() written as an upright PNG; false (logged) on failure.
