@@ -62,6 +62,8 @@ public:
     virtual Reflected* resolveAsset(const std::string& path, const TypeInfo* expected) = 0;
     // The object whose fields are being read (for event bindings' default targets).
     virtual SceneObject* currentObject() = 0;
+    // The data folder the file is read from (for fields naming other data files).
+    virtual std::string dataDir() const = 0;
 
     std::string path; // current JSON path, e.g. "/objects/3/components/0/fields/speed"
     struct PathScope {

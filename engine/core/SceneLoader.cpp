@@ -128,7 +128,10 @@ std::unique_ptr<DataAsset> readAssetFile(const std::string& dataDir, const std::
         }
         Reflected* resolveAsset(const std::string&, const TypeInfo*) override { return nullptr; }
         SceneObject* currentObject() override { return nullptr; }
+        std::string dataDir() const override { return dir; }
+        std::string dir;
     } ctx;
+    ctx.dir = dataDir;
     if (j.contains("fields") && j["fields"].is_object()) {
         for (auto it = j["fields"].begin(); it != j["fields"].end(); ++it) {
             LoadContext::PathScope s(ctx, "fields/" + it.key());
@@ -201,6 +204,7 @@ public:
     }
 
     SceneObject* currentObject() override { return current_; }
+    std::string dataDir() const override { return s_.dataDir; }
 
     // Builds one object (and its subtree); the object comes first in `owned`.
     SceneObject* buildObject(const json& j, SceneObject* parent, std::vector<std::unique_ptr<SceneObject>>& owned) {
@@ -244,6 +248,7 @@ public:
                 }
             }
         }
+        if (j.contains("overrides")) readOverrides(*o, j["overrides"]);
         if (j.contains("children")) {
             LoadContext::PathScope ps(*this, "children");
             const json& ch = j["children"];
@@ -296,8 +301,49 @@ public:
             } else if (k == "scale") {
                 Vec3 sc;
                 if (readFloats(&sc.x, 3, v, *this)) o.transform().setLocalScale(sc);
-            } else if (k != "components" && k != "children" && k != "prefab") {
+            } else if (k != "components" && k != "children" && k != "prefab" && k != "overrides") {
                 error("unknown key \"" + k + "\"");
+            }
+        }
+    }
+
+    // Changes below a prefab copy: [{"path": "Child/Path", "active": b, "components": [...]}].
+    void readOverrides(SceneObject& o, const json& list) {
+        LoadContext::PathScope ps(*this, "overrides");
+        if (!list.is_array()) {
+            error("expected a list of overrides");
+            return;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            LoadContext::PathScope pi(*this, std::to_string(i));
+            const json& ov = list[i];
+            if (!ov.is_object() || !ov.contains("path") || !ov["path"].is_string()) {
+                error("an override needs a \"path\"");
+                continue;
+            }
+            SceneTransform* t = o.transform().find(ov["path"].get<std::string>());
+            if (!t) {
+                error("object \"" + o.path() + "\" has no child \"" + ov["path"].get<std::string>() + "\"");
+                continue;
+            }
+            for (auto it = ov.begin(); it != ov.end(); ++it) {
+                LoadContext::PathScope pk(*this, it.key());
+                if (it.key() == "active") {
+                    bool a = t->object().activeSelf();
+                    readBool(a, it.value(), *this);
+                    t->object().setActiveFlag(a);
+                } else if (it.key() == "components") {
+                    if (!it.value().is_array()) {
+                        error("expected a list of components");
+                        continue;
+                    }
+                    for (size_t c = 0; c < it.value().size(); ++c) {
+                        LoadContext::PathScope pc(*this, std::to_string(c));
+                        readComponent(t->object(), it.value()[c]);
+                    }
+                } else if (it.key() != "path") {
+                    error("unknown key \"" + it.key() + "\"");
+                }
             }
         }
     }

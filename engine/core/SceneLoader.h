@@ -8,7 +8,8 @@
 //               "components": [{"type": "Pavu_Player", "enabled": true, "fields": {...}}],
 //               "children": [object, ...]}
 // Prefab use:  {"id": 4, "prefab": "prefabs/GameRoot.json", "name": ..., transform...,
-//               "components": [overrides or additions by type], "children": [...]}
+//               "components": [overrides or additions by type], "children": [...],
+//               "overrides": [{"path": "Child/Path", "active": b, "components": [...]}]}
 // Prefab file: a scene file whose "objects" hold exactly one root.
 // References:  an id (3), "3/Child/Path" (below object 3), {"prefab": "prefabs/x.json"}
 //              (a template), {"asset": "assets/x.json"} (a shared data asset), or null.

@@ -1,0 +1,117 @@
+#include "app/GameApp.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/SocialPlatform.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace sb {
+
+namespace fs = std::filesystem;
+
+std::string defaultSaveDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "snackbox").string();
+    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share/snackbox").string();
+    return "save";
+}
+
+std::string defaultDataDir() {
+    if (fs::exists("data/build.json")) return "data";
+    return (fs::path(SB_SOURCE_DIR) / "data").string();
+}
+
+struct GameApp::Parts {
+    Analytics analytics;
+    SocialPlatform social;
+    Haptics haptics;
+};
+
+GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() {
+    engine_.reset();
+    Trace::close();
+}
+
+bool GameApp::setUp() {
+    if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
+    if (options_.saveDir.empty()) options_.saveDir = defaultSaveDir();
+    if (!options_.tracePath.empty() && !Trace::open(options_.tracePath)) {
+        Log::error("cannot write the trace file " + options_.tracePath);
+        return false;
+    }
+    EngineConfig config;
+    config.dataDir = options_.dataDir;
+    config.saveDir = options_.saveDir;
+    config.headless = options_.headless;
+    config.screenWidth = options_.screenWidth;
+    config.screenHeight = options_.screenHeight;
+    config.seed = options_.seed;
+    config.platform = options_.platform;
+    engine_ = std::make_unique<Engine>(config);
+    parts_ = std::make_unique<Parts>();
+
+    // The session names this run in the analytics queue; seeded runs stay reproducible.
+    parts_->analytics.open(options_.saveDir, "session-" + std::to_string(options_.seed) + "-" +
+                                                 std::to_string(std::chrono::system_clock::now().time_since_epoch().count()));
+    engine_->setService<Analytics>(&parts_->analytics);
+    engine_->setService<SocialPlatform>(&parts_->social);
+    engine_->addSystem(&parts_->social);
+    HapticsPlatform platform = HapticsPlatform::Desktop;
+    if (!hapticsPlatformFromName(options_.platform, platform))
+        Log::warning("unknown platform \"" + options_.platform + "\"; using desktop");
+    parts_->haptics.setPlatform(platform);
+    engine_->setService<Haptics>(&parts_->haptics);
+
+    if (!options_.inputScript.empty() && !script_.load(options_.inputScript)) return false;
+
+    if (!engine_->loadBuildList()) return false;
+    int first = options_.scene >= 0 ? options_.scene : 0;
+    if (first >= engine_->sceneCount()) {
+        Log::error("--scene " + std::to_string(first) + " is not in the build list");
+        return false;
+    }
+    if (!engine_->startScene(first)) {
+        // A broken level at start-up falls back to the loader; a broken loader ends the run.
+        if (first == 0 || !engine_->startScene(0)) return false;
+    }
+    return true;
+}
+
+void GameApp::step(long long frame, double realSeconds) {
+    script_.feed(*engine_, frame);
+    engine_->frame(realSeconds);
+    parts_->haptics.advance(realSeconds);
+}
+
+int GameApp::run() {
+    if (!setUp()) return 1;
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    for (long long frame = 1; options_.frames < 0 || frame <= options_.frames; ++frame) {
+        if (engine_->quitRequested()) break;
+        double dt = 1.0 / 60.0;
+        if (!options_.headless) {
+            auto now = clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            int target = engine_->time().targetFrameRate;
+            if (target > 0 && dt < 1.0 / target) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / target - dt));
+                now = clock::now();
+                dt = std::chrono::duration<double>(now - last + (now - now)).count() + dt;
+                last = now;
+            }
+        }
+        step(frame, dt);
+    }
+    return 0;
+}
+
+} // namespace sb

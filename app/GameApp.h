@@ -1,0 +1,56 @@
+// The game program: builds the engine with its back ends and platform clients,
+// then runs the frame loop in a window or headless.
+#pragma once
+
+#include "app/ScriptedInput.h"
+#include "engine/core/Engine.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sb {
+
+struct GameOptions {
+    std::string dataDir;       // "" picks ./data, else the data folder of the source tree
+    std::string saveDir;       // "" picks the per-user folder
+    bool headless = false;     // no window and no sound device
+    long long frames = -1;     // stop after this many frames (-1: run until closed)
+    std::string inputScript;   // scripted input (JSON lines)
+    std::string tracePath;     // trace output (JSON lines)
+    struct Shot {
+        long long frame;
+        std::string path;
+    };
+    std::vector<Shot> screenshots;
+    uint64_t seed = 1;
+    int scene = -1;            // start here instead of the loader
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::string platform = "desktop";
+};
+
+std::string defaultSaveDir();
+std::string defaultDataDir();
+
+class GameApp {
+public:
+    explicit GameApp(GameOptions options);
+    ~GameApp();
+    // Sets everything up and runs; returns the process exit code.
+    int run();
+
+    Engine& engine() { return *engine_; }
+
+private:
+    struct Parts;
+    bool setUp();
+    void step(long long frame, double realSeconds);
+
+    GameOptions options_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Parts> parts_;
+    ScriptedInput script_;
+};
+
+} // namespace sb

@@ -1,0 +1,112 @@
+#include "app/ScriptedInput.h"
+
+#include "engine/core/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+
+namespace sb {
+
+bool ScriptedInput::load(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        Log::error("input script " + path + " cannot be read");
+        return false;
+    }
+    std::string text;
+    int number = 0;
+    while (std::getline(in, text)) {
+        ++number;
+        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        auto bad = [&](const std::string& why) {
+            Log::error("input script " + path + ":" + std::to_string(number) + ": " + why + "; line skipped");
+        };
+        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            bad("not a JSON object");
+            continue;
+        }
+        if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 0) {
+            bad("\"frame\" must be a whole number from 0");
+            continue;
+        }
+        if (!j.contains("type") || !j["type"].is_string()) {
+            bad("\"type\" is missing");
+            continue;
+        }
+        ScriptLine l;
+        l.frame = j["frame"].get<long long>();
+        l.type = j["type"].get<std::string>();
+        auto num = [&](const char* k, float& out) {
+            if (!j.contains(k) || !j[k].is_number()) return false;
+            out = j[k].get<float>();
+            return std::isfinite(out);
+        };
+        auto str = [&](const char* k, std::string& out) {
+            if (!j.contains(k) || !j[k].is_string()) return false;
+            out = j[k].get<std::string>();
+            return true;
+        };
+        bool ok = true;
+        if (l.type == "pointer_down" || l.type == "pointer_move" || l.type == "pointer_up")
+            ok = num("x", l.x) && num("y", l.y);
+        else if (l.type == "key_down" || l.type == "key_up")
+            ok = str("key", l.key) && Input::keyIndex(l.key) >= 0;
+        else if (l.type == "click" || l.type == "tap")
+            ok = str("target", l.target);
+        else if (l.type == "axis")
+            ok = str("name", l.key) && num("value", l.value);
+        else {
+            bad("unknown type \"" + l.type + "\"");
+            continue;
+        }
+        if (!ok) {
+            bad("missing or bad fields for \"" + l.type + "\"");
+            continue;
+        }
+        lines_.push_back(std::move(l));
+    }
+    std::stable_sort(lines_.begin(), lines_.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
+    return true;
+}
+
+void ScriptedInput::feed(Engine& engine, long long frame) {
+    Input& in = engine.input();
+    for (size_t i = 0; i < releases_.size();) {
+        if (releases_[i].frame <= frame) {
+            in.queuePointer(false, releases_[i].at);
+            releases_.erase(releases_.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
+    while (next_ < lines_.size() && lines_[next_].frame <= frame) {
+        const ScriptLine& l = lines_[next_++];
+        if (l.type == "pointer_down") in.queuePointer(true, {l.x, l.y});
+        else if (l.type == "pointer_up") in.queuePointer(false, {l.x, l.y});
+        else if (l.type == "pointer_move") in.queuePointerMove({l.x, l.y});
+        else if (l.type == "key_down") in.queueKey(l.key, true);
+        else if (l.type == "key_up") in.queueKey(l.key, false);
+        else if (l.type == "axis") in.queueAxis(l.key, l.value);
+        else {
+            const Locator& find = l.type == "click" ? clickLocator_ : tapLocator_;
+            std::optional<Vec2> at = find ? find(engine, l.target) : std::nullopt;
+            if (!at) {
+                Log::error("input script: frame " + std::to_string(l.frame) + ": " + l.type + " target \"" + l.target +
+                           "\" was not found or cannot be pressed");
+                continue;
+            }
+            // Press now, release on the next frame: a click is seen as a press and a release.
+            in.queuePointer(true, *at);
+            releases_.push_back({frame + 1, *at});
+        }
+    }
+}
+
+bool ScriptedInput::done(long long frame) const {
+    return next_ >= lines_.size() && std::all_of(releases_.begin(), releases_.end(), [&](auto& r) { return r.frame < frame; });
+}
+
+} // namespace sb

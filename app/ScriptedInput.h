@@ -1,0 +1,52 @@
+// Scripted input for headless runs and QA: JSON lines, each with "frame" and
+// "type" (pointer_down / pointer_move / pointer_up with x, y; key_down / key_up
+// with key; click with an interface element path; tap with a scene object path;
+// axis with name and value). Lines are fed to the engine's input before the
+// frame they name.
+#pragma once
+
+#include "engine/core/Engine.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sb {
+
+struct ScriptLine {
+    long long frame = 0;
+    std::string type;
+    float x = 0, y = 0;
+    std::string key;    // keys, axis names
+    std::string target; // click and tap paths
+    float value = 0;
+};
+
+class ScriptedInput {
+public:
+    // Reads the script; bad lines are reported (file, line number, reason) and skipped.
+    bool load(const std::string& path);
+    void add(ScriptLine line) { lines_.push_back(std::move(line)); }
+
+    // Screen point of an interface element or a scene object, for click and tap.
+    using Locator = std::function<std::optional<Vec2>(Engine&, const std::string& path)>;
+    void setClickLocator(Locator l) { clickLocator_ = std::move(l); }
+    void setTapLocator(Locator l) { tapLocator_ = std::move(l); }
+
+    // Queues the lines of `frame` (and the releases of earlier clicks and taps).
+    void feed(Engine& engine, long long frame);
+    bool done(long long frame) const;
+
+private:
+    std::vector<ScriptLine> lines_;
+    size_t next_ = 0;
+    Locator clickLocator_, tapLocator_;
+    struct Release {
+        long long frame;
+        Vec2 at;
+    };
+    std::vector<Release> releases_;
+};
+
+} // namespace sb

@@ -1,0 +1,51 @@
+#include "core/GameManager.h"
+
+#include "core/GameController.h"
+#include "engine/core/Engine.h"
+#include "feedback/Yarb_AudioManager.h"
+#include "feedback/Yarb_HapticManager.h"
+#include "ui/UIController.h"
+
+namespace sb {
+
+SB_REGISTER(GameManager, Behaviour) {
+    t.field("isBonus", &GameManager::isBonus)
+        .field("canSFX", &GameManager::canSFX)
+        .field("canVibrate", &GameManager::canVibrate)
+        .op("ToggleSFX", &GameManager::ToggleSFX)
+        .op("ToggleVibrations", &GameManager::ToggleVibrations);
+}
+
+void GameManager::onCreate() {
+    ui = object().getComponentInChildren<UIController>();
+    gc = scene().findObjectOfType<GameController>();
+    hapticManager = object().getComponentInChildren<Yarb_HapticManager>();
+    audioManager = object().getComponentInChildren<Yarb_AudioManager>();
+}
+
+namespace {
+// Child 1 of a switch button is its "off" marker: visible exactly when the switch is off.
+void showOffMarker(const GameManager& gm, SceneObject* button, const char* field, bool off) {
+    SceneTransform* marker = button ? button->transform().child(1) : nullptr;
+    if (marker)
+        marker->object().setActive(off);
+    else
+        gm.fieldError(field, "the switch button or its \"off\" marker (child 1) is missing");
+}
+} // namespace
+
+void GameManager::ToggleSFX() {
+    bool old = canSFX;
+    canSFX = !old;
+    showOffMarker(*this, ui ? ui->sfxBtn.get() : nullptr, "ui.sfxBtn", old);
+    engine().prefs().setInt("canSFX", canSFX ? 1 : 0);
+}
+
+void GameManager::ToggleVibrations() {
+    bool old = canVibrate;
+    canVibrate = !old;
+    showOffMarker(*this, ui ? ui->vibrationBtn.get() : nullptr, "ui.vibrationBtn", old);
+    engine().prefs().setInt("canVibrate", canVibrate ? 1 : 0);
+}
+
+} // namespace sb

@@ -1,0 +1,31 @@
+// The game root of every scene: holds the sound and vibration switches that the
+// feedback managers consult and the bonus-level flag that picks the HUD, finds
+// the interface and the feedback managers below it, and toggles and stores the switches.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+
+namespace sb {
+
+class UIController;
+class GameController;
+class Yarb_HapticManager;
+class Yarb_AudioManager;
+
+class GameManager : public Behaviour {
+public:
+    Ref<UIController> ui;                  // found on creation among its children
+    Ref<GameController> gc;                // found by type on creation
+    Ref<Yarb_HapticManager> hapticManager; // found on creation among its children
+    Ref<Yarb_AudioManager> audioManager;   // found on creation among its children
+    bool isBonus = false;                  // dismissing the start screen shows the bonus HUD
+    bool canSFX = true;                    // sound switch
+    bool canVibrate = true;                // vibration switch
+
+    void onCreate() override;
+
+    void ToggleSFX();
+    void ToggleVibrations();
+};
+
+} // namespace sb

@@ -1,0 +1,20 @@
+// Registrations of the shared data assets (they hold data only).
+#include "core/AnimationArray.h"
+#include "core/BoolVariable.h"
+#include "core/ENUMLanes.h"
+#include "core/FloatVariable.h"
+#include "core/IntVariable.h"
+#include "core/ListVariable.h"
+#include "core/SceneObjectVariable.h"
+
+namespace sb {
+
+SB_REGISTER(FloatVariable, DataAsset) { t.field("Value", &FloatVariable::Value); }
+SB_REGISTER(IntVariable, DataAsset) { t.field("Value", &IntVariable::Value); }
+SB_REGISTER(BoolVariable, DataAsset) { t.field("Value", &BoolVariable::Value); }
+SB_REGISTER(SceneObjectVariable, DataAsset) { t.field("Value", &SceneObjectVariable::Value); }
+SB_REGISTER(ListVariable, DataAsset) { t.field("Notes", &ListVariable::Notes); }
+SB_REGISTER(AnimationArray, DataAsset) { t.field("Clips", &AnimationArray::Clips); }
+SB_REGISTER(ENUMLanes, DataAsset) { t.field("CurrentLane", &ENUMLanes::CurrentLane); }
+
+} // namespace sb

@@ -1,0 +1,96 @@
+#include "feedback/Yarb_AudioManager.h"
+
+#include "core/GameManager.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/SceneObject.h"
+
+namespace sb {
+
+SB_REGISTER(Yarb_AudioManager, Behaviour) {
+    t.field("effects", &Yarb_AudioManager::effects)
+        .field("gameplay", &Yarb_AudioManager::gameplay)
+        .field("splashClip", &Yarb_AudioManager::splashClip)
+        .field("rippleClip", &Yarb_AudioManager::rippleClip)
+        .field("dipOutClip", &Yarb_AudioManager::dipOutClip)
+        .field("steamClip", &Yarb_AudioManager::steamClip)
+        .field("steamPuffClip", &Yarb_AudioManager::steamPuffClip)
+        .field("canShakeClip", &Yarb_AudioManager::canShakeClip)
+        .field("canSprayClip", &Yarb_AudioManager::canSprayClip)
+        .field("stampClip", &Yarb_AudioManager::stampClip)
+        .field("levelCompleteClip", &Yarb_AudioManager::levelCompleteClip)
+        .field("starClip", &Yarb_AudioManager::starClip)
+        .field("starBurstClip", &Yarb_AudioManager::starBurstClip)
+        .field("counterCashClip", &Yarb_AudioManager::counterCashClip)
+        .field("counterPercentageClip", &Yarb_AudioManager::counterPercentageClip)
+        .field("cheerClip", &Yarb_AudioManager::cheerClip)
+        .field("confettiClip", &Yarb_AudioManager::confettiClip)
+        .field("soldClip", &Yarb_AudioManager::soldClip)
+        .field("customerClip", &Yarb_AudioManager::customerClip)
+        .op("StopEffect", &Yarb_AudioManager::StopEffect)
+        .op("StopGameplay", &Yarb_AudioManager::StopGameplay)
+        .op("PlayRipple", &Yarb_AudioManager::PlayRipple)
+        .op("PlaySpray", &Yarb_AudioManager::PlaySpray);
+}
+
+void Yarb_AudioManager::onCreate() { manager = object().getComponentInParent<GameManager>(); }
+
+bool Yarb_AudioManager::switchOn() const {
+    GameManager* m = manager.get();
+    return m && m->canSFX;
+}
+
+void Yarb_AudioManager::PlayEffect(const SoundClip& effect, float vol) {
+    if (!switchOn()) return;
+    SoundSource* s = effects.get();
+    if (!s) {
+        fieldError("effects", "no sound source is set");
+        return;
+    }
+    if (s->isPlaying()) s->stop();
+    s->setClip(effect);
+    s->setVolume(vol);
+    s->play();
+}
+
+void Yarb_AudioManager::StopEffect() {
+    if (SoundSource* s = effects.get(); s && s->isPlaying()) s->stop();
+}
+
+void Yarb_AudioManager::PlayGameplay(const SoundClip& effect, float vol, float pitch, bool canLoop) {
+    if (!switchOn()) return;
+    SoundSource* s = gameplay.get();
+    if (!s) {
+        fieldError("gameplay", "no sound source is set");
+        return;
+    }
+    StopGameplay();
+    s->setClip(effect);
+    s->setVolume(vol);
+    s->setPitch(pitch);
+    s->setLoop(canLoop);
+    s->play();
+}
+
+void Yarb_AudioManager::StopGameplay() {
+    if (SoundSource* s = gameplay.get(); s && s->isPlaying()) s->stop();
+}
+
+void Yarb_AudioManager::PlayRipple() {
+    if (!switchOn()) return;
+    SoundSource* s = gameplay.get();
+    if (!s || s->isPlaying()) return;
+    s->setClip(rippleClip);
+    s->setVolume(0.3f);
+    s->play();
+}
+
+void Yarb_AudioManager::PlaySpray() {
+    if (!switchOn()) return;
+    SoundSource* s = gameplay.get();
+    if (!s || s->isPlaying()) return;
+    s->setClip(canSprayClip);
+    s->setVolume(0.2f);
+    s->play();
+}
+
+} // namespace sb

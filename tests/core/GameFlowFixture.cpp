@@ -1,0 +1,89 @@
+#include "GameFlowFixture.h"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace sbtest {
+
+void GameFlowFixture::SetUp() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    fs::path root = fs::temp_directory_path() / ("sb-flow-" + name);
+    fs::remove_all(root);
+    dataDir = root / "data";
+    saveDir = root / "save";
+    fs::create_directories(dataDir);
+    sb::Log::setEcho(false);
+    sb::Trace::setObserver(
+        [](void* self, const nlohmann::json& line) { static_cast<GameFlowFixture*>(self)->trace.push_back(line); }, this);
+}
+
+void GameFlowFixture::TearDown() {
+    engine.reset();
+    sb::Trace::setObserver(nullptr, nullptr);
+    fs::remove_all(dataDir.parent_path());
+}
+
+void GameFlowFixture::writeFile(const std::string& rel, const std::string& text) {
+    fs::create_directories((dataDir / rel).parent_path());
+    std::ofstream(dataDir / rel) << text;
+}
+
+void GameFlowFixture::writeData(int sceneCount, const std::string& gameControllerFields) {
+    writeFile("assets/TimeElapsed.json", R"({"type": "FloatVariable", "fields": {"Value": 0}})");
+    std::string gcFields = R"("timeElapsed": {"asset": "assets/TimeElapsed.json"})";
+    if (!gameControllerFields.empty()) gcFields += ", " + gameControllerFields;
+    writeFile("prefabs/GameRoot.json", R"({"objects": [{"id": 1, "name": "GameRoot",
+        "components": [{"type": "GameManager"}],
+        "children": [{"id": 2, "name": "GameController",
+            "components": [{"type": "GameController", "fields": {)" + gcFields + R"(}}, {"type": "TimeManagerScript"}]}]}]})");
+    writeFile("scenes/Loader.json", R"({"name": "Loader", "objects": [{"id": 1, "prefab": "prefabs/GameRoot.json",
+        "overrides": [{"path": "GameController", "components": [{"type": "LevelLoader"}]}]}]})");
+    std::string build = R"({"scenes": ["scenes/Loader.json")";
+    for (int i = 1; i < sceneCount; ++i) {
+        std::string file = "scenes/Level" + std::to_string(i) + ".json";
+        writeFile(file, R"({"name": "Level)" + std::to_string(i) + R"(", "objects": [{"id": 1, "prefab": "prefabs/GameRoot.json"}]})");
+        build += ", \"" + file + "\"";
+    }
+    writeFile("build.json", build + "]}");
+}
+
+sb::Engine& GameFlowFixture::boot(int startScene, uint64_t seed) {
+    engine.reset();
+    analytics_ = std::make_unique<sb::Analytics>();
+    analytics_->open("", "test");
+    sb::EngineConfig c;
+    c.dataDir = dataDir.string();
+    c.saveDir = saveDir.string();
+    c.seed = seed;
+    engine = std::make_unique<sb::Engine>(c);
+    engine->setService<sb::Analytics>(analytics_.get());
+    EXPECT_TRUE(engine->loadBuildList());
+    EXPECT_TRUE(engine->startScene(startScene));
+    return *engine;
+}
+
+void GameFlowFixture::frames(int n) {
+    for (int i = 0; i < n; ++i) engine->frame(1.0 / 60);
+}
+
+std::vector<std::string> GameFlowFixture::analytics() const {
+    std::vector<std::string> out;
+    for (auto& e : analytics_->sent())
+        out.push_back(e.value("call", "") + ":" + e.value("status", "") + ":" + e.value("name", "") + ":" +
+                      e.value("value", ""));
+    return out;
+}
+
+std::vector<nlohmann::json> GameFlowFixture::traceOf(const std::string& event) const {
+    std::vector<nlohmann::json> out;
+    for (auto& l : trace)
+        if (l["event"] == event) out.push_back(l);
+    return out;
+}
+
+int GameFlowFixture::activeIndex() const { return engine->activeScene() ? engine->activeScene()->buildIndex() : -1; }
+
+} // namespace sbtest

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the project builds and runs with. Idempotent:
+# when everything is present it only checks and returns. The one list of what
+# the project needs from the system lives here.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build pkg-config
+  # physics, navigation, geometry
+  libbullet-dev libbox2d-dev librecast-dev libglu1-mesa-dev libpolyclipping-dev
+  # window, input, drawing (headless through EGL or OSMesa on Mesa's software drivers)
+  libsdl2-dev libgl-dev libegl-dev libosmesa6-dev libgl1-mesa-dri libegl-mesa0
+  # sound
+  libopenal-dev libsndfile1-dev
+  # data, text, images, command line
+  nlohmann-json3-dev libstb-dev fonts-dejavu-core libcli11-dev
+  # tests and benchmarks; a virtual display for the window test
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

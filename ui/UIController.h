@@ -1,0 +1,112 @@
+// The one interface behaviour of a scene: switches the panels over the level
+// (start screen, HUD, settings, guide button, fade, game over, both level-complete
+// panels), reveals the stars, counts money, flies cash icons, shows praise texts
+// and pulses texts.
+#pragma once
+
+#include "engine/anim/Curve.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/EventList.h"
+
+#include <string>
+#include <vector>
+
+namespace sb {
+
+class GameManager;
+class GameController;
+class Yarb_AudioManager;
+class UiText;
+class UiImage;
+class ParticleEmitter;
+
+class UIController : public Behaviour {
+public:
+    Ref<GameManager> manager;                 // on this object or its nearest ancestor, found on creation
+    Ref<GameController> gc;                   // among the children of `manager`, found on creation
+    Ref<Yarb_AudioManager> audioManager;      // below this object's root, found on creation
+    Ref<SceneObject> levelCompleteScorePanel; // level complete without stars (race result)
+    Ref<SceneObject> levelCompleteStarsPanel; // level complete with stars
+    Ref<SceneObject> gameOverPanel;
+    Ref<SceneObject> hudPanel;
+    Ref<SceneObject> hudBonusPanel;           // HUD of a bonus level
+    Ref<SceneObject> startPanel;
+    Ref<SceneObject> fadePanel;
+    Ref<SceneObject> settingsPanel;
+    Ref<SceneObject> tapToStartTxt;
+    Ref<SceneObject> tutorialPanel;
+    Ref<SceneObject> expressionTxtPositive;   // template of a praise text
+    Ref<SceneObject> expressionStaticTxt;     // template of a static praise text
+    Ref<SceneObject> cashExpression;          // template of a flying cash icon
+    Ref<SceneTransform> expressionStaticHolder; // parent of praise texts and cash icons
+    std::vector<std::string> expressionTextsPositive;
+    std::vector<std::string> expressionTextsNegative;
+    std::vector<std::string> expressionPerfectTexts;
+    std::vector<ColorRgba> expressionColors;
+    std::vector<ColorRgba> expressionPerfectColors;
+    Ref<UiText> levelText;                    // "LEVEL n" on the HUD
+    Ref<UiText> levelCompleteText;
+    Ref<UiImage> progressBarFill;             // race progress
+    Ref<UiText> positionText;                 // race place
+    Ref<UiText> countdownTxt;                 // race countdown
+    Ref<UiText> currentScoreTxt;
+    Ref<UiText> highScoreTxt;                 // result text of the score panel
+    Ref<UiText> rewardPointsTxt;
+    Ref<SceneObject> newHighScoreSign;
+    Ref<SceneTransform> endStarsHolder;       // three star slots; child 1 of each is its filled star
+    Ref<UiText> totalMoneyTxt;                // money balance
+    Ref<UiText> incomeMoneyTxt;
+    Ref<SceneObject> totalMoneyPanel;
+    Ref<SceneObject> guideBtn;                // guide button, with an AnimController
+    bool hasGuideAppeared = false;            // true once the guide button has been shown
+    Ref<SceneObject> gdprBtn;
+    Ref<SceneObject> vibrationBtn;            // child 1 is its "off" marker
+    Ref<SceneObject> sfxBtn;                  // child 1 is its "off" marker
+    Ref<ParticleEmitter> confettiBurst;       // played when the stars panel opens
+    int perfectCounter = 0;                   // length of the current perfect streak
+    EventList onStartScreenDisabled;          // raised when the start screen is dismissed
+    Curve bobCurve;                           // blend of the scale pulse over 0..1
+    TaskHandle _bobEffect;                    // the running scale pulse, if any
+
+    void onCreate() override;
+
+    // Panels.
+    void UpdateLevelStats();
+    void ActivateStartScreen();
+    void DeactivateStartPanel();
+    void ActivateSettingsPanel();
+    void DeactivateSettingsPanel();
+    void OnSFXButton();
+    void OnVibrateButton();
+    void CheckGDPR();
+    void ShowGDPR();
+    void ActivateGuideButton();
+    void ActivateFadeScreen();
+    void ActivateTotalMoneyPanel();
+    void ActivateGameOverPanel();
+    void ActivateLevelComplete();
+    void ActivateLevelComplete(bool starsPanel, int stars);
+
+    // Rewards.
+    void IncrementMoney(int income);
+    Task UpdateTotalMoney(int income, float delay);
+    Task SpawnPositiveCash(int amount, Vec3 startPos, Vec3 endPos, float mult);
+    Task SpawnNegativeCash(int amount, Vec3 startPos, Vec3 endPos);
+    void SpawnExpressionPositive();
+    void SpawnExpressionNegative();
+    void SpawnStaticExpressionPositive(bool isPerfect);
+    void BobText(SceneTransform* obj, float magnitude);
+
+private:
+    Task DeactivateGuideButton(float delay);
+    Task UpdateLevelCompleteScreen(int stars);
+    Task BobEffect(Ref<SceneTransform> obj, float magnitude);
+    Task flyCash(int amount, Vec3 startPos, Vec3 endPos, float speed, bool negative);
+    // Shows or hides a panel the scene data must set; logs one line naming the field when it is missing.
+    void show(const Ref<SceneObject>& panel, const char* field, bool on);
+    bool visible(const Ref<SceneObject>& panel) const;
+    SceneObject* spawnInHolder(const Ref<SceneObject>& templ, const char* field);
+    void setText(SceneObject& o, const std::string& text, const ColorRgba* color);
+};
+
+} // namespace sb
