@@ -27,6 +27,8 @@ enum class HeadlessBackend { Auto, Egl, OsMesa };
 // Desktop GL 3.3 core, or OpenGL ES 3.0 as phones have (EGL only).
 enum class GlApi { Core33, Es30 };
 
+// A context belongs to the thread that created it. Several may exist at once
+// (e.g. tests); each call makes its own context current first.
 class GlContext {
 public:
     // Auto tries EGL first and falls back to OSMesa. Returns null, with log

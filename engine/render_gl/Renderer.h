@@ -38,7 +38,8 @@ struct RendererOptions {
 class Renderer {
 public:
     // Builds the shaders and loads the fonts in `context` (made current); a
-    // font that cannot load is logged and its texts are left out.
+    // font that cannot load is logged and its texts are left out. The context
+    // must outlive the renderer, and both are used from the thread that made them.
     explicit Renderer(GlContext& context, const RendererOptions& options = {});
     ~Renderer();
     Renderer(const Renderer&) = delete;

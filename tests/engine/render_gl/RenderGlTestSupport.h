@@ -1,5 +1,5 @@
 // Shared pieces of the drawing tests: a box mesh, the fixture frame, pixel
-// helpers. Everything draws headless; no display is needed.
+// checks and counts. Everything draws headless; no display is needed.
 #pragma once
 
 #include <gtest/gtest.h>
