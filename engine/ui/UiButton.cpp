@@ -1,0 +1,19 @@
+#include "engine/ui/UiButton.h"
+
+namespace sb {
+
+SB_REGISTER(UiButton, UiPressTarget) {
+    t.field("interactable", &UiButton::interactable).field("onClick", &UiButton::onClick);
+}
+
+void UiButton::onDisable() { pressed_ = false; }
+
+void UiButton::pressBegan(Vec2) { pressed_ = true; }
+
+void UiButton::pressEnded(Vec2, bool releasedOver) {
+    bool wasPressed = pressed_;
+    pressed_ = false;
+    if (wasPressed && releasedOver && interactable) onClick.invoke();
+}
+
+} // namespace sb

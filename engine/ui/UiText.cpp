@@ -1,0 +1,27 @@
+#include "engine/ui/UiText.h"
+
+namespace sb {
+
+SB_REGISTER(UiText, Behaviour) {
+    t.field("text", &UiText::text)
+        .field("fontSize", &UiText::fontSize)
+        .field("color", &UiText::color)
+        .field("bold", &UiText::bold)
+        .field("alignment", &UiText::alignment)
+        .field("wrap", &UiText::wrap)
+        .field("lineSpacing", &UiText::lineSpacing)
+        .field("raycastTarget", &UiText::raycastTarget);
+}
+
+void UiText::onCreate() {
+    if (!(fontSize >= 0)) {
+        fieldError("fontSize", "must not be negative; using 0");
+        fontSize = 0;
+    }
+    if (!(lineSpacing >= 0)) {
+        fieldError("lineSpacing", "must not be negative; using 1");
+        lineSpacing = 1;
+    }
+}
+
+} // namespace sb
