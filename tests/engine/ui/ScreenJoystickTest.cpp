@@ -5,7 +5,7 @@
 #include <cmath>
 
 using namespace sb;
-using sbtest::RectSpec;
+using sbtest::RectLayout;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 using namespace sb;
-using sbtest::RectSpec;
+using sbtest::RectLayout;
 namespace fs = std::filesystem;
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 using namespace sb;
-using sbtest::RectSpec;
+using sbtest::RectLayout;
 
 namespace {
 
@@ -18,7 +18,7 @@ void expectRect(const ScreenRect& got, const ScreenRect& want, const std::string
 
 struct LayoutCase {
     const char* name;
-    RectSpec spec;
+    RectLayout layout;
     ScreenRect at1080x1920;
     ScreenRect at540x960;   // the same layout, half the pixels
     ScreenRect at1080x2340; // a taller phone: same width, more height
@@ -41,7 +41,7 @@ TEST_F(UiLayout, AnchorsPivotAndSizePlaceTheRectOnEveryScreen) {
     };
     SceneObject* c = canvas();
     std::vector<SceneObject*> objects;
-    for (const auto& k : cases) objects.push_back(imageElement(c, k.name, k.spec));
+    for (const auto& k : cases) objects.push_back(imageElement(c, k.name, k.layout));
 
     struct Screen {
         int w, h;

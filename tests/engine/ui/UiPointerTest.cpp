@@ -5,20 +5,20 @@
 
 using namespace sb;
 using sbtest::PressProbe;
-using sbtest::RectSpec;
+using sbtest::RectLayout;
 
 namespace {
 
-RectSpec centred(Vec2 offset, Vec2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, size}; }
-const RectSpec kWholeScreen{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+RectLayout centred(Vec2 offset, Vec2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, size}; }
+const RectLayout kWholeScreen{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
 
 std::string nameOf(const SceneObject* o) { return o ? o->name : "(none)"; }
 
 class UiPointer : public sbtest::UiWorld {
 protected:
     // A button with a click counter and a scene-data style binding to `probe`.
-    UiButton* button(SceneObject* parent, const std::string& name, const RectSpec& spec, int* clicks) {
-        SceneObject* o = imageElement(parent, name, spec);
+    UiButton* button(SceneObject* parent, const std::string& name, const RectLayout& layout, int* clicks) {
+        SceneObject* o = imageElement(parent, name, layout);
         auto* b = o->addComponent<UiButton>();
         b->onClick.addListener([clicks] { ++*clicks; });
         return b;

@@ -22,19 +22,19 @@ SceneObject* UiWorld::canvas(const std::string& name) {
     return c;
 }
 
-SceneObject* UiWorld::element(SceneObject* parent, const std::string& name, const RectSpec& spec) {
+SceneObject* UiWorld::element(SceneObject* parent, const std::string& name, const RectLayout& layout) {
     SceneObject* o = scene->createObject(name, &parent->transform());
     UiRect* r = o->addComponent<UiRect>();
-    r->anchorMin = spec.anchorMin;
-    r->anchorMax = spec.anchorMax;
-    r->pivot = spec.pivot;
-    r->anchoredPosition = spec.position;
-    r->sizeDelta = spec.size;
+    r->anchorMin = layout.anchorMin;
+    r->anchorMax = layout.anchorMax;
+    r->pivot = layout.pivot;
+    r->anchoredPosition = layout.position;
+    r->sizeDelta = layout.size;
     return o;
 }
 
-SceneObject* UiWorld::imageElement(SceneObject* parent, const std::string& name, const RectSpec& spec) {
-    SceneObject* o = element(parent, name, spec);
+SceneObject* UiWorld::imageElement(SceneObject* parent, const std::string& name, const RectLayout& layout) {
+    SceneObject* o = element(parent, name, layout);
     o->addComponent<UiImage>();
     return o;
 }

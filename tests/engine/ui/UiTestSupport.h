@@ -31,7 +31,7 @@ public:
     void Poke() { ++pokes; }
 };
 
-struct RectSpec {
+struct RectLayout {
     sb::Vec2 anchorMin{0.5f, 0.5f};
     sb::Vec2 anchorMax{0.5f, 0.5f};
     sb::Vec2 pivot{0.5f, 0.5f};
@@ -45,9 +45,9 @@ protected:
     void TearDown() override;
 
     sb::SceneObject* canvas(const std::string& name = "Canvas");
-    sb::SceneObject* element(sb::SceneObject* parent, const std::string& name, const RectSpec& spec);
+    sb::SceneObject* element(sb::SceneObject* parent, const std::string& name, const RectLayout& layout);
     // An element with a raycast image.
-    sb::SceneObject* imageElement(sb::SceneObject* parent, const std::string& name, const RectSpec& spec);
+    sb::SceneObject* imageElement(sb::SceneObject* parent, const std::string& name, const RectLayout& layout);
 
     void frame() { engine.frame(1.0 / 60); }
     void press(sb::Vec2 p);

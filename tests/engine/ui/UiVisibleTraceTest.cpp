@@ -1,20 +1,20 @@
 #include "UiTestSupport.h"
 
 using namespace sb;
-using sbtest::RectSpec;
+using sbtest::RectLayout;
 using Lines = std::vector<std::string>;
 
 namespace {
 class UiVisibleTrace : public sbtest::UiWorld {};
-const RectSpec kSpec{};
+const RectLayout kDefaultRect{};
 } // namespace
 
 TEST_F(UiVisibleTrace, ShowingAndHidingAPanelReportsEveryElementWhoseVisibilityChanged) {
     SceneObject* c = canvas();
-    SceneObject* panel = element(c, "Panel", kSpec);
+    SceneObject* panel = element(c, "Panel", kDefaultRect);
     SceneObject* group = scene->createObject("Group", &panel->transform()); // no rect: not reported
-    element(group, "Title", kSpec);
-    SceneObject* off = element(panel, "Off", kSpec);
+    element(group, "Title", kDefaultRect);
+    SceneObject* off = element(panel, "Off", kDefaultRect);
     off->setActive(false);
 
     sbtest::TraceLines trace;
@@ -35,7 +35,7 @@ TEST_F(UiVisibleTrace, ShowingAndHidingAPanelReportsEveryElementWhoseVisibilityC
 TEST_F(UiVisibleTrace, ElementsReportWhenTheyComeUpAndWhenDestroyedButNotWhenTheSceneGoes) {
     SceneObject* c = canvas();
     sbtest::TraceLines trace;
-    SceneObject* icon = element(c, "Icon", kSpec);
+    SceneObject* icon = element(c, "Icon", kDefaultRect);
     SceneObject* later = scene->createObject("Later", &c->transform());
     later->setActive(false);
     later->addComponent<UiRect>(); // hidden from the start: nothing to report yet
@@ -63,7 +63,7 @@ TEST_F(UiVisibleTrace, ElementsReportWhenTheyComeUpAndWhenDestroyedButNotWhenThe
 
 TEST_F(UiVisibleTrace, LinesCarryThePathAndABooleanValue) {
     SceneObject* c = canvas();
-    SceneObject* panel = element(c, "Panel", kSpec);
+    SceneObject* panel = element(c, "Panel", kDefaultRect);
     sbtest::TraceLines trace;
     panel->setActive(false);
     ASSERT_EQ(trace.lines.size(), 1u);
