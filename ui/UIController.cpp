@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "feedback/Yarb_AudioManager.h"
 
@@ -261,6 +262,16 @@ void UIController::setText(SceneObject& o, const std::string& text, const ColorR
     if (color) t->color = *color;
 }
 
+namespace {
+// Interface elements are placed by their rect's pivot on the screen; other objects by their transform.
+void placeAt(SceneObject& o, Vec3 p) {
+    if (UiRect* r = o.getComponent<UiRect>())
+        r->setPosition(p);
+    else
+        o.transform().setPosition(p);
+}
+} // namespace
+
 Task UIController::flyCash(int amount, Vec3 startPos, Vec3 endPos, float speed, bool negative) {
     SceneTransform* holder = expressionStaticHolder.get();
     if (!holder) {
@@ -271,7 +282,7 @@ Task UIController::flyCash(int amount, Vec3 startPos, Vec3 endPos, float speed, 
     SceneObject* made = spawnInHolder(cashExpression, "cashExpression");
     if (!made) co_return;
     Ref<SceneObject> copy(made);
-    made->transform().setPosition(startPos);
+    placeAt(*made, startPos);
     const ColorRgba red{1, 0, 0, 1};
     setText(*made, "$" + std::to_string(amount), negative ? &red : nullptr);
     float t = 0;
@@ -284,7 +295,7 @@ Task UIController::flyCash(int amount, Vec3 startPos, Vec3 endPos, float speed, 
         }
         t += time().deltaTime * speed;
         float tc = clamp01(t);
-        c->transform().setPosition(Vec3::lerp(startPos, endPos, tc));
+        placeAt(*c, Vec3::lerp(startPos, endPos, tc));
         float s = tc < 0.5f ? 0.5f + tc : 1.5f * (1 - tc);
         c->transform().setLocalScale({s, s, s});
         co_await WaitFrame{};

@@ -127,3 +127,7 @@ private:
 };
 
 } // namespace sb
+
+// Behaviours reach their object at every turn, and field registration needs the
+// object's reference lookups: bring the object model in with the base class.
+#include "engine/core/SceneObject.h"

@@ -1,0 +1,103 @@
+// The program as a new player runs it: headless, on the shipped data.
+#include "app/GameApp.h"
+#include "app/ScriptedInput.h"
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace sb;
+namespace fs = std::filesystem;
+
+namespace {
+struct Run {
+    fs::path dir;
+    explicit Run(const std::string& name) {
+        dir = fs::temp_directory_path() / ("sb-app-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Run() { fs::remove_all(dir); }
+    int play(long long frames, uint64_t seed = 7, const std::string& input = "") {
+        Log::setEcho(false);
+        GameOptions o;
+        o.dataDir = std::string(SB_SOURCE_DIR) + "/data";
+        o.saveDir = (dir / "save").string();
+        o.tracePath = (dir / "trace.jsonl").string();
+        o.headless = true;
+        o.frames = frames;
+        o.seed = seed;
+        o.inputScript = input;
+        GameApp app(o);
+        return app.run();
+    }
+    std::vector<nlohmann::json> lines(const std::string& file) const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(dir / file);
+        std::string l;
+        while (std::getline(in, l))
+            if (!l.empty()) out.push_back(nlohmann::json::parse(l));
+        return out;
+    }
+    std::string text(const std::string& file) const {
+        std::ifstream in(dir / file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+} // namespace
+
+TEST(AppRun, FirstRunResumesLevelOneAndRecordsEverything) {
+    Run r("first");
+    ASSERT_EQ(r.play(120), 0);
+    auto prefs = nlohmann::json::parse(r.text("save/prefs.json"));
+    EXPECT_EQ(prefs["currentLevel"], 1);
+    EXPECT_EQ(prefs["progressedLevels"], 1);
+    EXPECT_EQ(prefs["currentMoney"], 0);
+    EXPECT_EQ(prefs["LastScene"], 1);
+    EXPECT_EQ(prefs["PreviousScene"], 1);
+    std::vector<int> activated;
+    for (auto& l : r.lines("trace.jsonl"))
+        if (l["event"] == "scene_activated") activated.push_back(l["index"]);
+    EXPECT_EQ(activated, (std::vector<int>{0, 1}));
+    auto queue = r.lines("save/analytics_queue.jsonl");
+    int dims = 0, initialises = 0, starts = 0;
+    for (auto& q : queue) {
+        EXPECT_TRUE(q.contains("time") && q.contains("session"));
+        dims += q["call"] == "custom_dimension" && q["value"] == "new_user_tag";
+        initialises += q["call"] == "initialise";
+        starts += q["call"] == "progression" && q["status"] == "start" && q["name"] == "1";
+    }
+    EXPECT_EQ(dims, 1);
+    EXPECT_GE(initialises, 1);
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(AppRun, SameSeedSameInputSameTrace) {
+    Run a("det-a"), b("det-b");
+    std::ofstream(a.dir / "input.jsonl") << R"({"frame": 30, "type": "key_down", "key": "F2"})" "\n"
+                                         << R"({"frame": 31, "type": "key_up", "key": "F2"})" "\n";
+    ASSERT_EQ(a.play(90, 3, (a.dir / "input.jsonl").string()), 0);
+    ASSERT_EQ(b.play(90, 3, (a.dir / "input.jsonl").string()), 0);
+    EXPECT_EQ(a.text("trace.jsonl"), b.text("trace.jsonl"));
+    EXPECT_FALSE(a.text("trace.jsonl").empty());
+}
+
+TEST(AppRun, ScriptLinesWithFaultsAreSkippedWithAReason) {
+    Run r("script");
+    std::ofstream(r.dir / "bad.jsonl") << "not json\n"
+                                       << R"({"frame": -1, "type": "key_down", "key": "F1"})" "\n"
+                                       << R"({"frame": 3, "type": "key_down", "key": "NoSuchKey"})" "\n"
+                                       << R"({"frame": 3, "type": "jump"})" "\n"
+                                       << R"({"frame": 4, "type": "pointer_down", "x": 10, "y": 20})" "\n";
+    LogCapture log;
+    ScriptedInput s;
+    ASSERT_TRUE(s.load((r.dir / "bad.jsonl").string()));
+    EXPECT_EQ(log.count(LogLevel::Error, "line skipped"), 4);
+    EXPECT_FALSE(s.done(1));
+}

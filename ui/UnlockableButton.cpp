@@ -1,0 +1,7 @@
+#include "ui/UnlockableButton.h"
+
+namespace sb {
+
+SB_REGISTER(UnlockableButton, Behaviour) { t.field("type", &UnlockableButton::type); }
+
+} // namespace sb
