@@ -17,6 +17,7 @@ struct SceneLoadJob {
     float published = 0; // what the game sees; updated at frame boundaries
     bool allow = true;
     bool activated = false;
+    bool failed = false; // read, checked and refused
     std::thread worker;
     SceneFileResult result;
     ~SceneLoadJob() {
@@ -33,6 +34,7 @@ void SceneLoadHandle::setAllowSceneActivation(bool allow) {
 int SceneLoadHandle::buildIndex() const { return job_ ? job_->index : -1; }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+    Trace::setClock(0, 0);
     prefs_.open(config_.saveDir);
 }
 
@@ -255,18 +257,23 @@ void Engine::finishFrame() {
         if (config_.headless && held_->worker.joinable()) held_->worker.join();
         if (held_->finished) {
             if (held_->worker.joinable()) held_->worker.join();
-            if (!held_->result.scene) {
+            if (!held_->result.scene && !held_->failed) {
+                // Say why once; the level goes on, and the player is sent back only when
+                // the broken scene would be shown.
+                held_->failed = true;
                 for (auto& p : held_->result.problems) Log::error(describe(p));
-                lastLoadError_ = "scene \"" + held_->path + "\" could not be loaded";
-                Log::error(lastLoadError_);
-                int failed = held_->index;
-                if (std::find(brokenScenes_.begin(), brokenScenes_.end(), failed) == brokenScenes_.end())
-                    brokenScenes_.push_back(failed);
-                held_.reset();
-                // Back to the loader, unless it is the loader (or the loader is what failed).
-                if (failed != 0 && active_ && active_->buildIndex() != 0 && requestedSync_ < 0) requestedSync_ = 0;
-            } else {
+                Log::error("scene \"" + held_->path + "\" could not be loaded");
+                if (std::find(brokenScenes_.begin(), brokenScenes_.end(), held_->index) == brokenScenes_.end())
+                    brokenScenes_.push_back(held_->index);
+            } else if (held_->result.scene) {
                 held_->published = 0.9f;
+            }
+            if (held_->failed && held_->allow) {
+                lastLoadError_ = "scene \"" + held_->path + "\" could not be loaded";
+                bool inLoader = active_ && active_->buildIndex() == 0;
+                held_.reset();
+                // Back to the loader with the message, unless the loader is where we are.
+                if (!inLoader && requestedSync_ < 0) requestedSync_ = 0;
             }
         } else {
             held_->published = std::min(0.9f, held_->progress.load());

@@ -14,14 +14,14 @@ using namespace sb;
 namespace fs = std::filesystem;
 
 namespace {
-struct Run {
+struct AppRun {
     fs::path dir;
-    explicit Run(const std::string& name) {
+    explicit AppRun(const std::string& name) {
         dir = fs::temp_directory_path() / ("sb-app-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    ~Run() { fs::remove_all(dir); }
+    ~AppRun() { fs::remove_all(dir); }
     int play(long long frames, uint64_t seed = 7, const std::string& input = "") {
         Log::setEcho(false);
         GameOptions o;
@@ -53,7 +53,7 @@ struct Run {
 } // namespace
 
 TEST(AppRun, FirstRunResumesLevelOneAndRecordsEverything) {
-    Run r("first");
+    AppRun r("first");
     ASSERT_EQ(r.play(120), 0);
     auto prefs = nlohmann::json::parse(r.text("save/prefs.json"));
     EXPECT_EQ(prefs["currentLevel"], 1);
@@ -79,7 +79,7 @@ TEST(AppRun, FirstRunResumesLevelOneAndRecordsEverything) {
 }
 
 TEST(AppRun, SameSeedSameInputSameTrace) {
-    Run a("det-a"), b("det-b");
+    AppRun a("det-a"), b("det-b");
     std::ofstream(a.dir / "input.jsonl") << R"({"frame": 30, "type": "key_down", "key": "F2"})" "\n"
                                          << R"({"frame": 31, "type": "key_up", "key": "F2"})" "\n";
     ASSERT_EQ(a.play(90, 3, (a.dir / "input.jsonl").string()), 0);
@@ -89,7 +89,7 @@ TEST(AppRun, SameSeedSameInputSameTrace) {
 }
 
 TEST(AppRun, ScriptLinesWithFaultsAreSkippedWithAReason) {
-    Run r("script");
+    AppRun r("script");
     std::ofstream(r.dir / "bad.jsonl") << "not json\n"
                                        << R"({"frame": -1, "type": "key_down", "key": "F1"})" "\n"
                                        << R"({"frame": 3, "type": "key_down", "key": "NoSuchKey"})" "\n"

@@ -55,6 +55,7 @@ TEST_F(GameFlowFixture, ReturningPlayerResumesTheLastSceneAndTheLoaderLeavesTheK
 
 TEST_F(GameFlowFixture, StartingLevelSevenAfterSixShiftsTheSceneKeys) {
     writeData(11);
+    seedSave({{"currentLevel", 5}, {"progressedLevels", 5}, {"LastScene", 5}, {"PreviousScene", 4}});
     boot(6);
     frames(2);
     EXPECT_EQ(engine->prefs().getInt("LastScene"), 6);
@@ -67,9 +68,9 @@ TEST_F(GameFlowFixture, StartingLevelSevenAfterSixShiftsTheSceneKeys) {
 
 TEST_F(GameFlowFixture, RestartReportsFailureAndReloadsTheActiveLevelNotThePreloadedOne) {
     writeData(11);
+    seedSave({{"currentLevel", 6}, {"progressedLevels", 6}, {"LastScene", 7}, {"PreviousScene", 6}});
     boot(7);
     frames(2);
-    controller(*engine)->progressedLevels = 6;
     auto before = analytics().size();
     engine->input().queueKey("F1", true);
     frames(3);
@@ -165,7 +166,9 @@ TEST_F(GameFlowFixture, LoopReplayFollowsTheRemainderRuleForElevenScenes) {
         }
         EXPECT_GE(*seen.begin(), r.lo) << "p = " << r.p;
         EXPECT_LE(*seen.rbegin(), r.hi) << "p = " << r.p;
-        if (r.lo != r.hi) EXPECT_EQ(int(seen.size()), r.hi - r.lo + 1) << "p = " << r.p;
+        if (r.lo != r.hi) {
+            EXPECT_EQ(int(seen.size()), r.hi - r.lo + 1) << "p = " << r.p;
+        }
     }
 }
 
@@ -232,10 +235,11 @@ TEST_F(GameFlowFixture, AStoredSceneOutsideTheLevelsIsNotLoaded) {
 TEST_F(GameFlowFixture, ABrokenLevelSendsThePlayerBackToTheLoaderWithoutTouchingTheSave) {
     writeData(4);
     writeFile("scenes/Level2.json", R"({"objects": [{"components": [{"type": "NoSuchThing"}]}]})");
+    LogCapture log;
     boot(1);
     frames(2);
+    EXPECT_EQ(activeIndex(), 1); // a broken preload does not interrupt the level being played
     auto saved = engine->prefs().values();
-    LogCapture log;
     controller(*engine)->OnNextButton(); // level 2 is the preloaded one, and it failed to load
     saved["currentLevel"] = 2;
     saved["progressedLevels"] = 2;

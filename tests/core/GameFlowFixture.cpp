@@ -50,6 +50,11 @@ void GameFlowFixture::writeData(int sceneCount, const std::string& gameControlle
     writeFile("build.json", build + "]}");
 }
 
+void GameFlowFixture::seedSave(const nlohmann::json& values) {
+    fs::create_directories(saveDir);
+    std::ofstream(saveDir / "prefs.json") << values.dump();
+}
+
 sb::Engine& GameFlowFixture::boot(int startScene, uint64_t seed) {
     engine.reset();
     analytics_ = std::make_unique<sb::Analytics>();

@@ -25,6 +25,8 @@ protected:
     // `levelExtra` is JSON inserted into every level scene's game root (e.g. field overrides).
     void writeData(int sceneCount, const std::string& gameControllerFields = "");
     void writeFile(const std::string& rel, const std::string& text);
+    // Writes a save as an earlier run would have left it.
+    void seedSave(const nlohmann::json& values);
     // A new engine on the data and save folders (a new process, as far as the game knows).
     sb::Engine& boot(int startScene = 0, uint64_t seed = 1);
     void frames(int n);
