@@ -110,7 +110,9 @@ float ParticleEmitter::random01() {
 void ParticleEmitter::spawn() {
     if (!seeded_) {
         // Seeded at the first particle, so that a seed set in code after creation counts.
-        rng_.seed(seed != 0 ? uint32_t(seed) : uint32_t(engine().random().range(1, INT_MAX)));
+        Scene* sc = object().scene();
+        uint32_t drawn = sc && sc->hasEngine() ? uint32_t(sc->engine().random().range(1, INT_MAX)) : 1u;
+        rng_.seed(seed != 0 ? uint32_t(seed) : drawn);
         seeded_ = true;
     }
     Vec3 pos, dir;
@@ -170,7 +172,8 @@ void ParticleEmitter::simulate(float dt) {
     if (!(dt > 0)) return; // a paused game holds its particles
     if (particles_.capacity() < size_t(std::max(0, maxParticles))) particles_.reserve(size_t(maxParticles));
 
-    Vec3 g = engine().physics().gravity * gravityModifier;
+    Scene* sc = object().scene();
+    Vec3 g = (sc && sc->hasEngine() ? sc->engine().physics().gravity : PhysicsSettings{}.gravity) * gravityModifier;
     if (simulationSpace == ParticleSpace::Local) g = transform().inverseTransformDirection(g);
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
