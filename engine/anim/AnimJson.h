@@ -1,6 +1,6 @@
-// Small helpers shared by the scene-data readers of animation and particle types:
-// they walk a JSON object's members and report the ones nobody asked for, so a
-// misspelt key in a clip or an emitter is a load error rather than a silent default.
+// Shared by the scene-data readers of animation and particle types: they walk a
+// JSON object's members and report the ones nobody asked for, so a misspelt key in
+// a clip or an emitter is a load error rather than a silent default.
 #pragma once
 
 #include "engine/core/Reflection.h"
