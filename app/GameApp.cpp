@@ -1,10 +1,15 @@
 #include "app/GameApp.h"
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/core/ViewCamera.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/physics/Collider3D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/SocialPlatform.h"
+#include "engine/ui/UiSystem.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -27,15 +32,22 @@ std::string defaultDataDir() {
 }
 
 struct GameApp::Parts {
+    explicit Parts(Engine& e, bool headless)
+        : physics(e), ui(e), audio(headless ? AudioOutput::Loopback : AudioOutput::System) {}
     Analytics analytics;
     SocialPlatform social;
     Haptics haptics;
+    PhysicsWorld physics;
+    UiSystem ui;
+    AudioDevice audio;
 };
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
+    // Scenes go before the systems and services their behaviours use.
     engine_.reset();
+    parts_.reset();
     Trace::close();
 }
 
@@ -55,7 +67,7 @@ bool GameApp::setUp() {
     config.seed = options_.seed;
     config.platform = options_.platform;
     engine_ = std::make_unique<Engine>(config);
-    parts_ = std::make_unique<Parts>();
+    parts_ = std::make_unique<Parts>(*engine_, options_.headless);
 
     // The session names this run in the analytics queue; seeded runs stay reproducible.
     parts_->analytics.open(options_.saveDir, "session-" + std::to_string(options_.seed) + "-" +
@@ -68,6 +80,31 @@ bool GameApp::setUp() {
         Log::warning("unknown platform \"" + options_.platform + "\"; using desktop");
     parts_->haptics.setPlatform(platform);
     engine_->setService<Haptics>(&parts_->haptics);
+    engine_->setService<AudioDevice>(&parts_->audio);
+    // The interface takes pointer presses before the world's colliders, so that a
+    // press on a button does not also land on what lies behind it.
+    engine_->addSystem(&parts_->ui);
+    engine_->addSystem(&parts_->physics);
+
+    script_.setClickLocator([this](Engine& e, const std::string& path) -> std::optional<Vec2> {
+        Scene* s = e.activeScene();
+        SceneObject* o = s ? s->find(path) : nullptr;
+        if (!o || !o->activeInHierarchy()) return std::nullopt;
+        Vec2 c = parts_->ui.elementCenter(*o);
+        if (c.x < 0) return std::nullopt;
+        return c;
+    });
+    script_.setTapLocator([](Engine& e, const std::string& path) -> std::optional<Vec2> {
+        Scene* s = e.activeScene();
+        SceneObject* o = s ? s->find(path) : nullptr;
+        if (!o || !o->activeInHierarchy()) return std::nullopt;
+        Collider3D* c = o->getComponentInChildren<Collider3D>();
+        ViewCamera* cam = ViewCamera::main(*s);
+        if (!c || !cam) return std::nullopt;
+        Vec3 p = cam->worldToScreen(c->boundsCenter());
+        if (p.z <= 0) return std::nullopt;
+        return Vec2{p.x, p.y};
+    });
 
     if (!options_.inputScript.empty() && !script_.load(options_.inputScript)) return false;
 
@@ -88,6 +125,7 @@ void GameApp::step(long long frame, double realSeconds) {
     script_.feed(*engine_, frame);
     engine_->frame(realSeconds);
     parts_->haptics.advance(realSeconds);
+    parts_->audio.update(realSeconds);
 }
 
 int GameApp::run() {
