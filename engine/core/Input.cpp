@@ -113,6 +113,7 @@ void Input::sample() {
     down_.fill(false);
     up_.fill(false);
     pointerDown_ = pointerUp_ = false;
+    captured_ = false;
     // Touches that ended last frame are gone; the rest are stationary until moved.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
     for (auto& t : touches_) t.phase = Touch::Phase::Stationary;

@@ -37,6 +37,11 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return int(touches_.size()); }
 
+    // Set by the interface when this frame's press began on one of its elements, so
+    // that the world (colliders, drags) can leave that press alone. Cleared each frame.
+    void capturePointer() { captured_ = true; }
+    bool pointerCaptured() const { return captured_; }
+
     // Named axes in -1..1 ("Horizontal", "Vertical"), from keys or set directly.
     float axis(std::string_view name) const;
     // Named buttons ("Fire1": the primary pointer or Ctrl).
@@ -69,6 +74,7 @@ private:
     std::array<bool, kMaxKeys> down_{};
     std::array<bool, kMaxKeys> up_{};
     bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
+    bool captured_ = false;
     Vec2 pointer_;
     std::vector<Touch> touches_;
     std::vector<std::pair<std::string, float>> axes_;

@@ -201,6 +201,7 @@ void UiSystem::beginPress(Vec2 p) {
     SceneObject* receiver = receiverAt(p);
     pressOnUi_ = receiver != nullptr;
     if (!receiver) return;
+    engine_.input().capturePointer();
     pressed_ = Ref<SceneObject>(receiver);
     // By index: a call may add components to the object.
     const auto& bs = receiver->behaviours();
