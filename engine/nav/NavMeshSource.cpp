@@ -1,0 +1,50 @@
+#include "engine/nav/NavMeshSource.h"
+
+#include "engine/nav/NavGeometry.h"
+#include "engine/nav/NavSystem.h"
+
+namespace sb {
+
+SB_REGISTER(NavMeshSource, Behaviour) {
+    t.field("area", &NavMeshSource::area)
+        .field("shape", &NavMeshSource::shape)
+        .field("size", &NavMeshSource::size)
+        .field("center", &NavMeshSource::center);
+}
+
+void NavMeshSource::onEnable() {
+    if (NavSystem* s = findNavSystem(*this)) s->sourceChanged();
+}
+
+void NavMeshSource::onDisable() {
+    if (NavSystem* s = findNavSystem(*this)) s->sourceChanged();
+}
+
+void NavMeshSource::setMesh(const MeshData& mesh) {
+    mesh_ = mesh;
+    reported_ = false;
+    if (shape == NavSourceShape::Mesh && isActiveAndEnabled())
+        if (NavSystem* s = findNavSystem(*this)) s->sourceChanged();
+}
+
+void NavMeshSource::addTo(NavGeometry& geometry) const {
+    const bool walkable = area == NavArea::Walkable;
+    const Mat4& toWorld = transform().localToWorld();
+    if (shape == NavSourceShape::Box) {
+        if (!size.isFinite() || size.x < 0 || size.y < 0 || size.z < 0 || !center.isFinite()) {
+            if (!reported_) fieldError("size", "must be finite and not negative; the source is left out");
+            reported_ = true;
+            return;
+        }
+        geometry.addBox(toWorld * Mat4::trs(center, Quat::identity(), Vec3::one()), size * 0.5f, walkable);
+        return;
+    }
+    if (mesh_.positions.empty() || !mesh_.valid()) {
+        if (!reported_) fieldError("shape", "is Mesh but no usable mesh was given; the source is left out");
+        reported_ = true;
+        return;
+    }
+    geometry.addMesh(mesh_, toWorld, walkable);
+}
+
+} // namespace sb
