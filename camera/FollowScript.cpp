@@ -1,0 +1,55 @@
+#include "camera/FollowScript.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace sb {
+
+SB_REGISTER(FollowScript, Behaviour) {
+    t.field("XAxis", &FollowScript::XAxis)
+        .field("YAxis", &FollowScript::YAxis)
+        .field("ZAxis", &FollowScript::ZAxis)
+        .field("FollowingObject", &FollowScript::FollowingObject)
+        .field("objTag", &FollowScript::objTag)
+        .field("XOffset", &FollowScript::XOffset)
+        .field("YOffset", &FollowScript::YOffset)
+        .field("ZOffset", &FollowScript::ZOffset)
+        .field("XClamp", &FollowScript::XClamp)
+        .field("dampening", &FollowScript::dampening);
+}
+
+void FollowScript::onStart() {
+    if (XClamp < 0) fieldError("XClamp", "is negative; the band from -XClamp to XClamp is empty");
+    if (FollowingObject) return;
+    SceneObject* tagged = scene().findWithTag(objTag);
+    if (tagged && tagged->transform().childCount() > 0) FollowingObject = &tagged->transform().child(0)->object();
+}
+
+void FollowScript::onUpdate() {
+    SceneTransform& own = transform();
+    if (SceneObject* target = FollowingObject.get()) {
+        const Vec3 followed = target->transform().position();
+        const bool follow[3] = {XAxis, YAxis, ZAxis};
+        const float offset[3] = {XOffset, YOffset, ZOffset};
+        const float dt = time().deltaTime;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!follow[axis]) continue;
+            Vec3 c = own.position();
+            Vec3 goal = c;
+            goal[axis] = followed[axis] + offset[axis];
+            own.setPosition(dampedApproach(c, goal, velocity, dampening, kUnlimited, dt));
+        }
+    } else if (!warnedTarget_ && (XAxis || YAxis || ZAxis)) {
+        warnedTarget_ = true;
+        fieldError("FollowingObject", "nothing to follow (no object set, and none tagged \"" + objTag +
+                                          "\" with a child); the object only keeps its X band");
+    }
+    Vec3 p = own.position();
+    const float lo = -XClamp, hi = XClamp;
+    if (p.x < lo || p.x > hi) {
+        p.x = p.x < lo ? lo : hi;
+        own.setPosition(p);
+    }
+}
+
+} // namespace sb

@@ -1,0 +1,40 @@
+#include "minigames/race/Pavu_SoundCue.h"
+
+#include "engine/core/Scene.h"
+#include "feedback/Yarb_AudioManager.h"
+
+#include <string>
+
+namespace sb {
+
+SB_REGISTER(Pavu_SoundCue, Behaviour) {
+    t.field("clips", &Pavu_SoundCue::clips)
+        .field("volume", &Pavu_SoundCue::volume)
+        .field("playOnEnable", &Pavu_SoundCue::playOnEnable)
+        .op("PlayCue", &Pavu_SoundCue::PlayCue);
+}
+
+void Pavu_SoundCue::onCreate() { audio = scene().findObjectOfType<Yarb_AudioManager>(); }
+
+void Pavu_SoundCue::onEnable() {
+    if (playOnEnable >= 0) PlayCue(playOnEnable);
+}
+
+void Pavu_SoundCue::PlayCue(int index) {
+    if (index < 0 || index >= int(clips.size())) {
+        if (!reportedIndex_)
+            fieldError("clips", "cue " + std::to_string(index) + " is out of range 0.." +
+                                    std::to_string(int(clips.size()) - 1) + "; nothing is played");
+        reportedIndex_ = true;
+        return;
+    }
+    Yarb_AudioManager* a = audio.get();
+    if (!a) {
+        if (!reportedAudio_) fieldError("audio", "the scene has no Yarb_AudioManager; the cue is silent");
+        reportedAudio_ = true;
+        return;
+    }
+    a->PlayEffect(clips[size_t(index)], volume);
+}
+
+} // namespace sb
