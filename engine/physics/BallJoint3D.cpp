@@ -1,0 +1,7 @@
+#include "engine/physics/BallJoint3D.h"
+
+namespace sb {
+
+SB_REGISTER(BallJoint3D, Joint3D) {}
+
+} // namespace sb

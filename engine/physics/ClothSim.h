@@ -1,0 +1,101 @@
+// A cloth made from a triangle mesh: one particle per distinct vertex position,
+// held together by stretch constraints along the edges and bend constraints
+// across neighbouring triangles, stepped with the physics (position-based, in
+// the cloth object's local space).
+//
+// Each particle has a coefficient record: how far it may stray from its place on
+// the mesh (0 pins it there; the mesh moves with the object), and how far it may
+// go behind that place against the mesh normal. The cloth hands out a copy of the
+// records and takes a whole array back; a change takes effect only then.
+//
+// It is stepped by the PhysicsWorld after the rigid bodies, only while enabled;
+// without a world it stays as it is.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/render/MeshData.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sb {
+
+class PhysicsWorld;
+
+struct ClothCoefficient {
+    float maxDistance = INFINITY;             // from the particle's place on the mesh; 0 pins it
+    float collisionSphereDistance = INFINITY; // how far it may go behind that place (against the normal)
+    bool operator==(const ClothCoefficient&) const = default;
+};
+
+// Scene data: [maxDistance, collisionSphereDistance].
+template <>
+struct FieldCodec<ClothCoefficient> {
+    static constexpr const char* name = "cloth coefficient";
+    static void read(ClothCoefficient& v, const nlohmann::json& j, LoadContext& c);
+};
+
+class ClothSim : public Behaviour {
+public:
+    float stretchingStiffness = 1;     // 0..1, how hard the edges keep their length
+    float bendingStiffness = 0;        // 0..1, how hard neighbouring triangles keep their angle
+    float worldVelocityScale = 0.5f;   // 0..1, how much the object's own motion makes the cloth trail
+    float worldAccelerationScale = 1;  // 0..1, how much the object's acceleration swings the cloth
+    Vec3 randomAcceleration;           // world units/s², a random extra per particle and step (wind-like)
+    Vec3 externalAcceleration;         // world units/s², e.g. a steady wind
+    bool useGravity = true;            // the world's gravity acts on the free particles
+    float damping = 0;                 // 0..1, share of the particle speed lost per step
+    int solverIterations = 4;          // constraint passes per step, 1..16
+
+    void onEnable() override;
+    void onDisable() override;
+    ~ClothSim() override;
+
+    // Builds the particles from `mesh` (its positions in this object's space); every
+    // particle starts free at its place on the mesh. An invalid mesh logs one error
+    // line and leaves the cloth empty.
+    void setMesh(const MeshData& mesh);
+    int particleCount() const { return int(rest_.size()); }
+
+    // A copy of the coefficients, one per particle, in particle order.
+    std::vector<ClothCoefficient> coefficients() const { return coefficients_; }
+    // Takes the whole array back. A wrong length or a negative or NaN distance is
+    // refused with one error line; the cloth keeps its records.
+    void setCoefficients(const std::vector<ClothCoefficient>& records);
+
+    // Current particle positions in the object's local space, in particle order.
+    const std::vector<Vec3>& particlePositions() const { return positions_; }
+    // Particle positions per vertex of the mesh given to setMesh (for drawing).
+    void vertexPositions(std::vector<Vec3>& out) const;
+    // Puts every particle back at its place on the mesh, at rest.
+    void resetParticles();
+
+    // --- engine side ----------------------------------------------------------------
+    // One step of `dt` seconds under `gravity` (world), called by the PhysicsWorld.
+    void step(float dt, Vec3 gravity);
+    void bindPhysics(PhysicsWorld* w) { world_ = w; }
+
+private:
+    struct Constraint {
+        uint32_t a, b;
+        float rest;
+    };
+    void restartMotion();
+
+    PhysicsWorld* world_ = nullptr;
+    std::vector<Vec3> rest_;       // place on the mesh, local
+    std::vector<Vec3> normals_;    // mesh normal per particle, local
+    std::vector<Vec3> positions_;  // current, local
+    std::vector<Vec3> previous_;   // last step, local
+    std::vector<ClothCoefficient> coefficients_;
+    std::vector<Constraint> stretch_;
+    std::vector<Constraint> bend_;
+    std::vector<uint32_t> vertexToParticle_;
+    // The object's pose at the previous step, for its own motion.
+    Mat4 lastFrame_;
+    Vec3 lastPosition_, lastVelocity_;
+    bool motionKnown_ = false;
+    uint64_t random_ = 0x9e3779b97f4a7c15ull;
+};
+
+} // namespace sb

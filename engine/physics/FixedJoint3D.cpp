@@ -1,0 +1,7 @@
+#include "engine/physics/FixedJoint3D.h"
+
+namespace sb {
+
+SB_REGISTER(FixedJoint3D, Joint3D) {}
+
+} // namespace sb

@@ -1,0 +1,34 @@
+// A collider made from a triangle mesh in the object's local space. A convex one
+// uses the hull of the vertices; a non-convex one keeps the triangles and is only
+// honoured on static colliders (a body uses its hull and says so once).
+// The mesh can be replaced at any time; the new one is used from the next step.
+#pragma once
+
+#include "engine/physics/Collider3D.h"
+#include "engine/render/MeshData.h"
+
+#include <cstdint>
+
+namespace sb {
+
+class MeshShape : public Collider3D {
+public:
+    bool convex = false; // use the convex hull of the vertices
+
+    Kind kind() const override { return Kind::Mesh; }
+    ShapeParams shapeParams() const override;
+    void localBounds(Vec3& min, Vec3& max) const override;
+
+    // Copies `mesh`; an invalid or empty mesh leaves the collider without a shape
+    // (it then takes part in nothing) and logs one error line.
+    void setMesh(const MeshData& mesh);
+    const MeshData& mesh() const { return mesh_; }
+    // Counts setMesh calls; the world rebuilds the shape when it changes.
+    uint32_t meshVersion() const { return version_; }
+
+private:
+    MeshData mesh_;
+    uint32_t version_ = 0;
+};
+
+} // namespace sb

@@ -1,0 +1,560 @@
+// Building Bullet state from the components: shapes, own objects of static
+// colliders and triggers, body shapes and mass, joints, and who meets whom.
+#include "engine/physics/PhysicsInternal.h"
+
+#include "engine/physics/BoxShape.h"
+#include "engine/physics/CapsuleShape.h"
+#include "engine/physics/HingeJoint3D.h"
+#include "engine/physics/MeshShape.h"
+#include "engine/physics/SphereShape.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sb {
+
+namespace {
+
+constexpr float kMinExtent = 1e-4f;
+
+Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// Compound children are filtered here, one shape pair at a time; shapes that are
+// not ours (another world in the same program) always meet.
+bool childShapesMeet(const btCollisionShape* s0, const btCollisionShape* s1) {
+    const ColliderState* a = colliderOfShape(s0);
+    const ColliderState* b = colliderOfShape(s1);
+    if (!a || !b) return true;
+    return PhysicsWorld::Internals::collidersMeet(*a, *b);
+}
+
+const bool kChildFilterInstalled = [] {
+    gCompoundChildShapePairCallback = childShapesMeet;
+    gCompoundCompoundChildShapePairCallback = childShapesMeet;
+    return true;
+}();
+
+BodyState* followedBody(const Proxy& p) { return p.body; }
+
+bool isTriggerProxy(const Proxy& p) { return p.kind == ProxyKind::Collider && p.collider && p.collider->trigger; }
+
+// The one collider a proxy stands for, or nullptr for a compound body.
+const ColliderState* singleCollider(const Proxy& p) { return p.collider; }
+
+} // namespace
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const Proxy* a = proxyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const Proxy* b = proxyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) {
+        return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+               (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+    }
+    return in->proxiesMeet(*a, *b);
+}
+
+uint64_t pairKey(uint32_t a, uint32_t b) {
+    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
+
+bool PhysicsWorld::Internals::collidersMeet(const ColliderState& a, const ColliderState& b) {
+    const Internals* in = a.world;
+    if (!in) return true;
+    if (!(in->layerMasks[a.layer] & layerBit(b.layer))) return false;
+    return in->ignored.empty() || !in->ignored.count(pairKey(a.id, b.id));
+}
+
+bool PhysicsWorld::Internals::proxiesMeet(const Proxy& a, const Proxy& b) const {
+    BodyState* ba = followedBody(a);
+    BodyState* bb = followedBody(b);
+    if (!ba && !bb) return false;           // two static things
+    if (ba && ba == bb) return false;       // a body and its own triggers
+    bool ta = isTriggerProxy(a), tb = isTriggerProxy(b);
+    if (!ta && !tb) {
+        bool da = a.kind == ProxyKind::Body && !ba->kinematic;
+        bool db = b.kind == ProxyKind::Body && !bb->kinematic;
+        if (!da && !db) return false;       // kinematic and static things push nothing
+    }
+    if (a.kind == ProxyKind::Body && b.kind == ProxyKind::Body &&
+        (!ba->body->checkCollideWith(bb->body.get()) || !bb->body->checkCollideWith(ba->body.get())))
+        return false;                       // joined without enableCollision
+    const ColliderState* ca = singleCollider(a);
+    const ColliderState* cb = singleCollider(b);
+    return !ca || !cb || collidersMeet(*ca, *cb);
+}
+
+void PhysicsWorld::Internals::markAllRefilter() {
+    for (auto& b : bodies) b->needsRefilter = true;
+    for (auto& c : colliders) c->needsPlace = true;
+    structureDirty = true;
+}
+
+// --- poses ----------------------------------------------------------------------------
+
+btTransform PhysicsWorld::Internals::ownPose(const ColliderState& c) const {
+    const SceneTransform& t = c.owner->transform();
+    Vec3 p = t.transformPoint(c.owner->localCenter());
+    return toBt(p, t.rotation());
+}
+
+btTransform PhysicsWorld::Internals::memberPose(const BodyState& b, const ColliderState& c) const {
+    const SceneTransform& bt = b.owner->transform();
+    Vec3 bp;
+    Quat bq;
+    worldPose(bt, bp, bq);
+    btTransform body = toBt(bp, bq);
+    return body.inverse() * ownPose(c);
+}
+
+// --- shapes ---------------------------------------------------------------------------
+
+void PhysicsWorld::Internals::buildShape(ColliderState& c) {
+    c.needsShape = false;
+    c.needsPlace = true;
+    if (c.body && !c.trigger) c.body->needsRebuild = true;
+    removeOwnObject(c);
+    c.shape.reset();
+    c.meshArrays.reset();
+    c.meshVertices.clear();
+    c.meshIndices.clear();
+
+    Collider3D& col = *c.owner;
+    c.params = col.shapeParams();
+    c.trigger = col.isTrigger;
+    c.friction = col.friction;
+    c.bounciness = col.bounciness;
+    Vec3 s = absVec(col.transform().lossyScale());
+    c.worldScale = col.transform().lossyScale();
+    float maxScale = std::max({s.x, s.y, s.z});
+
+    switch (col.kind()) {
+    case Collider3D::Kind::Box: {
+        const auto& box = static_cast<const BoxShape&>(col);
+        Vec3 h = Vec3::scale(absVec(box.size), s) * 0.5f;
+        h = {std::max(h.x, kMinExtent), std::max(h.y, kMinExtent), std::max(h.z, kMinExtent)};
+        auto shape = std::make_unique<btBoxShape>(toBt(h));
+        shape->setMargin(std::min(0.04f, 0.25f * std::min({h.x, h.y, h.z})));
+        c.shape = std::move(shape);
+        break;
+    }
+    case Collider3D::Kind::Sphere: {
+        const auto& sphere = static_cast<const SphereShape&>(col);
+        c.shape = std::make_unique<btSphereShape>(std::max(std::fabs(sphere.radius) * maxScale, kMinExtent));
+        break;
+    }
+    case Collider3D::Kind::Capsule: {
+        const auto& cap = static_cast<const CapsuleShape&>(col);
+        int axis = int(cap.direction);
+        float along = s[axis];
+        float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+        float r = std::max(std::fabs(cap.radius) * across, kMinExtent);
+        float cylinder = std::max(0.0f, std::fabs(cap.height) * along - 2 * r);
+        if (axis == 0)
+            c.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+        else if (axis == 1)
+            c.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        else
+            c.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        break;
+    }
+    case Collider3D::Kind::Mesh: {
+        const auto& meshShape = static_cast<const MeshShape&>(col);
+        const MeshData& mesh = meshShape.mesh();
+        if (mesh.positions.empty() || !mesh.valid()) break;
+        bool hull = meshShape.convex || c.body;
+        if (!meshShape.convex && c.body && !c.hullWarned) {
+            c.hullWarned = true;
+            Log::warning("physics: \"" + col.object().path() +
+                         "\": a non-convex MeshShape on a body collides as its convex hull");
+        }
+        if (hull) {
+            auto shape = std::make_unique<btConvexHullShape>();
+            for (Vec3 p : mesh.positions) shape->addPoint(toBt(Vec3::scale(p, c.worldScale)), false);
+            shape->recalcLocalAabb();
+            shape->optimizeConvexHull();
+            shape->setMargin(0.01f);
+            c.shape = std::move(shape);
+        } else {
+            std::vector<uint32_t> idx = mesh.allIndices();
+            if (idx.empty()) break;
+            c.meshVertices.reserve(mesh.positions.size() * 3);
+            for (Vec3 p : mesh.positions) {
+                Vec3 q = Vec3::scale(p, c.worldScale);
+                c.meshVertices.insert(c.meshVertices.end(), {q.x, q.y, q.z});
+            }
+            c.meshIndices.assign(idx.begin(), idx.end());
+            c.meshArrays = std::make_unique<btTriangleIndexVertexArray>(
+                int(c.meshIndices.size() / 3), c.meshIndices.data(), int(3 * sizeof(int)),
+                int(mesh.positions.size()), c.meshVertices.data(), int(3 * sizeof(btScalar)));
+            c.shape = std::make_unique<btBvhTriangleMeshShape>(c.meshArrays.get(), true);
+        }
+        break;
+    }
+    }
+    if (c.shape) c.shape->setUserPointer(&c);
+}
+
+// --- own objects: static colliders and triggers ------------------------------------------
+
+void PhysicsWorld::Internals::removeOwnObject(ColliderState& c) {
+    if (c.object && c.objectInWorld) {
+        // Bodies resting on a static collider that goes away must notice.
+        if (!c.body) wakeAround(*c.object);
+        dynamics.removeCollisionObject(c.object.get());
+    }
+    c.objectInWorld = false;
+}
+
+void PhysicsWorld::Internals::wakeAround(const btCollisionObject& o) {
+    struct Waker : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* p) override {
+            auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+            if (const Proxy* px = proxyOf(obj); px && px->kind == ProxyKind::Body && !px->body->outOfBounds)
+                obj->activate();
+            return true;
+        }
+    } waker;
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    broadphase.aabbTest(lo, hi, waker);
+}
+
+void PhysicsWorld::Internals::place(ColliderState& c) {
+    c.needsPlace = false;
+    removeOwnObject(c);
+    c.layer = c.owner->object().layer;
+    bool own = c.shape && (!c.body || c.trigger);
+    if (!own) {
+        c.object.reset();
+        return;
+    }
+    if (!c.object) c.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *c.object;
+    o.setCollisionShape(c.shape.get());
+    c.proxy = {ProxyKind::Collider, c.body, &c};
+    o.setUserPointer(&c.proxy);
+    int flags = c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    if (c.body) {
+        c.local = memberPose(*c.body, c);
+        Vec3 bp;
+        Quat bq;
+        worldPose(c.body->owner->transform(), bp, bq);
+        o.setWorldTransform(toBt(bp, bq) * c.local);
+        o.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        o.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        o.setWorldTransform(ownPose(c));
+        o.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+        o.forceActivationState(ISLAND_SLEEPING);
+    }
+    o.setFriction(c.friction);
+    o.setRestitution(c.bounciness);
+    dynamics.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    c.objectInWorld = true;
+    if (!c.body) wakeAround(o);
+}
+
+// --- bodies ---------------------------------------------------------------------------
+
+void PhysicsWorld::Internals::detachBody(BodyState& b) {
+    if (b.inWorld) dynamics.removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.body->setCollisionShape(&emptyShape);
+    b.compound.reset();
+    b.children.clear();
+    b.proxy.collider = nullptr;
+    for (ColliderState* s : b.solids) s->childIndex = -1;
+}
+
+void PhysicsWorld::Internals::applyFactors(BodyState& b) {
+    BodyConstraints c = b.constraints;
+    btVector3 lin(c.positionFrozen(0) ? 0 : 1, c.positionFrozen(1) ? 0 : 1, c.positionFrozen(2) ? 0 : 1);
+    btVector3 ang(c.rotationFrozen(0) ? 0 : 1, c.rotationFrozen(1) ? 0 : 1, c.rotationFrozen(2) ? 0 : 1);
+    btRigidBody& r = *b.body;
+    r.setLinearFactor(lin);
+    r.setAngularFactor(ang);
+    r.setLinearVelocity(r.getLinearVelocity() * lin);
+    r.setAngularVelocity(r.getAngularVelocity() * ang);
+}
+
+void PhysicsWorld::Internals::applyDamping(BodyState& b) {
+    // Speed divided by (1 + drag × dt) per step; Bullet scales by (1 - damping)^dt.
+    float dt = stepLength > 0 ? stepLength : 0.02f;
+    auto toBullet = [dt](float drag) {
+        return btScalar(std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f));
+    };
+    b.body->setDamping(toBullet(b.drag), toBullet(b.angularDrag));
+    b.dampingStep = dt;
+}
+
+void PhysicsWorld::Internals::applyGravityFlag(BodyState& b) {
+    btRigidBody& r = *b.body;
+    if (b.gravity) {
+        r.setFlags(r.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        r.setGravity(toBt(gravity));
+    } else {
+        r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        r.setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void PhysicsWorld::Internals::applyMass(BodyState& b) {
+    btRigidBody& r = *b.body;
+    if (b.kinematic) {
+        r.setMassProps(0, btVector3(0, 0, 0));
+        r.setCollisionFlags((r.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                            btCollisionObject::CF_KINEMATIC_OBJECT);
+    } else {
+        btVector3 inertia(0, 0, 0);
+        const btCollisionShape* shape = r.getCollisionShape();
+        bool empty = shape == &emptyShape || (b.compound && b.compound->getNumChildShapes() == 0);
+        if (!empty) shape->calculateLocalInertia(b.mass, inertia);
+        if (empty || inertia.x() <= 0 || inertia.y() <= 0 || inertia.z() <= 0) {
+            float i = 0.1f * b.mass; // a solid ball of diameter 1
+            inertia.setValue(i, i, i);
+        }
+        r.setCollisionFlags(r.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        r.setMassProps(b.mass, inertia);
+    }
+    r.updateInertiaTensor();
+    applyGravityFlag(b);
+}
+
+void PhysicsWorld::Internals::rebuildBody(BodyState& b) {
+    detachBody(b);
+    b.needsRebuild = false;
+    b.needsRefilter = false;
+    RigidBody3D& rb = *b.owner;
+    std::sort(b.solids.begin(), b.solids.end(), [](auto* x, auto* y) { return x->id < y->id; });
+    std::sort(b.triggers.begin(), b.triggers.end(), [](auto* x, auto* y) { return x->id < y->id; });
+
+    ColliderState* direct = nullptr;
+    if (b.solids.size() == 1 && b.solids[0]->shape && &b.solids[0]->owner->object() == &rb.object() &&
+        b.solids[0]->owner->localCenter() == Vec3{})
+        direct = b.solids[0];
+    btCollisionShape* shape = &emptyShape;
+    if (direct) {
+        shape = direct->shape.get();
+        direct->childIndex = 0;
+        direct->local = btTransform::getIdentity();
+        b.children.push_back(direct);
+        b.proxy.collider = direct;
+    } else {
+        b.compound = std::make_unique<btCompoundShape>(true, int(b.solids.size()));
+        for (ColliderState* s : b.solids) {
+            if (!s->shape) continue;
+            s->local = memberPose(b, *s);
+            s->childIndex = b.compound->getNumChildShapes();
+            b.compound->addChildShape(s->local, s->shape.get());
+            b.children.push_back(s);
+        }
+        shape = b.compound.get();
+    }
+    btRigidBody& r = *b.body;
+    r.setCollisionShape(shape);
+    if (!b.solids.empty()) {
+        r.setFriction(b.solids.front()->friction);
+        r.setRestitution(b.solids.front()->bounciness);
+    }
+    applyMass(b);
+    applyFactors(b);
+    applyDamping(b);
+
+    Vec3 p;
+    Quat q;
+    worldPose(rb.transform(), p, q);
+    if (p.isFinite() && finite(q)) {
+        btTransform t = toBt(p, q);
+        r.setWorldTransform(t);
+        r.setInterpolationWorldTransform(t);
+        b.syncedPosition = p;
+        b.syncedRotation = q;
+        b.lastGood = t;
+    }
+    b.syncedScale = rb.transform().lossyScale();
+    b.proxy.kind = ProxyKind::Body;
+    b.proxy.body = &b;
+    r.setUserPointer(&b.proxy);
+    dynamics.addRigidBody(&r, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+    if (b.kinematic)
+        r.forceActivationState(DISABLE_DEACTIVATION);
+    else if (b.outOfBounds)
+        r.forceActivationState(DISABLE_SIMULATION);
+    else
+        r.forceActivationState(ACTIVE_TAG);
+    r.setDeactivationTime(0);
+    for (ColliderState* t : b.triggers) t->needsPlace = true;
+    writeOrderDirty = true;
+}
+
+void PhysicsWorld::Internals::refilter(BodyState& b) {
+    b.needsRefilter = false;
+    if (!b.inWorld) return;
+    dynamics.removeRigidBody(b.body.get());
+    dynamics.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    applyGravityFlag(b);
+}
+
+// --- membership ---------------------------------------------------------------------
+
+void PhysicsWorld::Internals::resolve(ColliderState& c) {
+    c.needsResolve = false;
+    BodyState* found = nullptr;
+    const SceneTransform* stop = nullptr;
+    for (const SceneTransform* t = &c.owner->transform(); t && !found; t = t->parent()) {
+        for (const auto& beh : t->object().behaviours()) {
+            auto* rb = dynamic_cast<RigidBody3D*>(beh.get());
+            if (rb && rb->state() && rb->world() == &world) {
+                found = rb->state();
+                stop = t;
+                break;
+            }
+        }
+    }
+    c.chain.clear();
+    for (const SceneTransform* t = &c.owner->transform(); t && t != stop; t = t->parent())
+        c.chain.push_back({t, t->parent(), t->localPosition(), t->localRotation(), t->localScale()});
+
+    bool wasTrigger = c.trigger;
+    c.trigger = c.owner->isTrigger;
+    if (found == c.body && wasTrigger == c.trigger) return;
+    if (c.body) {
+        std::erase(c.body->solids, &c);
+        std::erase(c.body->triggers, &c);
+        if (!wasTrigger) {
+            detachBody(*c.body);
+            c.body->needsRebuild = true;
+        }
+    }
+    bool meshHullChanges = c.owner->kind() == Collider3D::Kind::Mesh && (c.body == nullptr) != (found == nullptr);
+    c.body = found;
+    if (found) {
+        (c.trigger ? found->triggers : found->solids).push_back(&c);
+        if (!c.trigger) {
+            detachBody(*found);
+            found->needsRebuild = true;
+        }
+    }
+    if (meshHullChanges) c.needsShape = true;
+    c.needsPlace = true;
+}
+
+// --- joints ---------------------------------------------------------------------------
+
+void PhysicsWorld::Internals::dropJoint(JointState& j) {
+    if (j.constraint) dynamics.removeConstraint(j.constraint.get());
+    j.constraint.reset();
+    if (j.a && j.b) j.a->needsRefilter = j.b->needsRefilter = true;
+    j.a = j.b = nullptr;
+}
+
+BodyState* PhysicsWorld::Internals::findBody(const RigidBody3D* rb) const {
+    return rb && rb->world() == &world ? rb->state() : nullptr;
+}
+
+void PhysicsWorld::Internals::buildJoint(JointState& j) {
+    j.needsBuild = false;
+    dropJoint(j);
+    Joint3D& joint = *j.owner;
+    RigidBody3D* ownBody = joint.body();
+    BodyState* a = findBody(ownBody);
+    j.builtWith = joint.connectedBody;
+    j.builtWithWorld = !joint.connectedBody.wasSet();
+    if (!a || !a->inWorld) {
+        if (!j.missingBodyReported) {
+            j.missingBodyReported = true;
+            Log::error("physics: \"" + joint.object().path() + "\": a " + std::string(joint.typeName()) +
+                       " needs an enabled RigidBody3D on its object");
+        }
+        return;
+    }
+    j.missingBodyReported = false;
+    BodyState* b = nullptr;
+    if (joint.connectedBody.wasSet()) {
+        b = findBody(joint.connectedBody.get());
+        if (!b || !b->inWorld || b == a) return; // nothing to hold on to
+    }
+    btRigidBody& ra = *a->body;
+    btRigidBody& rbB = b ? *b->body : anchor;
+    const btTransform& ta = ra.getWorldTransform();
+    const btTransform tb = b ? rbB.getWorldTransform() : btTransform::getIdentity();
+
+    btVector3 pivotA = toBt(Vec3::scale(joint.anchor, ownBody->transform().lossyScale()));
+    btVector3 worldPivot = ta * pivotA;
+    btVector3 pivotB;
+    if (joint.autoConfigureConnectedAnchor) {
+        pivotB = tb.inverse() * worldPivot;
+        Vec3 local = fromBt(pivotB);
+        if (b) {
+            Vec3 s = b->owner->transform().lossyScale();
+            auto safeDiv = [](float v, float d) { return std::fabs(d) < 1e-12f ? v : v / d; };
+            local = {safeDiv(local.x, s.x), safeDiv(local.y, s.y), safeDiv(local.z, s.z)};
+        }
+        joint.connectedAnchor = local;
+    } else {
+        pivotB = b ? toBt(Vec3::scale(joint.connectedAnchor, b->owner->transform().lossyScale()))
+                   : toBt(joint.connectedAnchor);
+    }
+
+    switch (joint.kind()) {
+    case Joint3D::Kind::Ball:
+        j.constraint = std::make_unique<btPoint2PointConstraint>(ra, rbB, pivotA, pivotB);
+        break;
+    case Joint3D::Kind::Hinge: {
+        const auto& h = static_cast<const HingeJoint3D&>(joint);
+        Vec3 axis = h.axis.sqrLength() > 1e-12f ? h.axis.normalized() : Vec3::right();
+        // A frame whose Z is the hinge axis; B's frame matches it now, so the angle starts at 0.
+        btQuaternion turn = shortestArcQuat(btVector3(0, 0, 1), toBt(axis));
+        btTransform frameA(turn, pivotA);
+        btTransform frameB = tb.inverse() * ta * frameA;
+        frameB.setOrigin(pivotB);
+        auto hinge = std::make_unique<btHingeConstraint>(ra, rbB, frameA, frameB);
+        if (h.useLimits) hinge->setLimit(h.minAngle * kDegToRad, h.maxAngle * kDegToRad);
+        j.constraint = std::move(hinge);
+        break;
+    }
+    case Joint3D::Kind::Fixed: {
+        btTransform frameA(btQuaternion::getIdentity(), pivotA);
+        btTransform frameB = tb.inverse() * ta * frameA;
+        frameB.setOrigin(pivotB);
+        j.constraint = std::make_unique<btFixedConstraint>(ra, rbB, frameA, frameB);
+        break;
+    }
+    }
+    dynamics.addConstraint(j.constraint.get(), !joint.enableCollision);
+    j.a = a;
+    j.b = b;
+    if (!a->outOfBounds) ra.activate(true);
+    if (b && !b->outOfBounds) rbB.activate(true);
+    // Pairs met before the joint keep their contacts until the bodies are re-added.
+    if (b && !joint.enableCollision) a->needsRefilter = b->needsRefilter = true;
+}
+
+// --- the pass before each step and query ------------------------------------------------
+
+void PhysicsWorld::Internals::flush() {
+    if (!structureDirty) return;
+    structureDirty = false;
+    for (auto& c : colliders)
+        if (c->needsResolve) resolve(*c);
+    for (auto& c : colliders)
+        if (c->needsShape && c->body && !c->trigger) c->body->needsRebuild = true;
+    for (auto& b : bodies)
+        if (b->needsRebuild) detachBody(*b);
+    for (auto& c : colliders)
+        if (c->needsShape) buildShape(*c);
+    for (auto& b : bodies)
+        if (b->needsRebuild) rebuildBody(*b);
+    for (auto& c : colliders)
+        if (c->needsPlace) place(*c);
+    for (auto& j : joints)
+        if (j->needsBuild) buildJoint(*j);
+    for (auto& b : bodies)
+        if (b->needsRefilter) refilter(*b);
+}
+
+} // namespace sb

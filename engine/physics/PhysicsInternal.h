@@ -1,0 +1,261 @@
+// Bullet-side state of the physics components. Private to engine/physics: only
+// its .cpp files include it, so no Bullet type reaches a public header.
+#pragma once
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/ClothSim.h"
+#include "engine/physics/Collider3D.h"
+#include "engine/physics/Joint3D.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody3D.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace sb {
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline Quat fromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
+inline bool finite(Quat q) { return isFinite(q.x) && isFinite(q.y) && isFinite(q.z) && isFinite(q.w); }
+inline bool finite(const btTransform& t) {
+    return fromBt(t.getOrigin()).isFinite() && finite(fromBt(t.getRotation()));
+}
+std::string vecText(Vec3 v);
+
+// World pose of a transform; roots are read without building their matrix.
+inline void worldPose(const SceneTransform& t, Vec3& p, Quat& q) {
+    if (!t.parent()) {
+        p = t.localPosition();
+        q = t.localRotation();
+    } else {
+        p = t.position();
+        q = t.rotation();
+    }
+}
+
+struct BodyState;
+struct ColliderState;
+
+// The user pointer of every Bullet collision object we own.
+enum class ProxyKind : uint8_t { Body, Collider };
+struct Proxy {
+    ProxyKind kind = ProxyKind::Body;
+    BodyState* body = nullptr;         // the body, or the body a trigger follows
+    ColliderState* collider = nullptr; // own object's collider, or a body's only collider
+};
+
+// One link between a collider's object and its body's object (or the root).
+struct HierarchyLink {
+    const SceneTransform* transform;
+    const SceneTransform* parent;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+};
+
+struct ColliderState {
+    Collider3D* owner = nullptr;
+    uint32_t id = 0;
+    PhysicsWorld::Internals* world = nullptr;
+    BodyState* body = nullptr; // solid: part of its shape; trigger: follows it
+
+    // As applied to Bullet; compared with the component before each step.
+    bool trigger = false;
+    int layer = 0;
+    Collider3D::ShapeParams params{};
+    Vec3 worldScale{1, 1, 1};
+    float friction = 0.6f, bounciness = 0;
+
+    std::unique_ptr<btCollisionShape> shape; // null: no usable shape (e.g. an empty mesh)
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
+    std::unique_ptr<btCollisionObject> object; // own object: a static collider or a trigger
+    bool objectInWorld = false;
+    Proxy proxy;
+    std::vector<HierarchyLink> chain;
+    btTransform local = btTransform::getIdentity(); // pose in the body's frame (members)
+    int childIndex = -1;
+
+    bool needsResolve = true; // find the body it belongs to
+    bool needsShape = true;   // rebuild the Bullet shape
+    bool needsPlace = true;   // re-add its own object
+    bool nanReported = false;
+    bool hullWarned = false;
+};
+
+struct BodyState {
+    RigidBody3D* owner = nullptr;
+    uint32_t id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    Proxy proxy;
+    std::vector<ColliderState*> solids;   // members that shape the body
+    std::vector<ColliderState*> triggers; // triggers following it
+    std::vector<ColliderState*> children; // compound child index -> collider
+    bool inWorld = false;
+    bool needsRebuild = true;
+    bool needsRefilter = false;
+
+    // Settings as applied.
+    float mass = 1;
+    bool kinematic = false;
+    bool gravity = true;
+    float drag = 0, angularDrag = 0.05f, dampingStep = 0;
+    BodyConstraints constraints;
+    bool ccd = false;
+
+    // The pose the transform had when we last read or wrote it.
+    Vec3 syncedPosition;
+    Quat syncedRotation;
+    Vec3 syncedScale{1, 1, 1};
+    int depth = 0;
+
+    bool hasMovePosition = false, hasMoveRotation = false, writeMove = false;
+    Vec3 movePosition;
+    Quat moveRotation;
+    Vec3 prePosition;
+    Quat preRotation;
+    Vec3 velocityBeforeStep;
+    btTransform lastGood = btTransform::getIdentity();
+    bool outOfBounds = false;
+    bool nanReported = false;
+};
+
+struct JointState {
+    Joint3D* owner = nullptr;
+    uint32_t id = 0;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+    Ref<RigidBody3D> builtWith; // the connected body the constraint was made for
+    bool builtWithWorld = false;
+    bool needsBuild = true;
+    bool missingBodyReported = false;
+};
+
+// A touching collider pair after a step; `a` has the lower id.
+struct TouchRecord {
+    uint64_t key = 0;
+    ColliderState* a = nullptr;
+    ColliderState* b = nullptr;
+    bool trigger = false;
+    Vec3 point;
+    Vec3 normal; // from b towards a
+    bool operator<(const TouchRecord& o) const { return key < o.key; }
+};
+
+// A begin/end call waiting for delivery.
+struct TouchEvent {
+    bool begin = false;
+    bool trigger = false;
+    Ref<Collider3D> a, b;
+    Ref<SceneObject> aBody, bBody; // the bodies' objects when they differ from the colliders'
+    Vec3 point, normal, relativeVelocity; // normal from b towards a; velocity of b relative to a
+};
+
+struct PairFilter : btOverlapFilterCallback {
+    PhysicsWorld::Internals* in = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PhysicsWorld::Internals {
+    explicit Internals(PhysicsWorld& w);
+    ~Internals();
+
+    PhysicsWorld& world;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    btEmptyShape emptyShape;
+    btRigidBody anchor{0, nullptr, nullptr}; // the world side of joints without a connected body
+
+    uint32_t layerMasks[kLayerCount];
+    std::unordered_set<uint64_t> ignored;
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::vector<std::unique_ptr<ColliderState>> colliders;
+    std::vector<std::unique_ptr<JointState>> joints;
+    std::vector<ClothSim*> cloths;
+    std::vector<BodyState*> writeOrder; // parents before children
+    bool writeOrderDirty = true;
+    bool structureDirty = true;
+    uint32_t nextId = 1;
+    Vec3 gravity{0, -9.81f, 0};
+    bool gravityReported = false;
+    float stepLength = 0.02f;
+
+    std::vector<TouchRecord> touching, scratch;
+    std::vector<TouchEvent> pendingEnds, events;
+    std::vector<Ref<SceneObject>> pressed;
+
+    // --- build (PhysicsBuild.cpp) ---
+    static bool collidersMeet(const ColliderState& a, const ColliderState& b);
+    bool proxiesMeet(const Proxy& a, const Proxy& b) const;
+    void flush();
+    void resolve(ColliderState& c);
+    void buildShape(ColliderState& c);
+    void place(ColliderState& c);
+    void removeOwnObject(ColliderState& c);
+    void detachBody(BodyState& b);
+    void rebuildBody(BodyState& b);
+    void applyMass(BodyState& b);
+    void applyDamping(BodyState& b);
+    void applyFactors(BodyState& b);
+    void applyGravityFlag(BodyState& b);
+    void refilter(BodyState& b);
+    void buildJoint(JointState& j);
+    void dropJoint(JointState& j);
+    btTransform memberPose(const BodyState& b, const ColliderState& c) const;
+    btTransform ownPose(const ColliderState& c) const;
+    void wakeAround(const btCollisionObject& o);
+    void markAllRefilter();
+
+    // --- sync (PhysicsSync.cpp) ---
+    void prepare(bool step);
+    void checkBodySettings(BodyState& b);
+    void checkCollider(ColliderState& c);
+    void pushBody(BodyState& b, bool step);
+    void placeFollowers(BodyState& b);
+    void writeBack();
+    void sortWriteOrder();
+
+    // --- contacts (PhysicsContacts.cpp) ---
+    ColliderState* colliderAt(const Proxy& p, int index) const;
+    void collectTouching();
+    void deliver();
+    void forgetCollider(ColliderState& c);
+
+    BodyState* findBody(const RigidBody3D* rb) const;
+};
+
+// The proxy of a Bullet object we own, or nullptr.
+inline const Proxy* proxyOf(const btCollisionObject* o) {
+    return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
+}
+inline ColliderState* colliderOfShape(const btCollisionShape* s) {
+    return s ? static_cast<ColliderState*>(s->getUserPointer()) : nullptr;
+}
+
+// Calls `fn` on every behaviour of `o` that takes `hook` now.
+template <class F>
+void forEachReceiver(SceneObject& o, uint32_t hook, F&& fn) {
+    const auto& list = o.behaviours();
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i].get();
+        if (!(b->hooks() & hook) || !b->started() || !b->isActiveAndEnabled() || b->isBeingDestroyed()) continue;
+        fn(*b);
+    }
+}
+
+} // namespace sb

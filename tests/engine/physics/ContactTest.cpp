@@ -1,0 +1,211 @@
+#include "tests/engine/physics/PhysicsTestScene.h"
+
+#include "engine/core/Scene.h"
+
+namespace sb::phystest {
+namespace {
+
+using ContactTest = PhysicsTest;
+
+TEST_F(ContactTest, BeginAndEndArriveOnceEachOnBothObjects) {
+    SceneObject* floor = ground("Floor");
+    auto* floorLog = floor->addComponent<Recorder>();
+    SceneObject* b = ball("Ball", {0, 2, 0});
+    auto* ballLog = b->addComponent<Recorder>();
+    seconds(2);
+    EXPECT_EQ(ballLog->calls, (std::vector<std::string>{"begin:Floor"}));
+    EXPECT_EQ(floorLog->calls, (std::vector<std::string>{"begin:Ball"}));
+    // For the ball the normal points from the floor towards it, and it hit the floor falling.
+    const Contact& c = ballLog->lastContact;
+    EXPECT_EQ(c.other, floor);
+    EXPECT_EQ(c.ownCollider, b->getComponent<Collider3D>());
+    EXPECT_EQ(c.collider, floor->getComponent<Collider3D>());
+    EXPECT_GT(c.normal.y, 0.99f);
+    EXPECT_GT(c.relativeVelocity.y, 4.0f);
+    EXPECT_NEAR(c.point.y, 0, 0.05f);
+    EXPECT_LT(floorLog->lastContact.normal.y, -0.99f);
+
+    b->getComponent<RigidBody3D>()->setPosition({0, 5, 0});
+    steps(1);
+    EXPECT_EQ(ballLog->calls, (std::vector<std::string>{"begin:Floor", "end:Floor"}));
+    EXPECT_EQ(floorLog->calls, (std::vector<std::string>{"begin:Ball", "end:Ball"}));
+}
+
+TEST_F(ContactTest, TriggerReportsEnterOncePerEntryAndExitOnce) {
+    SceneObject* zone = box("Zone", {0, 0, 0}, {2, 2, 2}, false);
+    zone->getComponent<BoxShape>()->isTrigger = true;
+    auto* zoneLog = zone->addComponent<Recorder>();
+    SceneObject* mover = box("Mover", {-5, 0, 0});
+    mover->getComponent<RigidBody3D>()->isKinematic = true;
+    auto* moverLog = mover->addComponent<Recorder>();
+    // Two passes through the zone, one step per 0.25 units.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i <= 40; ++i) {
+            mover->transform().setPosition({-5 + 0.25f * float(i), 0, 0});
+            steps(1);
+        }
+        mover->transform().setPosition({-5, 0, 0});
+        steps(1);
+    }
+    std::vector<std::string> twice = {"enter:Mover", "exit:Mover", "enter:Mover", "exit:Mover"};
+    EXPECT_EQ(zoneLog->calls, twice);
+    EXPECT_EQ(moverLog->calls, (std::vector<std::string>{"enter:Zone", "exit:Zone", "enter:Zone", "exit:Zone"}));
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+TEST_F(ContactTest, TriggersBlockNothingAndTwoStaticCollidersNeverMeet) {
+    SceneObject* floor = ground("Floor");
+    floor->getComponent<BoxShape>()->isTrigger = true;
+    auto* floorLog = floor->addComponent<Recorder>();
+    SceneObject* still = box("Still", {0, 0, 0}, {1, 1, 1}, false); // static, inside the static trigger
+    auto* stillLog = still->addComponent<Recorder>();
+    SceneObject* b = ball("Ball", {3, 1, 0});
+    seconds(1);
+    EXPECT_LT(b->transform().position().y, -0.5f); // fell through
+    EXPECT_EQ(floorLog->count("enter:Ball"), 1);
+    EXPECT_EQ(floorLog->count("enter:Still"), 0);
+    EXPECT_TRUE(stillLog->calls.empty());
+}
+
+struct LayerCase {
+    const char* name;
+    int ballLayer, floorLayer;
+    bool lands;
+};
+
+class LayerTest : public PhysicsTest, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(LayerTest, SwitchedOffLayerPairsNeverCollide) {
+    world.setLayerCollision(10, 10, false);
+    SceneObject* floor = ground("Floor");
+    floor->layer = GetParam().floorLayer;
+    SceneObject* b = ball("Ball", {0, 1, 0});
+    b->layer = GetParam().ballLayer;
+    seconds(1);
+    if (GetParam().lands) {
+        EXPECT_NEAR(b->transform().position().y, 0.5f, 0.05f);
+    } else {
+        EXPECT_LT(b->transform().position().y, -1.0f);
+    }
+    EXPECT_EQ(world.layersCollide(10, 10), false);
+    EXPECT_EQ(world.layersCollide(9, 10), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, LayerTest,
+                         ::testing::Values(LayerCase{"TenOnTen", 10, 10, false}, LayerCase{"NineOnTen", 9, 10, true},
+                                           LayerCase{"TenOnZero", 10, 0, true}, LayerCase{"ZeroOnZero", 0, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContactTest, LayerSwitchAndIgnoreTakeEffectOnPairsAlreadyTouching) {
+    SceneObject* floor = ground("Floor");
+    floor->layer = 10;
+    SceneObject* a = ball("OnTen", {0, 0.5f, 0});
+    a->layer = 10;
+    auto* aLog = a->addComponent<Recorder>();
+    SceneObject* b = ball("Ignored", {3, 0.5f, 0});
+    seconds(1);
+    ASSERT_EQ(aLog->calls, (std::vector<std::string>{"begin:Floor"}));
+
+    world.setLayerCollision(10, 10, false);
+    world.ignoreCollision(*b->getComponent<Collider3D>(), *floor->getComponent<Collider3D>());
+    EXPECT_TRUE(world.collisionIgnored(*floor->getComponent<Collider3D>(), *b->getComponent<Collider3D>()));
+    seconds(1);
+    EXPECT_LT(a->transform().position().y, -1.0f);
+    EXPECT_LT(b->transform().position().y, -1.0f);
+    EXPECT_EQ(aLog->calls, (std::vector<std::string>{"begin:Floor", "end:Floor"}));
+}
+
+TEST_F(ContactTest, DisabledColliderEndsItsContactsAndStopsColliding) {
+    SceneObject* floor = ground("Floor");
+    SceneObject* b = ball("Ball", {0, 0.5f, 0});
+    auto* ballLog = b->addComponent<Recorder>();
+    seconds(1);
+    floor->getComponent<BoxShape>()->setEnabled(false);
+    steps(1);
+    EXPECT_EQ(ballLog->calls, (std::vector<std::string>{"begin:Floor", "end:Floor"}));
+    seconds(1);
+    EXPECT_LT(b->transform().position().y, -1.0f);
+    EXPECT_EQ(ballLog->calls.size(), 2u);
+}
+
+TEST_F(ContactTest, OnlyActiveAndEnabledBehavioursAreCalled) {
+    ground("Floor");
+    SceneObject* b = ball("Ball", {0, 1, 0});
+    auto* on = b->addComponent<Recorder>();
+    auto* off = b->addComponent<Recorder>();
+    off->setEnabled(false);
+    seconds(1);
+    EXPECT_EQ(on->calls.size(), 1u);
+    EXPECT_TRUE(off->calls.empty());
+}
+
+TEST_F(ContactTest, ChildCollidersReportToTheirObjectAndTheBodysObject) {
+    ground("Floor");
+    SceneObject* body = scene->createObject("Body");
+    body->transform().setPosition({0, 2, 0});
+    body->addComponent<RigidBody3D>();
+    auto* bodyLog = body->addComponent<Recorder>();
+    SceneObject* foot = scene->createObject("Foot", &body->transform());
+    foot->addComponent<BoxShape>();
+    auto* footLog = foot->addComponent<Recorder>();
+    seconds(2);
+    EXPECT_EQ(bodyLog->calls, (std::vector<std::string>{"begin:Floor"}));
+    EXPECT_EQ(footLog->calls, (std::vector<std::string>{"begin:Floor"}));
+    EXPECT_EQ(bodyLog->lastContact.ownCollider, foot->getComponent<Collider3D>());
+}
+
+// Picks up whatever enters its trigger: makes the entering collider solid and
+// carries its object; destroys the object named "Doomed" when that one enters.
+class Grabber : public Behaviour {
+public:
+    void onTriggerEnter(Collider3D& other) override {
+        if (other.object().name == "Doomed") {
+            scene().destroy(&other.object());
+            return;
+        }
+        other.isTrigger = false;
+        other.transform().setParent(&transform());
+        ++grabbed;
+    }
+    int grabbed = 0;
+};
+
+TEST_F(ContactTest, DestroyAndReparentInsideCallsAreSafe) {
+    ground("Floor");
+    SceneObject* carrier = box("Carrier", {-4, 0.5f, 0});
+    auto* grabber = carrier->addComponent<Grabber>();
+    SceneObject* duck = scene->createObject("Duck");
+    duck->transform().setPosition({0, 0.5f, 0});
+    duck->addComponent<SphereShape>()->isTrigger = true;
+    SceneObject* doomed = scene->createObject("Doomed");
+    doomed->transform().setPosition({2, 0.5f, 0});
+    doomed->addComponent<SphereShape>()->isTrigger = true;
+    auto* rb = carrier->getComponent<RigidBody3D>();
+    for (int i = 0; i < 150; ++i) {
+        rb->setVelocity({3, rb->velocity().y, 0});
+        steps(1);
+    }
+    EXPECT_EQ(grabber->grabbed, 1);
+    EXPECT_EQ(duck->transform().parent(), &carrier->transform());
+    EXPECT_EQ(duck->getComponent<SphereShape>()->attachedBody(), rb);
+    EXPECT_EQ(scene->find("Doomed"), nullptr);
+    // The duck rides along as part of the carrier's shape.
+    EXPECT_GT(duck->transform().position().x, 4.0f);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+TEST_F(ContactTest, SwitchingATouchingTriggerToSolidEndsOneKindAndBeginsTheOther) {
+    SceneObject* floor = ground("Floor");
+    auto* shape = floor->getComponent<BoxShape>();
+    shape->isTrigger = true;
+    SceneObject* b = ball("Ball", {0, 0.4f, 0});
+    b->getComponent<RigidBody3D>()->useGravity = false;
+    auto* ballLog = b->addComponent<Recorder>();
+    steps(2);
+    shape->isTrigger = false;
+    steps(2);
+    EXPECT_EQ(ballLog->calls, (std::vector<std::string>{"enter:Floor", "exit:Floor", "begin:Floor"}));
+}
+
+} // namespace
+} // namespace sb::phystest

@@ -1,0 +1,118 @@
+#include "tests/engine/physics/PhysicsTestScene.h"
+
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/core/ViewCamera.h"
+
+namespace sb::phystest {
+namespace {
+
+class PointerTest : public PhysicsTest {
+protected:
+    PointerTest() {
+        SceneObject* cam = scene->createObject("Camera");
+        cam->tag = "MainCamera";
+        cam->transform().setPosition({0, 0, -10});
+        camera = cam->addComponent<ViewCamera>();
+        engine.physics().gravity = {};
+    }
+    Vec2 screenOf(const Collider3D& c) const {
+        Vec3 s = camera->worldToScreen(c.boundsCenter());
+        return {s.x, s.y};
+    }
+    void press(Vec2 at) {
+        engine.input().queuePointer(true, at);
+        steps(1);
+    }
+    void release(Vec2 at) {
+        engine.input().queuePointer(false, at);
+        steps(1);
+    }
+    ViewCamera* camera = nullptr;
+};
+
+TEST_F(PointerTest, PressAndReleaseOnABoxReachItsBehaviours) {
+    SceneObject* target = box("Target", {1, 2, 0}, {1, 1, 1}, false);
+    auto* rec = target->addComponent<Recorder>();
+    SceneObject* other = box("Other", {-3, 0, 0}, {1, 1, 1}, false);
+    auto* otherRec = other->addComponent<Recorder>();
+    steps(1);
+    Vec2 at = screenOf(*target->getComponent<Collider3D>());
+    press(at);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"down"}));
+    steps(3); // held: nothing more
+    EXPECT_EQ(rec->calls.size(), 1u);
+    release({0, 0}); // released anywhere: still the pressed object's
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"down", "up"}));
+    EXPECT_TRUE(otherRec->calls.empty());
+
+    press({5, 5}); // the corner of the screen: nothing there
+    release({5, 5});
+    EXPECT_EQ(rec->calls.size(), 2u);
+    EXPECT_TRUE(otherRec->calls.empty());
+}
+
+TEST_F(PointerTest, ReleaseAfterThePressedObjectIsGoneIsSafe) {
+    SceneObject* target = box("Target", {0, 0, 0}, {1, 1, 1}, false);
+    target->addComponent<Recorder>();
+    steps(1);
+    press(screenOf(*target->getComponent<Collider3D>()));
+    scene->destroy(target);
+    steps(1);
+    release({0, 0});
+    EXPECT_EQ(scene->find("Target"), nullptr);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+TEST_F(PointerTest, TriggersTakePressesUnlessTurnedOffAndCapturedPressesAreLeftAlone) {
+    SceneObject* zone = box("Zone", {0, 0, -2}, {3, 3, 1}, false);
+    zone->getComponent<BoxShape>()->isTrigger = true;
+    auto* zoneRec = zone->addComponent<Recorder>();
+    SceneObject* target = box("Target", {0, 0, 0}, {1, 1, 1}, false);
+    auto* rec = target->addComponent<Recorder>();
+    steps(1);
+    Vec2 at = screenOf(*target->getComponent<Collider3D>());
+    press(at);
+    release(at);
+    EXPECT_EQ(zoneRec->calls, (std::vector<std::string>{"down", "up"}));
+    EXPECT_TRUE(rec->calls.empty());
+
+    world.setPointerTriggers(QueryTriggers::Ignore);
+    press(at);
+    release(at);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"down", "up"}));
+
+    // A press the interface took (marked before this world's turn) reaches nothing here.
+    class Capture : public EngineSystem {
+    public:
+        explicit Capture(Input& i) : input(i) {}
+        void physicsStep(float) override {
+            if (input.pointerDown()) input.capturePointer();
+        }
+        Input& input;
+    } capture(engine.input());
+    engine.addSystem(&capture);
+    press(at);
+    release(at);
+    engine.removeSystem(&capture);
+    EXPECT_EQ(rec->calls.size(), 2u);
+}
+
+TEST_F(PointerTest, APressOnAChildColliderReachesTheBodysObjectToo) {
+    SceneObject* body = scene->createObject("Body");
+    body->addComponent<RigidBody3D>();
+    auto* bodyRec = body->addComponent<Recorder>();
+    SceneObject* part = scene->createObject("Part", &body->transform());
+    part->transform().setLocalPosition({0, 1, 0});
+    part->addComponent<SphereShape>();
+    auto* partRec = part->addComponent<Recorder>();
+    steps(1);
+    Vec2 at = screenOf(*part->getComponent<Collider3D>());
+    press(at);
+    release(at);
+    EXPECT_EQ(partRec->calls, (std::vector<std::string>{"down", "up"}));
+    EXPECT_EQ(bodyRec->calls, (std::vector<std::string>{"down", "up"}));
+}
+
+} // namespace
+} // namespace sb::phystest
