@@ -1,0 +1,95 @@
+#include "minigames/lights/Kexo_LevelController.h"
+
+#include "core/GameController.h"
+#include "engine/core/Engine.h"
+#include "engine/render/MaterialRef.h"
+#include "feedback/Yarb_HapticManager.h"
+#include "minigames/lights/Kexo_Light.h"
+#include "minigames/lights/Kexo_Switch.h"
+#include "ui/UIController.h"
+
+namespace sb {
+
+SB_REGISTER(Kexo_LevelController, Behaviour) {
+    t.field("hasStarted", &Kexo_LevelController::hasStarted)
+        .field("wallMat", &Kexo_LevelController::wallMat)
+        .field("wallColors", &Kexo_LevelController::wallColors)
+        .field("defaultWallColor", &Kexo_LevelController::defaultWallColor)
+        .field("confettiHolder", &Kexo_LevelController::confettiHolder)
+        .op("GetSceneReferences", &Kexo_LevelController::GetSceneReferences)
+        .op("RandomizeBG", &Kexo_LevelController::RandomizeBG)
+        .op("CheckProgress", &Kexo_LevelController::CheckProgress)
+        .op("CheckLightsStatus", &Kexo_LevelController::CheckLightsStatus);
+}
+
+void Kexo_LevelController::onCreate() {
+    ui = scene().findObjectOfType<UIController>();
+    gc = scene().findObjectOfType<GameController>();
+    haptic = scene().findObjectOfType<Yarb_HapticManager>();
+    if (!ui) fieldError("ui", "no UIController in the scene; the win shows no level-complete screen");
+    if (!gc) fieldError("gc", "no GameController in the scene; the walls keep their colour");
+    if (!haptic) fieldError("haptic", "no Yarb_HapticManager in the scene; the win plays no haptic");
+}
+
+void Kexo_LevelController::onStart() {
+    if (GameController* g = gc.get()) {
+        Ref<Kexo_LevelController> self(this);
+        g->onDataLoaded.addListener([self] {
+            if (Kexo_LevelController* lc = self.get()) lc->RandomizeBG();
+        });
+    }
+    GetSceneReferences();
+}
+
+void Kexo_LevelController::GetSceneReferences() {
+    lights.clear();
+    for (Kexo_Light* l : scene().findObjectsOfType<Kexo_Light>()) lights.emplace_back(l);
+    switches.clear();
+    for (Kexo_Switch* s : scene().findObjectsOfType<Kexo_Switch>()) switches.emplace_back(s);
+    Ref<Kexo_LevelController> self(this);
+    for (const Ref<Kexo_Switch>& s : switches)
+        s->onToggleSwitch.addListener([self] {
+            if (Kexo_LevelController* lc = self.get()) lc->CheckProgress();
+        });
+}
+
+void Kexo_LevelController::RandomizeBG() {
+    GameController* g = gc.get();
+    if (!g) return;
+    MaterialRef* wall = wallMat.get();
+    if (!wall) {
+        fieldError("wallMat", "no wall material is set; the walls keep their colour");
+        return;
+    }
+    bool everyLevelPassed = g->progressedLevels > engine().sceneCount() - 1;
+    if (everyLevelPassed && !wallColors.empty()) {
+        wall->setColor("_BaseColor", wallColors[size_t(engine().random().range(0, int(wallColors.size())))]);
+        return;
+    }
+    if (everyLevelPassed) fieldError("wallColors", "the list is empty; the walls keep the default colour");
+    wall->setColor("_BaseColor", defaultWallColor);
+}
+
+void Kexo_LevelController::CheckProgress() { invoke("CheckLightsStatus", kCheckDelay); }
+
+void Kexo_LevelController::CheckLightsStatus() {
+    // Two taps less than kCheckDelay apart schedule two looks at the same lit board:
+    // the win is reported once.
+    if (won_) return;
+    for (const Ref<Kexo_Light>& l : lights) {
+        Kexo_Light* light = l.get();
+        if (light && !light->isOn) return;
+    }
+    won_ = true;
+    hasStarted = false;
+    if (Yarb_HapticManager* h = haptic.get()) h->PlayPreset(HapticPreset::RigidImpact);
+    if (SceneObject* c = confettiHolder.get())
+        c->setActive(true);
+    else if (!reportedConfetti_) {
+        reportedConfetti_ = true;
+        fieldError("confettiHolder", "no confetti object is set; the win shows none");
+    }
+    if (UIController* u = ui.get()) u->ActivateLevelComplete(true, 3);
+}
+
+} // namespace sb
