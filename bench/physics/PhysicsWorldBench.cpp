@@ -1,1 +1,142 @@
-int main() { return 0; }
+// 1,000 boxes dropped in stacks on a ground and stepped for 2 s of 0.02 s steps:
+// once through the engine (Engine + PhysicsWorld + scene objects with RigidBody3D
+// and BoxShape) and once straight on Bullet with the same settings. Prints the
+// ratio of the two; the engine's bookkeeping should cost at most 15 %.
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxShape.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody3D.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sb;
+
+constexpr int kBodies = 1000;
+constexpr int kSteps = 100;
+constexpr float kDt = 0.02f;
+
+// Ten by ten stacks, ten boxes high, a little apart so that they fall and settle.
+Vec3 placeOf(int i) {
+    return {float(i % 10) * 1.5f - 7, 0.6f + float(i / 100) * 1.2f, float((i / 10) % 10) * 1.5f - 7};
+}
+
+void BM_EngineWorld(benchmark::State& state) {
+    Log::setEcho(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<Engine>();
+        auto world = std::make_unique<PhysicsWorld>(*engine);
+        engine->addSystem(world.get());
+        Scene& scene = engine->startEmptyScene("Bench");
+        SceneObject* ground = scene.createObject("Ground");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->addComponent<BoxShape>()->size = {100, 1, 100};
+        for (int i = 0; i < kBodies; ++i) {
+            SceneObject* o = scene.createObject("Box");
+            o->transform().setPosition(placeOf(i));
+            o->addComponent<RigidBody3D>();
+            o->addComponent<BoxShape>();
+        }
+        engine->frame(kDt); // builds the Bullet side; not part of the stepping measured
+        state.ResumeTiming();
+        for (int s = 0; s < kSteps; ++s) engine->frame(kDt);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(scene.roots().back()->position());
+        world.reset();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["steps"] = kSteps;
+}
+
+// The same world on Bullet alone, with the settings the engine gives its bodies.
+void BM_BulletWorld(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto config = std::make_unique<btDefaultCollisionConfiguration>();
+        auto dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        auto broadphase = std::make_unique<btDbvtBroadphase>();
+        auto solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        auto world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                               config.get());
+        world->setForceUpdateAllAabbs(false);
+        world->setGravity(btVector3(0, -9.81f, 0));
+        btBoxShape groundShape(btVector3(50, 0.5f, 50));
+        btCollisionObject ground;
+        ground.setCollisionShape(&groundShape);
+        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        ground.setFriction(0.6f);
+        world->addCollisionObject(&ground);
+        btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(1, inertia);
+        const float angularDamping = 1 - std::pow(1 / (1 + 0.05f * kDt), 1 / kDt);
+        std::vector<std::unique_ptr<btRigidBody>> bodies;
+        for (int i = 0; i < kBodies; ++i) {
+            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, inertia);
+            auto body = std::make_unique<btRigidBody>(info);
+            Vec3 p = placeOf(i);
+            body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            body->setFriction(0.6f);
+            body->setDamping(0, angularDamping);
+            body->setSleepingThresholds(0.1f, 0.1f);
+            world->addRigidBody(body.get());
+            bodies.push_back(std::move(body));
+        }
+        world->stepSimulation(kDt, 0, kDt);
+        state.ResumeTiming();
+        for (int s = 0; s < kSteps; ++s) world->stepSimulation(kDt, 0, kDt);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(bodies.back()->getWorldTransform().getOrigin().y());
+        for (auto& b : bodies) world->removeRigidBody(b.get());
+        world->removeCollisionObject(&ground);
+        state.ResumeTiming();
+    }
+    state.counters["steps"] = kSteps;
+}
+
+BENCHMARK(BM_EngineWorld)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_BulletWorld)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// Keeps each benchmark's time per iteration so that the ratio can be printed.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto timeOf = [&](const std::string& prefix) {
+        for (auto& [name, t] : reporter.times)
+            if (name.rfind(prefix, 0) == 0) return t;
+        return 0.0;
+    };
+    double engineTime = timeOf("BM_EngineWorld"), bulletTime = timeOf("BM_BulletWorld");
+    if (engineTime > 0 && bulletTime > 0) {
+        double ratio = engineTime / bulletTime;
+        std::printf("engine / bullet stepping time: %.3f (target <= 1.15)\n", ratio);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -150,6 +150,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
             return;
         }
         c.nanReported = false;
+        wakeAround(*c.object); // what rested on it where it was, and what it lands on
         c.object->setWorldTransform(pose);
         dynamics.updateSingleAabb(c.object.get());
         wakeAround(*c.object);

@@ -11,8 +11,8 @@
 //      (parents before children); clothes step;
 //   4. contact begin/end and trigger enter/exit calls go to the behaviours of both
 //      objects (the collider's object, and the body's object when the collider sits
-//      below it), active and enabled ones only, ordered by the colliders' creation
-//      order. Destroys, re-parenting and changes to bodies and colliders requested
+//      below it), active and enabled ones that have had their first-frame call,
+//      ordered by the colliders' creation order. Destroys, re-parenting and changes to bodies and colliders requested
 //      inside these calls are safe and take effect later.
 // A collider disabled while touching brings its end/exit call at the next step;
 // one destroyed while touching brings none.

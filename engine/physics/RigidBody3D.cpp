@@ -59,7 +59,13 @@ void RigidBody3D::setMass(float kg) {
     if (state_) world_->internals().checkBodySettings(*state_);
 }
 
-void RigidBody3D::setKinematic(bool on) { isKinematic = on; }
+void RigidBody3D::setKinematic(bool on) {
+    isKinematic = on;
+    if (!state_) return;
+    // At once, so that a force or velocity set right after acts on the new kind of body.
+    world_->internals().checkBodySettings(*state_);
+    world_->internals().flush();
+}
 
 void RigidBody3D::setUseGravity(bool on) {
     useGravity = on;

@@ -30,7 +30,8 @@ public:
     void onDisable() override;
     ~RigidBody3D() override;
 
-    // Settings; the fields may also be written directly, they are read before each step.
+    // Settings; the fields may also be written directly, they are read before each step
+    // (setKinematic switches at once, so that a velocity or force set next applies).
     void setMass(float kg);
     void setKinematic(bool on);
     void setUseGravity(bool on);

@@ -154,6 +154,52 @@ TEST_F(ContactTest, ChildCollidersReportToTheirObjectAndTheBodysObject) {
     EXPECT_EQ(bodyLog->lastContact.ownCollider, foot->getComponent<Collider3D>());
 }
 
+TEST_F(ContactTest, ATriggerOnABodyNoticesWithoutBlockingOrMeetingItsOwnBody) {
+    ground("Floor");
+    SceneObject* body = box("Body", {0, 2, 0});
+    auto* bodyLog = body->addComponent<Recorder>();
+    SceneObject* sensor = scene->createObject("Sensor", &body->transform());
+    sensor->transform().setLocalPosition({0, -0.5f, 0});
+    auto* sensorShape = sensor->addComponent<SphereShape>();
+    sensorShape->radius = 0.8f;
+    sensorShape->isTrigger = true;
+    auto* sensorLog = sensor->addComponent<Recorder>();
+    seconds(2);
+    EXPECT_NEAR(body->transform().position().y, 0.5f, 0.02f); // the trigger held nothing up
+    EXPECT_EQ(sensorShape->attachedBody(), body->getComponent<RigidBody3D>());
+    EXPECT_EQ(sensorLog->calls, (std::vector<std::string>{"enter:Floor"}));
+    // The body's object hears both its solid contact and its trigger's overlap.
+    EXPECT_EQ(bodyLog->count("begin:Floor"), 1);
+    EXPECT_EQ(bodyLog->count("enter:Floor"), 1);
+    EXPECT_EQ(bodyLog->calls.size(), 2u);
+}
+
+TEST_F(ContactTest, LayersAndIgnoresApplyToEachChildOfABody) {
+    SceneObject* floor = ground("Floor");
+    floor->layer = 10;
+    SceneObject* table = scene->createObject("Table");
+    table->transform().setPosition({0, 1, 0});
+    table->addComponent<RigidBody3D>();
+    SceneObject* legs[3];
+    Vec3 at[3] = {{-1, -0.5f, -1}, {1, -0.5f, -1}, {0, -0.5f, 1}};
+    for (int i = 0; i < 3; ++i) {
+        legs[i] = scene->createObject("Leg" + std::to_string(i), &table->transform());
+        legs[i]->transform().setLocalPosition(at[i]);
+        legs[i]->addComponent<BoxShape>()->size = {0.3f, 1, 0.3f};
+    }
+    legs[0]->layer = 10;
+    seconds(1);
+    EXPECT_NEAR(table->transform().position().y, 1, 0.02f); // three legs stand
+
+    // Leg 0 stops meeting the floor by its layer, leg 1 by an ignore: only leg 2 holds.
+    world.setLayerCollision(10, 10, false);
+    world.ignoreCollision(*legs[1]->getComponent<Collider3D>(), *floor->getComponent<Collider3D>());
+    seconds(2);
+    EXPECT_LT(legs[0]->transform().position().y, 0);
+    EXPECT_LT(legs[1]->transform().position().y, 0);
+    EXPECT_GT(legs[2]->transform().position().y, legs[0]->transform().position().y + 0.3f);
+}
+
 // Picks up whatever enters its trigger: makes the entering collider solid and
 // carries its object; destroys the object named "Doomed" when that one enters.
 class Grabber : public Behaviour {

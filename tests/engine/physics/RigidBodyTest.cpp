@@ -275,6 +275,65 @@ TEST_F(RigidBodyTest, RestingBodiesFallAsleepAndWakeWhenTouched) {
     EXPECT_LT(rb->position().y, y);
 }
 
+TEST_F(RigidBodyTest, KinematicFlagSwitchesAtOnce) {
+    auto* rb = box("Crate", {0, 5, 0})->getComponent<RigidBody3D>();
+    rb->isKinematic = true;
+    steps(5);
+    EXPECT_EQ(rb->position(), (Vec3{0, 5, 0}));
+    rb->addForce({3, 0, 0}, ForceMode::Impulse);
+    EXPECT_EQ(rb->velocity(), Vec3{}); // kinematic bodies take no forces
+
+    rb->setKinematic(false);
+    rb->addForce({3, 0, 0}, ForceMode::Impulse);
+    EXPECT_NEAR(rb->velocity().x, 3, 1e-5f);
+    steps(10);
+    EXPECT_LT(rb->position().y, 4.9f);
+    EXPECT_GT(rb->position().x, 0.5f);
+
+    rb->setKinematic(true);
+    Vec3 held = rb->position();
+    steps(10);
+    EXPECT_EQ(rb->position(), held);
+}
+
+TEST_F(RigidBodyTest, DestroyingABodyLeavesItsCollidersStatic) {
+    ground();
+    SceneObject* pillar = box("Pillar", {0, 3, 0});
+    auto* rb = pillar->getComponent<RigidBody3D>();
+    rb->useGravity = false;
+    steps(1);
+    scene->destroy(rb);
+    steps(1);
+    EXPECT_EQ(pillar->getComponent<RigidBody3D>(), nullptr);
+    EXPECT_EQ(pillar->getComponent<BoxShape>()->attachedBody(), nullptr);
+    SceneObject* b = ball("Ball", {0, 5, 0});
+    seconds(2);
+    EXPECT_NEAR(b->transform().position().y, 4, 0.05f); // resting on the now static box
+    EXPECT_EQ(pillar->transform().position(), (Vec3{0, 3, 0}));
+}
+
+TEST_F(RigidBodyTest, ShapeAndPlacementChangesAreSeenBeforeTheNextStep) {
+    SceneObject* floor = ground();
+    SceneObject* platform = box("Platform", {0, 1, 0}, {2, 1, 2}, false);
+    SceneObject* b = ball("Ball", {0, 2, 0});
+    auto* rb = b->getComponent<RigidBody3D>();
+    seconds(4);
+    ASSERT_TRUE(rb->isSleeping());
+    EXPECT_NEAR(b->transform().position().y, 2, 0.02f);
+
+    platform->getComponent<BoxShape>()->size = {2, 3, 2}; // grows upwards and downwards
+    seconds(1);
+    EXPECT_NEAR(b->transform().position().y, 3, 0.05f);
+
+    // A static collider moved away wakes what rests on it.
+    seconds(3);
+    ASSERT_TRUE(rb->isSleeping());
+    platform->transform().setPosition({10, 1, 0});
+    seconds(1);
+    EXPECT_NEAR(b->transform().position().y, 0.5f, 0.05f);
+    (void)floor;
+}
+
 TEST_F(RigidBodyTest, BadMassInSettingsIsReportedAndTheLastGoodOneKept) {
     auto* rb = ball("Heavy", {0, 0, 0})->getComponent<RigidBody3D>();
     engine.physics().gravity = {};
