@@ -1,0 +1,18 @@
+#include "engine/render/DirectionalLightRef.h"
+
+namespace sb {
+
+SB_REGISTER(DirectionalLightRef, Behaviour) {
+    t.field("color", &DirectionalLightRef::color)
+        .field("intensity", &DirectionalLightRef::intensity)
+        .field("ambient", &DirectionalLightRef::ambient);
+}
+
+void DirectionalLightRef::onCreate() {
+    if (!(intensity >= 0)) {
+        fieldError("intensity", "must not be negative");
+        intensity = 0;
+    }
+}
+
+} // namespace sb
