@@ -4,7 +4,6 @@
 
 #include "engine/physics/BoxShape.h"
 #include "engine/physics/CapsuleShape.h"
-#include "engine/physics/HingeJoint3D.h"
 #include "engine/physics/MeshShape.h"
 #include "engine/physics/SphereShape.h"
 
@@ -37,12 +36,7 @@ const bool kChildFilterInstalled = [] {
     return true;
 }();
 
-BodyState* followedBody(const Proxy& p) { return p.body; }
-
 bool isTriggerProxy(const Proxy& p) { return p.kind == ProxyKind::Collider && p.collider && p.collider->trigger; }
-
-// The one collider a proxy stands for, or nullptr for a compound body.
-const ColliderState* singleCollider(const Proxy& p) { return p.collider; }
 
 } // namespace
 
@@ -56,10 +50,6 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return in->proxiesMeet(*a, *b);
 }
 
-uint64_t pairKey(uint32_t a, uint32_t b) {
-    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
-}
-
 bool PhysicsWorld::Internals::collidersMeet(const ColliderState& a, const ColliderState& b) {
     const Internals* in = a.world;
     if (!in) return true;
@@ -68,8 +58,8 @@ bool PhysicsWorld::Internals::collidersMeet(const ColliderState& a, const Collid
 }
 
 bool PhysicsWorld::Internals::proxiesMeet(const Proxy& a, const Proxy& b) const {
-    BodyState* ba = followedBody(a);
-    BodyState* bb = followedBody(b);
+    BodyState* ba = a.body;
+    BodyState* bb = b.body;
     if (!ba && !bb) return false;           // two static things
     if (ba && ba == bb) return false;       // a body and its own triggers
     bool ta = isTriggerProxy(a), tb = isTriggerProxy(b);
@@ -81,9 +71,9 @@ bool PhysicsWorld::Internals::proxiesMeet(const Proxy& a, const Proxy& b) const 
     if (a.kind == ProxyKind::Body && b.kind == ProxyKind::Body &&
         (!ba->body->checkCollideWith(bb->body.get()) || !bb->body->checkCollideWith(ba->body.get())))
         return false;                       // joined without enableCollision
-    const ColliderState* ca = singleCollider(a);
-    const ColliderState* cb = singleCollider(b);
-    return !ca || !cb || collidersMeet(*ca, *cb);
+    // Compound bodies stand for several colliders: their children are sorted out one
+    // shape pair at a time.
+    return !a.collider || !b.collider || collidersMeet(*a.collider, *b.collider);
 }
 
 void PhysicsWorld::Internals::markAllRefilter() {
@@ -443,99 +433,9 @@ void PhysicsWorld::Internals::resolve(ColliderState& c) {
     c.needsPlace = true;
 }
 
-// --- joints ---------------------------------------------------------------------------
-
-void PhysicsWorld::Internals::dropJoint(JointState& j) {
-    if (j.constraint) dynamics.removeConstraint(j.constraint.get());
-    j.constraint.reset();
-    if (j.a && j.b) j.a->needsRefilter = j.b->needsRefilter = true;
-    j.a = j.b = nullptr;
-}
-
-BodyState* PhysicsWorld::Internals::findBody(const RigidBody3D* rb) const {
-    return rb && rb->world() == &world ? rb->state() : nullptr;
-}
-
-void PhysicsWorld::Internals::buildJoint(JointState& j) {
-    j.needsBuild = false;
-    dropJoint(j);
-    Joint3D& joint = *j.owner;
-    RigidBody3D* ownBody = joint.body();
-    BodyState* a = findBody(ownBody);
-    j.builtWith = joint.connectedBody;
-    j.builtWithWorld = !joint.connectedBody.wasSet();
-    if (!a || !a->inWorld) {
-        if (!j.missingBodyReported) {
-            j.missingBodyReported = true;
-            Log::error("physics: \"" + joint.object().path() + "\": a " + std::string(joint.typeName()) +
-                       " needs an enabled RigidBody3D on its object");
-        }
-        return;
-    }
-    j.missingBodyReported = false;
-    BodyState* b = nullptr;
-    if (joint.connectedBody.wasSet()) {
-        b = findBody(joint.connectedBody.get());
-        if (!b || !b->inWorld || b == a) return; // nothing to hold on to
-    }
-    btRigidBody& ra = *a->body;
-    btRigidBody& rbB = b ? *b->body : anchor;
-    const btTransform& ta = ra.getWorldTransform();
-    const btTransform tb = b ? rbB.getWorldTransform() : btTransform::getIdentity();
-
-    btVector3 pivotA = toBt(Vec3::scale(joint.anchor, ownBody->transform().lossyScale()));
-    btVector3 worldPivot = ta * pivotA;
-    btVector3 pivotB;
-    if (joint.autoConfigureConnectedAnchor) {
-        pivotB = tb.inverse() * worldPivot;
-        Vec3 local = fromBt(pivotB);
-        if (b) {
-            Vec3 s = b->owner->transform().lossyScale();
-            auto safeDiv = [](float v, float d) { return std::fabs(d) < 1e-12f ? v : v / d; };
-            local = {safeDiv(local.x, s.x), safeDiv(local.y, s.y), safeDiv(local.z, s.z)};
-        }
-        joint.connectedAnchor = local;
-    } else {
-        pivotB = b ? toBt(Vec3::scale(joint.connectedAnchor, b->owner->transform().lossyScale()))
-                   : toBt(joint.connectedAnchor);
-    }
-
-    switch (joint.kind()) {
-    case Joint3D::Kind::Ball:
-        j.constraint = std::make_unique<btPoint2PointConstraint>(ra, rbB, pivotA, pivotB);
-        break;
-    case Joint3D::Kind::Hinge: {
-        const auto& h = static_cast<const HingeJoint3D&>(joint);
-        Vec3 axis = h.axis.sqrLength() > 1e-12f ? h.axis.normalized() : Vec3::right();
-        // A frame whose Z is the hinge axis; B's frame matches it now, so the angle starts at 0.
-        btQuaternion turn = shortestArcQuat(btVector3(0, 0, 1), toBt(axis));
-        btTransform frameA(turn, pivotA);
-        btTransform frameB = tb.inverse() * ta * frameA;
-        frameB.setOrigin(pivotB);
-        auto hinge = std::make_unique<btHingeConstraint>(ra, rbB, frameA, frameB);
-        if (h.useLimits) hinge->setLimit(h.minAngle * kDegToRad, h.maxAngle * kDegToRad);
-        j.constraint = std::move(hinge);
-        break;
-    }
-    case Joint3D::Kind::Fixed: {
-        btTransform frameA(btQuaternion::getIdentity(), pivotA);
-        btTransform frameB = tb.inverse() * ta * frameA;
-        frameB.setOrigin(pivotB);
-        j.constraint = std::make_unique<btFixedConstraint>(ra, rbB, frameA, frameB);
-        break;
-    }
-    }
-    dynamics.addConstraint(j.constraint.get(), !joint.enableCollision);
-    j.a = a;
-    j.b = b;
-    if (!a->outOfBounds) ra.activate(true);
-    if (b && !b->outOfBounds) rbB.activate(true);
-    // Pairs met before the joint keep their contacts until the bodies are re-added.
-    if (b && !joint.enableCollision) a->needsRefilter = b->needsRefilter = true;
-}
-
 // --- the pass before each step and query ------------------------------------------------
 
+// Bodies, shapes and own objects; joints and refiltering follow once the poses are pushed.
 void PhysicsWorld::Internals::flush() {
     if (!structureDirty) return;
     structureDirty = false;
@@ -551,10 +451,6 @@ void PhysicsWorld::Internals::flush() {
         if (b->needsRebuild) rebuildBody(*b);
     for (auto& c : colliders)
         if (c->needsPlace) place(*c);
-    for (auto& j : joints)
-        if (j->needsBuild) buildJoint(*j);
-    for (auto& b : bodies)
-        if (b->needsRefilter) refilter(*b);
 }
 
 } // namespace sb

@@ -6,8 +6,6 @@
 
 namespace sb {
 
-uint64_t pairKey(uint32_t a, uint32_t b);
-
 namespace {
 
 Ref<SceneObject> bodyObjectIfOther(const ColliderState& c) {

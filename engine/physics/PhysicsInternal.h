@@ -29,6 +29,10 @@ inline bool finite(const btTransform& t) {
     return fromBt(t.getOrigin()).isFinite() && finite(fromBt(t.getRotation()));
 }
 std::string vecText(Vec3 v);
+// One key per unordered pair of ids.
+inline uint64_t pairKey(uint32_t a, uint32_t b) {
+    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
 
 // World pose of a transform; roots are read without building their matrix.
 inline void worldPose(const SceneTransform& t, Vec3& p, Quat& q) {

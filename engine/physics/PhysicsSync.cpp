@@ -243,6 +243,7 @@ void PhysicsWorld::Internals::prepare(bool step) {
     for (auto& b : bodies) pushBody(*b, step);
     for (auto& b : bodies) placeFollowers(*b);
     for (auto& j : joints) {
+        // A new connected body, or a switch between "a body" and "the world".
         const Joint3D& joint = *j->owner;
         if (joint.connectedBody.get() != j->builtWith.get() || joint.connectedBody.wasSet() == j->builtWithWorld)
             j->needsBuild = true;

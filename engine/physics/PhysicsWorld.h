@@ -43,6 +43,7 @@ class Collider3D;
 class Joint3D;
 class ClothSim;
 
+// Must not outlive the engine it was made for.
 class PhysicsWorld : public EngineSystem {
 public:
     explicit PhysicsWorld(Engine& engine);

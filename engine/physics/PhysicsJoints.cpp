@@ -1,0 +1,100 @@
+// Bullet constraints for the joints: made when both bodies are in the world,
+// dropped when either leaves, made again when the connected body changes.
+#include "engine/physics/PhysicsInternal.h"
+
+#include "engine/physics/HingeJoint3D.h"
+
+#include <cmath>
+
+namespace sb {
+
+void PhysicsWorld::Internals::dropJoint(JointState& j) {
+    if (j.constraint) dynamics.removeConstraint(j.constraint.get());
+    j.constraint.reset();
+    if (j.a && j.b) j.a->needsRefilter = j.b->needsRefilter = true;
+    j.a = j.b = nullptr;
+}
+
+BodyState* PhysicsWorld::Internals::findBody(const RigidBody3D* rb) const {
+    return rb && rb->world() == &world ? rb->state() : nullptr;
+}
+
+void PhysicsWorld::Internals::buildJoint(JointState& j) {
+    j.needsBuild = false;
+    dropJoint(j);
+    Joint3D& joint = *j.owner;
+    RigidBody3D* ownBody = joint.body();
+    BodyState* a = findBody(ownBody);
+    j.builtWith = joint.connectedBody;
+    j.builtWithWorld = !joint.connectedBody.wasSet();
+    if (!a || !a->inWorld) {
+        if (!j.missingBodyReported) {
+            j.missingBodyReported = true;
+            Log::error("physics: \"" + joint.object().path() + "\": a " + std::string(joint.typeName()) +
+                       " needs an enabled RigidBody3D on its object");
+        }
+        return;
+    }
+    j.missingBodyReported = false;
+    BodyState* b = nullptr;
+    if (joint.connectedBody.wasSet()) {
+        b = findBody(joint.connectedBody.get());
+        if (!b || !b->inWorld || b == a) return; // nothing to hold on to
+    }
+    btRigidBody& ra = *a->body;
+    btRigidBody& rbB = b ? *b->body : anchor;
+    const btTransform& ta = ra.getWorldTransform();
+    const btTransform tb = b ? rbB.getWorldTransform() : btTransform::getIdentity();
+
+    btVector3 pivotA = toBt(Vec3::scale(joint.anchor, ownBody->transform().lossyScale()));
+    btVector3 worldPivot = ta * pivotA;
+    btVector3 pivotB;
+    if (joint.autoConfigureConnectedAnchor) {
+        pivotB = tb.inverse() * worldPivot;
+        Vec3 local = fromBt(pivotB);
+        if (b) {
+            Vec3 s = b->owner->transform().lossyScale();
+            auto safeDiv = [](float v, float d) { return std::fabs(d) < 1e-12f ? v : v / d; };
+            local = {safeDiv(local.x, s.x), safeDiv(local.y, s.y), safeDiv(local.z, s.z)};
+        }
+        joint.connectedAnchor = local;
+    } else {
+        pivotB = b ? toBt(Vec3::scale(joint.connectedAnchor, b->owner->transform().lossyScale()))
+                   : toBt(joint.connectedAnchor);
+    }
+
+    switch (joint.kind()) {
+    case Joint3D::Kind::Ball:
+        j.constraint = std::make_unique<btPoint2PointConstraint>(ra, rbB, pivotA, pivotB);
+        break;
+    case Joint3D::Kind::Hinge: {
+        const auto& h = static_cast<const HingeJoint3D&>(joint);
+        Vec3 axis = h.axis.sqrLength() > 1e-12f ? h.axis.normalized() : Vec3::right();
+        // A frame whose Z is the hinge axis; B's frame matches it now, so the angle starts at 0.
+        btQuaternion turn = shortestArcQuat(btVector3(0, 0, 1), toBt(axis));
+        btTransform frameA(turn, pivotA);
+        btTransform frameB = tb.inverse() * ta * frameA;
+        frameB.setOrigin(pivotB);
+        auto hinge = std::make_unique<btHingeConstraint>(ra, rbB, frameA, frameB);
+        if (h.useLimits) hinge->setLimit(h.minAngle * kDegToRad, h.maxAngle * kDegToRad);
+        j.constraint = std::move(hinge);
+        break;
+    }
+    case Joint3D::Kind::Fixed: {
+        btTransform frameA(btQuaternion::getIdentity(), pivotA);
+        btTransform frameB = tb.inverse() * ta * frameA;
+        frameB.setOrigin(pivotB);
+        j.constraint = std::make_unique<btFixedConstraint>(ra, rbB, frameA, frameB);
+        break;
+    }
+    }
+    dynamics.addConstraint(j.constraint.get(), !joint.enableCollision);
+    j.a = a;
+    j.b = b;
+    if (!a->outOfBounds) ra.activate(true);
+    if (b && !b->outOfBounds) rbB.activate(true);
+    // Pairs met before the joint keep their contacts until the bodies are re-added.
+    if (b && !joint.enableCollision) a->needsRefilter = b->needsRefilter = true;
+}
+
+} // namespace sb
