@@ -1,7 +1,10 @@
 // 1,000 boxes dropped in stacks on a ground and stepped for 2 s of 0.02 s steps:
 // once through the engine (Engine + PhysicsWorld + scene objects with RigidBody3D
 // and BoxShape) and once straight on Bullet with the same settings. Prints the
-// ratio of the two; the engine's bookkeeping should cost at most 15 %.
+// ratio of the two; the engine's bookkeeping should cost at most 15 %. Both worlds
+// are built alike (same settings, same insertion order, the ground asleep like the
+// engine's static colliders), so they simulate exactly the same motion: the
+// program checks that, and the ratio then measures only the engine's own work.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxShape.h"
@@ -27,6 +30,9 @@ constexpr int kSteps = 100;
 constexpr float kDt = 0.02f;
 
 // Ten by ten stacks, ten boxes high, a little apart so that they fall and settle.
+// Sum of the final box positions of the last run of each world.
+double engineChecksum = 0, bulletChecksum = 0;
+
 Vec3 placeOf(int i) {
     return {float(i % 10) * 1.5f - 7, 0.6f + float(i / 100) * 1.2f, float((i / 10) % 10) * 1.5f - 7};
 }
@@ -52,7 +58,11 @@ void BM_EngineWorld(benchmark::State& state) {
         state.ResumeTiming();
         for (int s = 0; s < kSteps; ++s) engine->frame(kDt);
         state.PauseTiming();
-        benchmark::DoNotOptimize(scene.roots().back()->position());
+        engineChecksum = 0;
+        for (size_t r = 1; r < scene.roots().size(); ++r) {
+            Vec3 p = scene.roots()[r]->position();
+            engineChecksum += double(p.x) + double(p.y) + double(p.z);
+        }
         world.reset();
         engine.reset();
         state.ResumeTiming();
@@ -78,7 +88,7 @@ void BM_BulletWorld(benchmark::State& state) {
         ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         ground.setFriction(0.6f);
-        world->addCollisionObject(&ground);
+        ground.forceActivationState(ISLAND_SLEEPING);
         btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
         btVector3 inertia;
         boxShape.calculateLocalInertia(1, inertia);
@@ -95,11 +105,16 @@ void BM_BulletWorld(benchmark::State& state) {
             world->addRigidBody(body.get());
             bodies.push_back(std::move(body));
         }
+        world->addCollisionObject(&ground);
         world->stepSimulation(kDt, 0, kDt);
         state.ResumeTiming();
         for (int s = 0; s < kSteps; ++s) world->stepSimulation(kDt, 0, kDt);
         state.PauseTiming();
-        benchmark::DoNotOptimize(bodies.back()->getWorldTransform().getOrigin().y());
+        bulletChecksum = 0;
+        for (auto& b : bodies) {
+            const btVector3& p = b->getWorldTransform().getOrigin();
+            bulletChecksum += double(p.x()) + double(p.y()) + double(p.z());
+        }
         for (auto& b : bodies) world->removeRigidBody(b.get());
         world->removeCollisionObject(&ground);
         state.ResumeTiming();
@@ -136,6 +151,7 @@ int main(int argc, char** argv) {
     if (engineTime > 0 && bulletTime > 0) {
         double ratio = engineTime / bulletTime;
         std::printf("engine / bullet stepping time: %.3f (target <= 1.15)\n", ratio);
+        std::printf("same motion in both worlds: %s\n", engineChecksum == bulletChecksum ? "yes" : "NO");
     }
     benchmark::Shutdown();
     return 0;

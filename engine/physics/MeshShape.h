@@ -1,6 +1,7 @@
 // A collider made from a triangle mesh in the object's local space. A convex one
 // uses the hull of the vertices; a non-convex one keeps the triangles and is only
-// honoured on static colliders (a body uses its hull and says so once).
+// honoured on static colliders (a body uses its hull and says so once), and as a
+// trigger it notices only what touches its triangles, not what lies wholly inside.
 // The mesh can be replaced at any time; the new one is used from the next step.
 #pragma once
 

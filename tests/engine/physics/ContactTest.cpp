@@ -240,6 +240,48 @@ TEST_F(ContactTest, DestroyAndReparentInsideCallsAreSafe) {
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
 
+// Records every call in the scene, in the order they arrive, into one shared list.
+class Journal : public Behaviour {
+public:
+    std::vector<std::string>* out = nullptr;
+    void onContactBegin(const Contact& c) override { out->push_back(object().name + " begin " + c.other->name); }
+    void onContactEnd(const Contact& c) override { out->push_back(object().name + " end " + c.other->name); }
+};
+
+TEST(ContactOrder, TwoRunsOfTheSameSceneMatchExactly) {
+    Log::setEcho(false);
+    auto run = [](std::vector<std::string>& calls, std::vector<Vec3>& finalPositions) {
+        Engine engine;
+        PhysicsWorld world(engine);
+        engine.addSystem(&world);
+        Scene& scene = engine.startEmptyScene();
+        SceneObject* floor = scene.createObject("Floor");
+        floor->transform().setPosition({0, -0.5f, 0});
+        floor->addComponent<BoxShape>()->size = {20, 1, 20};
+        floor->addComponent<Journal>()->out = &calls;
+        std::vector<SceneObject*> boxes;
+        for (int i = 0; i < 30; ++i) {
+            SceneObject* o = scene.createObject("Box" + std::to_string(i));
+            o->transform().setPosition({float(i % 3) * 0.6f, 1 + float(i) * 0.8f, float(i % 2) * 0.3f});
+            o->transform().setEulerAngles({float(i) * 7, float(i) * 13, 0});
+            o->addComponent<RigidBody3D>();
+            o->addComponent<BoxShape>();
+            o->addComponent<Journal>()->out = &calls;
+            boxes.push_back(o);
+        }
+        for (int i = 0; i < 200; ++i) engine.frame(kStep);
+        for (SceneObject* o : boxes) finalPositions.push_back(o->transform().position());
+    };
+    std::vector<std::string> callsA, callsB;
+    std::vector<Vec3> endA, endB;
+    run(callsA, endA);
+    run(callsB, endB);
+    EXPECT_GT(callsA.size(), 60u); // a pile that tumbled and touched a lot
+    EXPECT_EQ(callsA, callsB);
+    EXPECT_EQ(endA, endB);
+    Log::setEcho(true);
+}
+
 TEST_F(ContactTest, SwitchingATouchingTriggerToSolidEndsOneKindAndBeginsTheOther) {
     SceneObject* floor = ground("Floor");
     auto* shape = floor->getComponent<BoxShape>();
