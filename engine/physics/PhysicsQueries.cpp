@@ -25,7 +25,9 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     QueryTriggers triggers;
     bool all;
     btVector3 from, to;
-    std::vector<RaycastHit> hits;
+    std::vector<RaycastHit> hits; // every collider's nearest hit (all)
+    RaycastHit best;              // the nearest hit (first only)
+    bool found = false;
 
     RayCollector(const PhysicsWorld::Internals& i, uint32_t m, QueryTriggers t, bool a, btVector3 f, btVector3 e)
         : in(i), mask(m), triggers(t), all(a), from(f), to(e) {}
@@ -57,7 +59,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
                 *it = hit;
             return m_closestHitFraction;
         }
-        if (hits.empty() || hit.distance < hits[0].distance) hits.assign(1, hit);
+        if (!found || hit.distance < best.distance) best = hit;
+        found = true;
         m_closestHitFraction = f;
         return f;
     }
@@ -93,7 +96,6 @@ struct SphereCollector : btCollisionWorld::ContactResultCallback {
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                            QueryTriggers triggers) {
-    std::vector<RaycastHit> hits;
     if (!origin.isFinite() || !direction.isFinite() || direction.sqrLength() < 1e-12f || !(maxDistance > 0))
         return false;
     in_->prepare(false);
@@ -102,9 +104,8 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     btVector3 from = toBt(origin), to = toBt(origin + d * length);
     RayCollector cb(*in_, layerMask, triggers, false, from, to);
     in_->dynamics.rayTest(from, to, cb);
-    if (cb.hits.empty()) return false;
-    hit = cb.hits.front();
-    return true;
+    if (cb.found) hit = cb.best;
+    return cb.found;
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
