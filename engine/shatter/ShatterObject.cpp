@@ -1,0 +1,151 @@
+#include "engine/shatter/ShatterObject.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/geometry/ConvexHull.h"
+#include "engine/geometry/MeshVolume.h"
+#include "engine/geometry/Shatter.h"
+#include "engine/physics/Collider3D.h"
+#include "engine/physics/MeshShape.h"
+#include "engine/physics/RigidBody3D.h"
+#include "engine/render/MeshFilterRef.h"
+#include "engine/render/RendererRef.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace sb {
+
+namespace {
+
+uint64_t drawSeed(Scene& scene) {
+    if (!scene.hasEngine()) return 1;
+    Random& r = scene.engine().random();
+    const uint64_t hi = uint64_t(r.range(0, INT_MAX)), lo = uint64_t(r.range(0, INT_MAX));
+    return (hi << 31 | lo) | 1u;
+}
+
+// What the pieces take over from the subject, read before anything is made.
+struct Inherited {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+    const RendererRef* renderer = nullptr;
+    const Collider3D* collider = nullptr;
+    float mass = 1;
+    float drag = 0, angularDrag = 0.05f;
+    bool useGravity = true;
+    Vec3 velocity, angularVelocity; // world; radians/s
+};
+
+Inherited inheritedFrom(const SceneObject& subject) {
+    Inherited in;
+    const SceneTransform& t = subject.transform();
+    in.position = t.position();
+    in.rotation = t.rotation();
+    in.scale = t.lossyScale();
+    in.renderer = subject.getComponent<RendererRef>();
+    for (const Collider3D* c : subject.getComponents<Collider3D>())
+        if (!c->isTrigger) {
+            in.collider = c;
+            break;
+        }
+    if (const RigidBody3D* rb = subject.getComponent<RigidBody3D>()) {
+        in.mass = rb->mass;
+        in.drag = rb->drag;
+        in.angularDrag = rb->angularDrag;
+        in.useGravity = rb->useGravity;
+        in.velocity = rb->velocity();
+        in.angularVelocity = rb->angularVelocity();
+    }
+    return in;
+}
+
+SceneObject* makePiece(Scene& scene, const SceneObject& subject, const Inherited& in, MeshData mesh, int index,
+                       float volumeShare) {
+    // The piece's origin at its centre of volume, so that it turns about it.
+    const Vec3 centre = recentreMesh(mesh);
+    const Vec3 at = subject.transform().transformPoint(centre);
+    MeshData hull = convexHull(mesh);
+
+    SceneObject* piece = scene.createObject(subject.name + "_piece" + std::to_string(index));
+    piece->tag = subject.tag;
+    piece->layer = subject.layer;
+    SceneTransform& t = piece->transform();
+    t.setPositionAndRotation(at, in.rotation);
+    t.setLocalScale(in.scale);
+
+    piece->addComponent<MeshFilterRef>()->setMesh(std::move(mesh));
+    if (in.renderer) piece->addComponent<RendererRef>()->materials = in.renderer->materials;
+    if (!hull.positions.empty()) {
+        auto* shape = piece->addComponent<MeshShape>();
+        shape->convex = true;
+        if (in.collider) {
+            shape->friction = in.collider->friction;
+            shape->bounciness = in.collider->bounciness;
+        }
+        shape->setMesh(hull);
+    }
+    auto* rb = piece->addComponent<RigidBody3D>();
+    rb->mass = std::max(in.mass * volumeShare, 1e-4f);
+    rb->drag = in.drag;
+    rb->angularDrag = in.angularDrag;
+    rb->useGravity = in.useGravity;
+    // A turning subject hands each piece the speed of the point it came from.
+    rb->setVelocity(in.velocity + Vec3::cross(in.angularVelocity, at - in.position));
+    rb->setAngularVelocity(in.angularVelocity);
+    return piece;
+}
+
+} // namespace
+
+bool shatterSourceMesh(const SceneObject& subject, MeshData& out) {
+    if (const MeshFilterRef* filter = subject.getComponent<MeshFilterRef>())
+        if (const MeshData* m = filter->meshData(); m && !m->positions.empty()) {
+            out = *m;
+            return true;
+        }
+    if (const MeshShape* shape = subject.getComponent<MeshShape>(); shape && !shape->mesh().positions.empty()) {
+        out = shape->mesh();
+        return true;
+    }
+    return false;
+}
+
+std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, int cuttingSteps, bool destroySubject) {
+    ShatterObjectOptions options;
+    options.cuttingSteps = cuttingSteps;
+    options.destroySubject = destroySubject;
+    return shatterObject(scene, subject, options);
+}
+
+std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options) {
+    std::vector<SceneObject*> pieces;
+    if (subject.isBeingDestroyed() || subject.isTemplate()) return pieces;
+    MeshData source;
+    if (!shatterSourceMesh(subject, source)) {
+        Log::error("shatter: \"" + subject.path() + "\" has no mesh to break (no MeshFilterRef or MeshShape with one)");
+        return pieces;
+    }
+    const float volume = meshVolume(source);
+    if (!source.valid() || !(volume > 0)) {
+        Log::error("shatter: the mesh of \"" + subject.path() + "\" encloses no volume; it is left whole");
+        return pieces;
+    }
+
+    const Inherited in = inheritedFrom(subject);
+    ShatterOptions cut;
+    cut.minPieceFraction = options.minPieceFraction;
+    std::vector<MeshData> parts =
+        shatter(source, options.cuttingSteps, options.seed ? options.seed : drawSeed(scene), cut);
+    pieces.reserve(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const float share = meshVolume(parts[i]) / volume;
+        pieces.push_back(makePiece(scene, subject, in, std::move(parts[i]), int(i), share));
+    }
+    if (options.destroySubject) scene.destroy(&subject);
+    return pieces;
+}
+
+} // namespace sb
