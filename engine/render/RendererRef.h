@@ -1,6 +1,6 @@
 // Draws the mesh of the MeshFilterRef on its object with its materials, one
-// per sub-mesh (sub-meshes beyond the list take the last material; with no
-// material at all the mesh is drawn plain white and lit). Drawn while enabled
+// per sub-mesh (sub-meshes beyond the list take the last material; an empty
+// entry, or no material at all, draws plain white and lit). Drawn while enabled
 // and its object is active together with all its ancestors. Animated material
 // values of an AnimController on the object or above it are applied on top of
 // the materials when drawing, without changing them.
