@@ -9,9 +9,16 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/SocialPlatform.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/physics2d/Physics2DWorld.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render_gl/GlContext.h"
+#include "engine/render_gl/Renderer.h"
+#include "engine/render_gl/SdlInput.h"
 #include "engine/ui/UiSystem.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -33,21 +40,30 @@ std::string defaultDataDir() {
 
 struct GameApp::Parts {
     explicit Parts(Engine& e, bool headless)
-        : physics(e), ui(e), audio(headless ? AudioOutput::Loopback : AudioOutput::System) {}
+        : physics(e), physics2d(e), nav(e), ui(e), render(e),
+          audio(headless ? AudioOutput::Loopback : AudioOutput::System) {}
     Analytics analytics;
     SocialPlatform social;
     Haptics haptics;
     PhysicsWorld physics;
+    Physics2DWorld physics2d;
+    NavSystem nav;
     UiSystem ui;
+    RenderSystem render;
     AudioDevice audio;
+    std::unique_ptr<GlContext> gl;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<SdlInput> window;
 };
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
-    // Scenes go before the systems and services their behaviours use.
-    engine_.reset();
+    // The scene goes first (its behaviours use the systems), then the systems
+    // (they leave the engine), then the engine.
+    if (engine_) engine_->shutdown();
     parts_.reset();
+    engine_.reset();
     Trace::close();
 }
 
@@ -85,6 +101,10 @@ bool GameApp::setUp() {
     // press on a button does not also land on what lies behind it.
     engine_->addSystem(&parts_->ui);
     engine_->addSystem(&parts_->physics);
+    engine_->addSystem(&parts_->nav);
+    engine_->addSystem(&parts_->physics2d);
+    engine_->addSystem(&parts_->render); // after the interface: it draws the interface's list
+    if (!setUpDrawing()) return false;
 
     script_.setClickLocator([this](Engine& e, const std::string& path) -> std::optional<Vec2> {
         Scene* s = e.activeScene();
@@ -121,17 +141,58 @@ bool GameApp::setUp() {
     return true;
 }
 
+bool GameApp::setUpDrawing() {
+    Parts& p = *parts_;
+    if (!options_.headless) {
+        p.gl = GlContext::createWindow("snackbox", options_.screenWidth, options_.screenHeight);
+        if (!p.gl) {
+            Log::warning("no window could be opened: running headless");
+            options_.headless = true;
+        }
+    }
+    // Headless runs draw only when a picture is asked for.
+    if (options_.headless && !options_.screenshots.empty()) {
+        p.gl = GlContext::createHeadless(options_.screenWidth, options_.screenHeight);
+        if (!p.gl) {
+            Log::error("no off-screen drawing context could be made; screenshots are impossible");
+            return false;
+        }
+    }
+    if (p.gl) {
+        p.renderer = std::make_unique<Renderer>(*p.gl);
+        p.render.setRenderer(p.renderer.get());
+    }
+    if (!options_.headless) p.window = std::make_unique<SdlInput>(*p.gl);
+    return true;
+}
+
 void GameApp::step(long long frame, double realSeconds) {
+    Parts& p = *parts_;
+    if (p.window) {
+        SdlInput::WindowEvents ev = p.window->pump(engine_->input());
+        if (ev.quit) engine_->requestQuit();
+        if (ev.focusChanged) engine_->applicationPause(!ev.focused);
+    }
     script_.feed(*engine_, frame);
     engine_->frame(realSeconds);
-    parts_->haptics.advance(realSeconds);
-    parts_->audio.update(realSeconds);
+    p.haptics.advance(realSeconds);
+    p.audio.update(realSeconds);
+    for (auto& shot : options_.screenshots)
+        if (shot.frame == frame && !p.render.screenshot(shot.path)) Log::error("screenshot " + shot.path + " failed");
+    if (p.gl && !options_.headless) p.gl->present();
 }
 
 int GameApp::run() {
     if (!setUp()) return 1;
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    if (options_.headless && options_.frames < 0) {
+        // Headless with no frame count: long enough for every picture and script line,
+        // and at least ten seconds of play.
+        long long last = 600;
+        for (auto& s : options_.screenshots) last = std::max(last, s.frame);
+        options_.frames = last;
+    }
     for (long long frame = 1; options_.frames < 0 || frame <= options_.frames; ++frame) {
         if (engine_->quitRequested()) break;
         double dt = 1.0 / 60.0;
@@ -148,6 +209,12 @@ int GameApp::run() {
             }
         }
         step(frame, dt);
+    }
+    if (options_.headless) {
+        Scene* s = engine_->activeScene();
+        std::printf("snackbox: %lld frames headless, ending in scene %d \"%s\"; save folder %s\n",
+                    (long long)engine_->time().frameCount, s ? s->buildIndex() : -1, s ? s->name().c_str() : "",
+                    options_.saveDir.c_str());
     }
     return 0;
 }

@@ -45,6 +45,7 @@ public:
 private:
     struct Parts;
     bool setUp();
+    bool setUpDrawing();
     void step(long long frame, double realSeconds);
 
     GameOptions options_;

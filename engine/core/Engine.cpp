@@ -38,7 +38,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     prefs_.open(config_.saveDir);
 }
 
-Engine::~Engine() {
+Engine::~Engine() { shutdown(); }
+
+void Engine::shutdown() {
     if (held_ && held_->worker.joinable()) held_->worker.join();
     held_.reset();
     if (active_) {

@@ -128,6 +128,10 @@ public:
     void frame(double realSeconds);
     // Application focus: pause calls to every behaviour.
     void applicationPause(bool paused);
+    // Unloads the active scene (its destroy calls run while the systems still exist)
+    // and ends any background load. The destructor does it too; calling it first lets
+    // systems and services be torn down before the engine itself.
+    void shutdown();
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 

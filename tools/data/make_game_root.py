@@ -71,7 +71,6 @@ start_panel = obj("StartPanel", [full(), image([0, 0, 0, 0.01], True), button(UI
     obj("Title", [rect((0.5, 0.72), None, (0, 0), (1000, 200)), text("SNACKBOX", 150, WHITE)]),
     obj("Subtitle", [rect((0.5, 0.65), None, (0, 0), (1000, 80)), text("one tiny game per level", 54, GOLD, bold=False)]),
     obj("TapToStart", [rect((0.5, 0.22), None, (0, 0), (900, 120)), text("TAP TO START", 84, WHITE)], oid=100),
-    obj("Hand", [rect((0.5, 0.14), None, (0, 0), (160, 160)), text("\u261d", 120, WHITE, bold=False)]),
     labelled_button("SettingsButton", "\u2699", [1, 1, 1, 0.22], (1, 1), (-110, -110), (150, 150),
                     UI_ID, "UIController", "ActivateSettingsPanel", font=96),
 ], oid=101)
