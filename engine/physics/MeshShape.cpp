@@ -16,7 +16,9 @@ void MeshShape::localBounds(Vec3& min, Vec3& max) const { mesh_.bounds(min, max)
 
 void MeshShape::setMesh(const MeshData& mesh) {
     ++version_;
-    if (!mesh.valid() || mesh.positions.empty()) {
+    bool finitePositions = true;
+    for (Vec3 p : mesh.positions) finitePositions = finitePositions && p.isFinite();
+    if (!mesh.valid() || mesh.positions.empty() || !finitePositions) {
         Log::error("physics: \"" + object().path() + "\": MeshShape was given an empty or broken mesh; it has no shape");
         mesh_ = MeshData{};
         return;

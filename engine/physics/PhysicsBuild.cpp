@@ -40,6 +40,17 @@ bool isTriggerProxy(const Proxy& p) { return p.kind == ProxyKind::Collider && p.
 
 } // namespace
 
+bool finiteParams(const Collider3D::ShapeParams& p) {
+    return std::all_of(p.begin(), p.end(), [](float v) { return isFinite(v); });
+}
+
+void reportBadShape(ColliderState& c) {
+    if (c.nanReported) return;
+    c.nanReported = true;
+    Log::error("physics: \"" + c.owner->object().path() + "\": a " + std::string(c.owner->typeName()) +
+               " with non-finite size, place or scale is refused; it takes part in nothing until fixed");
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     const Proxy* a = proxyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     const Proxy* b = proxyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
@@ -113,11 +124,14 @@ void PhysicsWorld::Internals::buildShape(ColliderState& c) {
 
     Collider3D& col = *c.owner;
     c.params = col.shapeParams();
-    c.trigger = col.isTrigger;
     c.friction = col.friction;
     c.bounciness = col.bounciness;
     Vec3 s = absVec(col.transform().lossyScale());
     c.worldScale = col.transform().lossyScale();
+    if (!finiteParams(c.params) || !c.worldScale.isFinite()) {
+        reportBadShape(c);
+        return; // no shape: it takes part in nothing until its values are good again
+    }
     float maxScale = std::max({s.x, s.y, s.z});
 
     switch (col.kind()) {
@@ -184,7 +198,10 @@ void PhysicsWorld::Internals::buildShape(ColliderState& c) {
         break;
     }
     }
-    if (c.shape) c.shape->setUserPointer(&c);
+    if (c.shape) {
+        c.shape->setUserPointer(&c);
+        c.nanReported = false;
+    }
 }
 
 // --- own objects: static colliders and triggers ------------------------------------------
@@ -236,7 +253,12 @@ void PhysicsWorld::Internals::place(ColliderState& c) {
         o.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         o.forceActivationState(DISABLE_DEACTIVATION);
     } else {
-        o.setWorldTransform(ownPose(c));
+        btTransform pose = ownPose(c);
+        if (!finite(pose)) {
+            reportBadShape(c);
+            return;
+        }
+        o.setWorldTransform(pose);
         o.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
         o.forceActivationState(ISLAND_SLEEPING);
     }
@@ -337,6 +359,10 @@ void PhysicsWorld::Internals::rebuildBody(BodyState& b) {
         for (ColliderState* s : b.solids) {
             if (!s->shape) continue;
             s->local = memberPose(b, *s);
+            if (!finite(s->local)) {
+                reportBadShape(*s);
+                continue;
+            }
             s->childIndex = b.compound->getNumChildShapes();
             b.compound->addChildShape(s->local, s->shape.get());
             b.children.push_back(s);

@@ -28,11 +28,17 @@ inline bool finite(Quat q) { return isFinite(q.x) && isFinite(q.y) && isFinite(q
 inline bool finite(const btTransform& t) {
     return fromBt(t.getOrigin()).isFinite() && finite(fromBt(t.getRotation()));
 }
+struct ColliderState;
+
 std::string vecText(Vec3 v);
 // One key per unordered pair of ids.
 inline uint64_t pairKey(uint32_t a, uint32_t b) {
     return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
 }
+
+bool finiteParams(const Collider3D::ShapeParams& p);
+// One error line per bad stretch, naming the collider's object.
+void reportBadShape(ColliderState& c);
 
 // World pose of a transform; roots are read without building their matrix.
 inline void worldPose(const SceneTransform& t, Vec3& p, Quat& q) {

@@ -97,6 +97,12 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
     if (col.shapeParams() != c.params || col.friction != c.friction || col.bounciness != c.bounciness) {
         c.needsShape = true;
         structureDirty = true;
+        if (c.shape && !finiteParams(col.shapeParams())) {
+            // Keep the last good shape; remember the bad values so that this is said once.
+            reportBadShape(c);
+            c.params = col.shapeParams();
+            c.needsShape = false;
+        }
     }
     int layer = std::clamp(col.object().layer, 0, kLayerCount - 1);
     if (layer != c.layer) {

@@ -1,6 +1,7 @@
 #include "tests/engine/physics/PhysicsTestScene.h"
 
 #include <cmath>
+#include <functional>
 
 namespace sb::phystest {
 namespace {
@@ -236,6 +237,25 @@ TEST_F(RigidBodyTest, NonFiniteValuesAreRefusedWithOneLineAndTheBodyKeepsItsStat
     steps(3);
     EXPECT_EQ(log.count(LogLevel::Error, "gravity"), 1);
     EXPECT_NEAR(rb->velocity().y, 0, 1e-6f); // the last good gravity (none) still holds
+}
+
+TEST_F(RigidBodyTest, NonFiniteColliderSizesAreRefusedAndTheLastGoodShapeKept) {
+    SceneObject* floor = ground("Floor");
+    SceneObject* b = ball("Ball", {0, 1, 0});
+    seconds(1);
+    floor->getComponent<BoxShape>()->size = {40, std::nanf(""), 40};
+    b->getComponent<SphereShape>()->radius = INFINITY;
+    seconds(1);
+    EXPECT_EQ(log.count(LogLevel::Error, "\"Floor\": a BoxShape with non-finite size"), 1);
+    EXPECT_EQ(log.count(LogLevel::Error, "\"Ball\": a SphereShape with non-finite size"), 1);
+    EXPECT_NEAR(b->transform().position().y, 0.5f, 0.02f); // both kept their shapes
+
+    SceneObject* bad = box("Bad", {5, 5, 5}, {1, INFINITY, 1}, false);
+    RaycastHit hit;
+    EXPECT_FALSE(world.raycast({5, 10, 5}, {0, -1, 0}, hit, 4.0f));
+    EXPECT_EQ(log.count(LogLevel::Error, "\"Bad\""), 1);
+    bad->getComponent<BoxShape>()->size = {1, 1, 1}; // fixed: it takes part again
+    EXPECT_TRUE(world.raycast({5, 10, 5}, {0, -1, 0}, hit, 6.0f));
 }
 
 TEST_F(RigidBodyTest, BodiesBelowTheKillHeightAreReportedOnceAndStop) {
