@@ -20,8 +20,9 @@ ViewCamera* ViewCamera::main(const Scene& scene) {
     scene.forEachObject(
         [&](SceneObject& o) {
             if (found || o.tag != "MainCamera") return;
-            for (ViewCamera* c : o.getComponents<ViewCamera>())
-                if (c->enabled() && !found) found = c;
+            // Looked up every frame by several callers: no lists built here.
+            for (auto& b : o.behaviours())
+                if (auto* c = dynamic_cast<ViewCamera*>(b.get()); c && c->enabled() && !found) found = c;
         },
         false);
     return found;
