@@ -61,6 +61,7 @@ struct Shape2DState {
     Affine2D builtPlacement;
     float friction = 0, bounciness = 0;
     bool built = false;
+    bool reported = false; // the built paths had no usable area, and said so
 };
 
 struct Physics2DWorld::Internals {

@@ -55,6 +55,8 @@ void Physics2DWorld::Internals::checkShape(Shape2DState& s) {
 
 void Physics2DWorld::Internals::buildFixtures(Shape2DState& s, Body2DState* attached, const Affine2D& placement) {
     PolygonShape2D& shape = *s.owner;
+    // A bad shape that only moves is not reported again every step.
+    const bool quiet = s.reported && s.builtPaths == shape.paths;
     dropFixtures(s);
     s.built = true;
     s.attached = attached;
@@ -73,7 +75,9 @@ void Physics2DWorld::Internals::buildFixtures(Shape2DState& s, Body2DState* atta
     }
     if (!anyPath) return; // an empty shape collides with nothing, quietly
     const PolygonTriangulation tri = triangulatePathsIndexed(placed);
+    s.reported = !tri.error.empty();
     if (!tri.error.empty()) {
+        if (quiet) return;
         Log::error("physics2d: \"" + shape.object().path() + "\": the shape has no usable area (" + tri.error +
                    "); it collides with nothing");
         return;

@@ -221,5 +221,20 @@ TEST_F(PolygonShape2DTest, ShapesWithoutAreaGiveAnEmptyMeshAndOneLine) {
     }
 }
 
+TEST_F(PolygonShape2DTest, AShapeWithoutAreaCollidesWithNothingAndSaysSoOnce) {
+    SceneObject* o = scene->createObject("Line");
+    PolygonShape2D* s = shapeOn(o, {{{0, 0}, {1, 0}, {2, 0}}});
+    for (int i = 0; i < 5; ++i) {
+        o->transform().setPosition({float(i), 0, 0});
+        engine.frame(0.02);
+    }
+    EXPECT_EQ(s->fixtureCount(), 0);
+    EXPECT_EQ(log.count(LogLevel::Error, "Line"), 1);
+    // Fixed paths are used at the next step.
+    s->paths = {square(0, 0, 1)};
+    engine.frame(0.02);
+    EXPECT_EQ(s->fixtureCount(), 2);
+}
+
 } // namespace
 } // namespace sb
