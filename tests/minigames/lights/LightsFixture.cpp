@@ -1,0 +1,239 @@
+#include "LightsFixture.h"
+
+#include "engine/core/ViewCamera.h"
+#include "engine/physics/Collider3D.h"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace sb;
+using nlohmann::json;
+
+namespace sbtest {
+
+json controllerObject(int id, int confettiId, const json& wallColors) {
+    return {{"id", id},
+            {"name", "LevelController"},
+            {"components",
+             {{{"type", "Kexo_LevelController"},
+               {"fields",
+                {{"wallMat", {{"asset", "materials/Wall.json"}}},
+                 {"wallColors", wallColors},
+                 {"defaultWallColor", {0.5, 0.6, 0.7, 1}},
+                 {"confettiHolder", confettiId}}}}}}};
+}
+
+json confettiObject(int id) {
+    return {{"id", id},
+            {"name", "WinConfetti"},
+            {"active", false},
+            {"components",
+             {{{"type", "ParticleEmitter"},
+               {"fields", {{"looping", false}, {"duration", 1}, {"rateOverTime", 0}, {"bursts", {{{"time", 0}, {"count", 20}}}}}}}}}};
+}
+
+json bulbObject(int id, const std::string& name, const std::vector<int>& switchIds, bool isOn) {
+    return {{"id", id},
+            {"name", name},
+            {"position", {0, 3, 0}},
+            {"components",
+             {{{"type", "Kexo_Light"},
+               {"fields",
+                {{"connectedSwitchs", switchIds},
+                 {"isOn", isOn},
+                 {"bulb", std::to_string(id) + "/Glass"},
+                 {"emitColor", {0.2, 0.1, 0, 1}},
+                 {"unlitBaseColor", {0.3, 0.3, 0.3, 1}},
+                 {"litBaseColor", {1, 1, 0.5, 1}}}}}}},
+            {"children",
+             {{{"name", "Glass"},
+               {"components",
+                {{{"type", "RendererRef"}, {"fields", {{"materials", {{{"colors", {{"_BaseColor", {0.9, 0.9, 0.9, 1}}}}}}}}}}}}}}}};
+}
+
+json switchObject(int id, const std::string& name, int column, int cable) {
+    return {{"id", id},
+            {"name", name},
+            {"position", {-3 + 1.2 * column, -2, 0}},
+            {"components",
+             {{{"type", "Kexo_Switch"},
+               {"fields",
+                {{"switchMesh", std::to_string(id) + "/Lever"},
+                 {"cableMat", {{"asset", "materials/Cable" + std::to_string(cable) + ".json"}}}}}},
+              {{"type", "BoxShape"}, {"fields", {{"size", {0.8, 0.8, 0.5}}}}}}},
+            {"children", {{{"name", "Lever"}, {"position", {0, -0.1, 0}}}}}};
+}
+
+void LightsFixture::SetUp() {
+    Log::setEcho(false);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("sb-lights-") + info->test_suite_name() + "-" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    root = fs::temp_directory_path() / name;
+    fs::remove_all(root);
+    dataDir = root / "data";
+    saveDir = root / "save";
+    fs::create_directories(root);
+    fs::copy(fs::path(SB_SOURCE_DIR) / "data", dataDir, fs::copy_options::recursive);
+    fs::create_directories(dataDir / "materials");
+    std::ofstream(dataDir / "materials/Wall.json") << R"({"type": "MaterialRef", "fields": {"colors": {"_BaseColor": [1, 1, 1, 1]}}})";
+    for (int i = 1; i <= 12; ++i)
+        std::ofstream(dataDir / ("materials/Cable" + std::to_string(i) + ".json"))
+            << R"({"type": "MaterialRef", "fields": {"floats": {"_EmissionStrength": 0}}})";
+}
+
+void LightsFixture::TearDown() {
+    engine.reset();
+    physics.reset();
+    uiSystem.reset();
+    audio.reset();
+    fs::remove_all(root);
+}
+
+void LightsFixture::saveProgress(int progressedLevels) { savedProgress = progressedLevels; }
+
+void LightsFixture::bootBoard(const json& objects, bool controllerFirst) {
+    json gameRoot = {{"id", 1},
+                     {"prefab", "prefabs/GameRoot.json"},
+                     {"overrides", {{{"path", "UI/Canvas/StartPanel"}, {"active", false}}}}};
+    json camera = {{"id", 2},
+                   {"name", "Main Camera"},
+                   {"tag", "MainCamera"},
+                   {"position", {0, 0, -10}},
+                   {"components", {{{"type", "ViewCamera"}}}}};
+    json list = json::array();
+    size_t first = 0;
+    if (controllerFirst && !objects.empty()) {
+        list.push_back(objects[0]);
+        first = 1;
+    }
+    list.push_back(gameRoot);
+    list.push_back(camera);
+    for (size_t i = first; i < objects.size(); ++i) list.push_back(objects[i]);
+    std::ofstream(dataDir / "scenes/Board.json") << json{{"name", "Board"}, {"objects", list}}.dump(1);
+    start(R"({"scenes": ["scenes/Loader.json", "scenes/Board.json", "scenes/Board.json"]})", "scenes/Board.json");
+}
+
+void LightsFixture::bootShipped(const std::string& scenePath) { start("", scenePath); }
+
+void LightsFixture::start(const std::string& buildJson, const std::string& scenePath) {
+    if (!buildJson.empty()) std::ofstream(dataDir / "build.json") << buildJson;
+    EngineConfig c;
+    c.dataDir = dataDir.string();
+    c.saveDir = saveDir.string();
+    c.seed = 5;
+    engine = std::make_unique<Engine>(c);
+    uiSystem = std::make_unique<UiSystem>(*engine);
+    physics = std::make_unique<PhysicsWorld>(*engine);
+    audio = std::make_unique<AudioDevice>(AudioOutput::Silent);
+    engine->addSystem(uiSystem.get());
+    engine->addSystem(physics.get());
+    engine->setService<Haptics>(&haptics);
+    engine->setService<AudioDevice>(audio.get());
+    analytics.open("", "test");
+    engine->setService<Analytics>(&analytics);
+    if (savedProgress >= 0) {
+        engine->prefs().setInt("currentLevel", savedProgress);
+        engine->prefs().setInt("progressedLevels", savedProgress);
+        engine->prefs().setInt("currentMoney", 0);
+    }
+    ASSERT_TRUE(engine->loadBuildList());
+    int index = -1;
+    for (int i = 0; i < engine->sceneCount(); ++i)
+        if (engine->buildList()[size_t(i)].path == scenePath) index = i;
+    ASSERT_GE(index, 1) << scenePath << " is not a level of the build list";
+    ASSERT_TRUE(engine->startScene(index)) << engine->lastLoadError();
+    Scene& s = *engine->activeScene();
+    controller = s.findObjectOfType<Kexo_LevelController>();
+    ui = s.findObjectOfType<UIController>();
+    gc = s.findObjectOfType<GameController>();
+    ASSERT_TRUE(ui && gc);
+    frames(1);
+}
+
+void LightsFixture::frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        engine->frame(1.0 / 60);
+        audio->update(1.0 / 60);
+        haptics.advance(1.0 / 60);
+    }
+}
+
+void LightsFixture::tap(SceneObject& object) {
+    Collider3D* c = object.getComponent<Collider3D>();
+    ViewCamera* cam = ViewCamera::main(*engine->activeScene());
+    ASSERT_TRUE(c && cam) << object.path();
+    Vec3 p = cam->worldToScreen(c->boundsCenter());
+    ASSERT_GT(p.z, 0) << object.path();
+    engine->input().queuePointer(true, {p.x, p.y});
+    frames(1);
+    engine->input().queuePointer(false, {p.x, p.y});
+    frames(1);
+}
+
+void LightsFixture::tap(const std::string& path) {
+    SceneObject* o = find(path);
+    ASSERT_TRUE(o) << path;
+    tap(*o);
+}
+
+void LightsFixture::click(const std::string& path) {
+    SceneObject* o = find(path);
+    ASSERT_TRUE(o) << path;
+    Vec2 c = uiSystem->elementCenter(*o);
+    engine->input().queuePointer(true, c);
+    frames(1);
+    engine->input().queuePointer(false, c);
+    frames(1);
+}
+
+SceneObject* LightsFixture::find(const std::string& path) const { return engine->activeScene()->find(path); }
+
+bool LightsFixture::visible(const std::string& path) const {
+    SceneObject* o = find(path);
+    return o && o->activeInHierarchy();
+}
+
+Kexo_Switch* LightsFixture::switchNamed(const std::string& name) const {
+    for (Kexo_Switch* s : engine->activeScene()->findObjectsOfType<Kexo_Switch>(true))
+        if (s->object().name == name) return s;
+    ADD_FAILURE() << "no switch " << name;
+    return nullptr;
+}
+
+Kexo_Light* LightsFixture::bulbNamed(const std::string& name) const {
+    for (Kexo_Light* l : engine->activeScene()->findObjectsOfType<Kexo_Light>(true))
+        if (l->object().name == name) return l;
+    ADD_FAILURE() << "no bulb " << name;
+    return nullptr;
+}
+
+float LightsFixture::cableStrength(const Kexo_Switch& s) const {
+    MaterialRef* m = s.cableMat.get();
+    EXPECT_TRUE(m) << s.object().path();
+    return m ? m->getFloat("_EmissionStrength") : -1;
+}
+
+int LightsFixture::presets(HapticPreset p) const {
+    int n = 0;
+    for (const HapticCall& c : haptics.calls()) n += c.kind == HapticCallKind::Preset && c.preset == p;
+    return n;
+}
+
+int LightsFixture::presetsTotal() const {
+    int n = 0;
+    for (const HapticCall& c : haptics.calls()) n += c.kind == HapticCallKind::Preset;
+    return n;
+}
+
+int LightsFixture::filledStars() const {
+    int n = 0;
+    SceneTransform* holder = ui->endStarsHolder.get();
+    if (!holder) return -1;
+    for (SceneTransform* slot : holder->children())
+        if (slot->childCount() > 1 && slot->child(1)->object().activeInHierarchy()) ++n;
+    return n;
+}
+
+} // namespace sbtest
