@@ -17,19 +17,20 @@ namespace {
 
 template <class T>
 int indexOf(const std::vector<T*>& list, const T* item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    return it == list.end() ? -1 : int(it - list.begin());
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == item) return int(i);
+    return -1;
 }
 
 // Where a tap on one switch lands: flips per bulb (by the level controller's bulb index).
 class TapEffects {
 public:
-    TapEffects(const std::vector<Kexo_Light*>& lights) : lights_(lights) {
+    explicit TapEffects(const std::vector<Kexo_Light*>& lights) : lights_(lights) {
         // Only bulbs that get their first frame subscribe to their switches.
         for (Kexo_Light* l : lights)
             if (l->enabled())
                 for (const Ref<Kexo_Switch>& s : l->connectedSwitchs)
-                    if (Kexo_Switch* sw = s.get()) wiredTo_[sw].push_back(indexOf(lights_, static_cast<const Kexo_Light*>(l)));
+                    if (Kexo_Switch* sw = s.get()) wiredTo_[sw].push_back(indexOf(lights_, l));
     }
 
     // Adds the bulb flips of a tap on `s` to `flips` (one entry per flip).
@@ -42,7 +43,7 @@ public:
             if (!b.op) continue;
             if (b.op->name == "ToggleLight")
                 if (auto* l = dynamic_cast<Kexo_Light*>(b.target.get())) {
-                    int i = indexOf(lights_, static_cast<const Kexo_Light*>(l));
+                    int i = indexOf(lights_, l);
                     if (i >= 0) flips.push_back(i);
                 }
             if (b.op->name == "ToggleButton")
@@ -98,7 +99,7 @@ LightsBoard readLightsBoard(const Scene& scene) {
         board.puzzle.bulbs.push_back(bulb);
         if (!l->enabled()) board.notes.push_back(l->object().path() + ": the bulb is disabled, so no switch flips it");
         for (const Ref<Kexo_Switch>& s : l->connectedSwitchs)
-            if (s && indexOf(found, static_cast<const Kexo_Switch*>(s.get())) < 0)
+            if (s && indexOf(found, s.get()) < 0)
                 board.notes.push_back(l->object().path() + ": wired to " + s->object().path() +
                                       ", which is not active and cannot be tapped");
     }
@@ -197,7 +198,8 @@ int runLightsCheck(const std::string& dataDir, std::ostream& out) {
         } else if (s.solvedAtStart) {
             out << "every bulb is lit at load (" << c.board.bulbPaths.size() << " bulbs)\n";
         } else {
-            out << "solvable in " << s.taps.size() << (s.minimal ? "" : " (not proven fewest)") << " taps ("
+            out << "solvable in " << s.taps.size() << (s.taps.size() == 1 ? " tap" : " taps")
+                << (s.minimal ? "" : " (not proven fewest)") << " ("
                 << c.board.bulbPaths.size() << " bulbs, " << c.board.switchPaths.size() << " switches";
             if (s.freeSwitches > 0) out << ", " << (1u << std::min(s.freeSwitches, 31)) << " solutions";
             out << "): " << joinPaths(c.board.switchPaths, s.taps) << "\n";

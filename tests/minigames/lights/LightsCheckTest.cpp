@@ -87,7 +87,7 @@ TEST_F(CheckData, SolvableBoardGivesTheFewestTapsAsSwitchPaths) {
     int code = -1;
     std::string text = report(&code);
     EXPECT_EQ(code, 0);
-    EXPECT_NE(text.find("[1] scenes/Board1.json: solvable in 1 taps (3 bulbs, 3 switches): Middle"),
+    EXPECT_NE(text.find("[1] scenes/Board1.json: solvable in 1 tap (3 bulbs, 3 switches): Middle"),
               std::string::npos)
         << text;
 }
