@@ -174,6 +174,7 @@ void GameApp::step(long long frame, double realSeconds) {
         if (ev.focusChanged) engine_->applicationPause(!ev.focused);
     }
     script_.feed(*engine_, frame);
+    if (hook_) hook_(frame, *engine_);
     engine_->frame(realSeconds);
     p.haptics.advance(realSeconds);
     p.audio.update(realSeconds);

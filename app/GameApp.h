@@ -5,6 +5,7 @@
 #include "app/ScriptedInput.h"
 #include "engine/core/Engine.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     int run();
 
     Engine& engine() { return *engine_; }
+    // Called before each frame with its number (developer tools drive the game with it).
+    void setFrameHook(std::function<void(long long frame, Engine& engine)> hook) { hook_ = std::move(hook); }
 
 private:
     struct Parts;
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Parts> parts_;
     ScriptedInput script_;
+    std::function<void(long long, Engine&)> hook_;
 };
 
 } // namespace sb

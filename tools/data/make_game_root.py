@@ -84,7 +84,7 @@ hud = obj("HUD", [full()], [
     obj("ProgressBar", [rect((0.5, 1), None, (0, -250), (760, 44)), image([0, 0, 0, 0.4])], [
         obj("Fill", [rect((0, 0), (1, 1), (0, 0), (-12, -12)), image(GOLD, fillAmount=0, fillMethod="Horizontal",
                                                                   fillOrigin="Left")], oid=112)]),
-    obj("PositionText", [rect((0, 1), None, (150, -250), (220, 110)), text("", 84, WHITE)], oid=113),
+    obj("PositionText", [rect((0, 1), None, (150, -380), (240, 120)), text("", 96, WHITE)], oid=113),
     obj("CountdownText", [rect((0.5, 0.6), None, (0, 0), (600, 400)), text("", 300, WHITE)], oid=114),
 ], active=False, oid=102)
 
@@ -146,7 +146,7 @@ def star_slot(i, x):
 
 
 stars_panel = obj("LevelCompleteStarsPanel", [full(), image(SHADE, True)], [
-    obj("Title", [rect((0.5, 0.72), None, (0, 0), (1000, 160)), text("LEVEL COMPLETE", 110, GOLD)]),
+    obj("Title", [rect((0.5, 0.72), None, (0, 0), (1000, 160)), text("LEVEL COMPLETE", 96, GOLD)]),
     obj("Stars", [rect((0.5, 0.56), None, (0, 0), (800, 300))], [star_slot(0, -250), star_slot(1, 0), star_slot(2, 250)], oid=140),
     labelled_button("NextButton", "NEXT", GREEN, (0.5, 0.28), (0, 0), (560, 170), GC_ID, "GameController", "OnNextButton", font=80),
 ], active=False, oid=108)
@@ -177,9 +177,10 @@ canvas = obj("Canvas", [{"type": "Canvas"}, full()],
 
 confetti = obj("Confetti", [{"type": "ParticleEmitter", "fields": {
     "duration": 2, "looping": False, "playOnAwake": False, "startLifetime": 2.2, "startSpeed": 9,
-    "startSize": 0.22, "gravityModifier": 0.6, "bursts": [{"time": 0, "count": 120}],
+    "startSize": 0.14, "gravityModifier": 0.6, "bursts": [{"time": 0, "count": 120}],
     "startColorChoices": [[1, 0.3, 0.35, 1], [1, 0.82, 0.2, 1], [0.3, 0.8, 0.45, 1], [0.3, 0.6, 1, 1], [0.8, 0.4, 1, 1]],
-    "shape": "cone", "shapeAngle": 35, "shapeRadius": 0.5, "maxParticles": 200}}],
+    "shape": "cone", "shapeAngle": 35, "shapeRadius": 0.5, "maxParticles": 200}},
+    {"type": "StayInFrontOfCamera", "fields": {"distance": 7, "height": -3}}],
     position=[0, 2, 6], rotation=[-90, 0, 0], oid=170)
 
 ui_fields = {
