@@ -109,6 +109,8 @@ void Pavu_Bot::StartMoving() {
 }
 
 void Pavu_Bot::onPhysicsStep() {
+    // The world step right after this applies the move the frame asked for.
+    movePending_ = false;
     NavAgent* a = agent.get();
     // With the agent off its plan is the rival's own position, so the blend would not
     // move it; skipping it keeps the straight-ahead push of the frame in force.
@@ -130,10 +132,15 @@ void Pavu_Bot::onUpdate() {
         return;
     }
     const Vec3 step = transform().forward().normalized() * (speed * time().deltaTime);
-    if (RigidBody3D* body = simulatedBody())
-        body->movePosition(body->position() + step);
-    else
+    if (RigidBody3D* body = simulatedBody()) {
+        // A frame without a physics step leaves the last move unapplied; building on it
+        // keeps the rival at `speed` instead of losing that frame's distance.
+        pendingMove_ = (movePending_ ? pendingMove_ : body->position()) + step;
+        movePending_ = true;
+        body->movePosition(pendingMove_);
+    } else {
         transform().setPosition(transform().position() + step);
+    }
 }
 
 void Pavu_Bot::onContactBegin(const Contact& contact) {
@@ -202,6 +209,8 @@ void Pavu_Bot::Reposition() {
     const float baseZ = player ? player->transform().position().z : transform().position().z;
     const Vec3 place{0, kRespawnHeight, baseZ - behind};
     if (RigidBody3D* body = simulatedBody()) {
+        // The teleport drops any move still waiting for a step; so do we.
+        movePending_ = false;
         body->setPosition(place);
         body->setRotation(Quat::identity());
     } else {

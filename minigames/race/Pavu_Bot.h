@@ -78,6 +78,8 @@ private:
     RigidBody3D* simulatedBody() const;
 
     bool reportedTemplate_ = false;
+    Vec3 pendingMove_;         // the straight-ahead move asked for and not yet stepped
+    bool movePending_ = false;
 };
 
 } // namespace sb

@@ -1,0 +1,83 @@
+// The shipped race level on the shipped data, with every system a player's run
+// has (interface, physics, navigation), a desktop haptics library, a silent
+// sound device and in-memory analytics; helpers press the interface and drag the
+// finger the way a player would.
+#pragma once
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Analytics.h"
+#include "engine/ui/UiSystem.h"
+#include "minigames/race/Pavu_Bot.h"
+#include "minigames/race/Pavu_Player.h"
+#include "ui/UIController.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sbtest {
+
+class RaceFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the race scene of the shipped build list (as --scene would).
+    void boot(uint64_t seed = 1);
+    void frames(int n);
+    void seconds(double s) { frames(int(s * 60 + 0.5)); }
+    // Press and release on an interface element's centre ("GameRoot/UI/Canvas/...").
+    void click(const std::string& path);
+    // Taps the start screen and waits out the countdown.
+    void startRace();
+
+    // The finger: down at `x` (screen pixels, at 40% of the screen height), then
+    // held; steerTo moves it so that the swimmer heads for world x.
+    void fingerDown(float x = 540);
+    void fingerUp();
+    void steerTo(float worldX);
+
+    // Places a racer's body (and, for a rival, its agent) at once.
+    void place(sb::SceneObject& racer, sb::Vec3 position);
+    // Finds the player, the interface and the rivals of the active scene again.
+    void refresh();
+
+    sb::Scene& scene() const { return *engine->activeScene(); }
+    sb::SceneObject* find(const std::string& path) const { return scene().find(path); }
+    bool visible(const std::string& path) const;
+    int raceIndex() const;
+    // Haptic presets played since boot, by trace name ("light_impact", ...).
+    std::vector<std::string> presets() const;
+    int countPreset(const std::string& name) const;
+    std::vector<nlohmann::json> traceOf(const std::string& event) const;
+
+    std::filesystem::path root, saveDir;
+    std::unique_ptr<sb::Engine> engine;
+    std::unique_ptr<sb::UiSystem> uiSystem;
+    std::unique_ptr<sb::PhysicsWorld> physics;
+    std::unique_ptr<sb::NavSystem> nav;
+    std::unique_ptr<sb::AudioDevice> audio;
+    sb::Haptics haptics;
+    sb::Analytics analytics;
+    std::vector<nlohmann::json> trace;
+
+    sb::Pavu_Player* player = nullptr;
+    sb::UIController* ui = nullptr;
+    std::vector<sb::Pavu_Bot*> bots;
+
+private:
+    sb::Vec2 finger_;
+    float pressX_ = 0;       // screen x of the finger at the press
+    float objXAtPress_ = 0;  // swimmer's world x at the press
+};
+
+} // namespace sbtest
