@@ -211,21 +211,24 @@ void Scene::activate() {
     }
 }
 
-void Scene::tearDown(SceneObject& o) {
-    for (auto& c : o.transform().children()) tearDown(c->object());
-    for (auto& b : o.behaviours()) {
-        if (b->enableCalled()) {
-            b->setEnableCalled(false);
-            b->onDisable();
-        }
-        if (b->created()) b->onDestroy();
-        if (engine_) {
-            engine_->scheduler().stopAll(*b);
-            engine_->scheduler().cancelAll(*b);
-        }
-        auto it = std::find(live_.begin(), live_.end(), b.get());
-        if (it != live_.end()) *it = nullptr;
+void Scene::retire(Behaviour& b) {
+    if (b.enableCalled()) {
+        b.setEnableCalled(false);
+        b.onDisable();
     }
+    if (b.created()) b.onDestroy();
+    if (engine_) {
+        engine_->scheduler().stopAll(b);
+        engine_->scheduler().cancelAll(b);
+    }
+    auto it = std::find(live_.begin(), live_.end(), &b);
+    if (it != live_.end()) *it = nullptr;
+}
+
+void Scene::tearDown(SceneObject& o) {
+    for (size_t i = 0; i < o.transform().children().size(); ++i) tearDown(o.transform().children()[i]->object());
+    // A destroy call may add components: index, not iterator.
+    for (size_t i = 0; i < o.behaviours().size(); ++i) retire(*o.behaviours()[i]);
 }
 
 void Scene::processDestroys(double gameTime) {
@@ -243,17 +246,7 @@ void Scene::processDestroys(double gameTime) {
     for (auto& r : behaviourDestroyQueue_) {
         Behaviour* b = r.get();
         if (!b) continue;
-        if (b->enableCalled()) {
-            b->setEnableCalled(false);
-            b->onDisable();
-        }
-        if (b->created()) b->onDestroy();
-        if (engine_) {
-            engine_->scheduler().stopAll(*b);
-            engine_->scheduler().cancelAll(*b);
-        }
-        auto it = std::find(live_.begin(), live_.end(), b);
-        if (it != live_.end()) *it = nullptr;
+        retire(*b);
         b->object().takeBehaviour(b).reset();
     }
     behaviourDestroyQueue_.clear();

@@ -108,6 +108,8 @@ private:
     }
     void collectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
     void tearDown(SceneObject& o);
+    // Disable and destroy calls, sequences stopped, out of the frame's list.
+    void retire(Behaviour& b);
 
     Engine* engine_;
     std::string name_;
