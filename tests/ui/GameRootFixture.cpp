@@ -1,5 +1,6 @@
 #include "GameRootFixture.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -8,7 +9,7 @@ using namespace sb;
 namespace sbtest {
 
 void GameRootFixture::SetUp() {
-    Log::setEcho(false);
+    Log::setEcho(std::getenv("SB_TEST_ECHO") != nullptr);
     root = fs::temp_directory_path() /
            ("sb-ui-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
