@@ -1,7 +1,8 @@
 // snackbox: runs the game (in a window when there is a display, or headless),
-// and the developer command `validate`.
+// and the developer commands `validate` and `lights-check`.
 #include "app/GameApp.h"
 #include "app/Tools.h"
+#include "minigames/lights/LightsBoard.h"
 
 #include <CLI/CLI.hpp>
 
@@ -30,9 +31,14 @@ int main(int argc, char** argv) {
     CLI::App* validate = cli.add_subcommand("validate", "Check every scene of the build list and report each problem");
     validate->add_option("--data", validateData, "Data folder");
 
+    std::string lightsData;
+    CLI::App* lights = cli.add_subcommand("lights-check", "Solve every lights board of the build list");
+    lights->add_option("--data", lightsData, "Data folder");
+
     CLI11_PARSE(cli, argc, argv);
 
     if (*validate) return sb::runValidate(validateData.empty() ? sb::defaultDataDir() : validateData, std::cout);
+    if (*lights) return sb::runLightsCheck(lightsData.empty() ? sb::defaultDataDir() : lightsData, std::cout);
 
     for (const std::string& s : shots) {
         size_t colon = s.find(':');
