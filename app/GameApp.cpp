@@ -186,28 +186,26 @@ void GameApp::step(long long frame, double realSeconds) {
 int GameApp::run() {
     if (!setUp()) return 1;
     using clock = std::chrono::steady_clock;
-    auto last = clock::now();
     if (options_.headless && options_.frames < 0) {
-        // Headless with no frame count: long enough for every picture and script line,
-        // and at least ten seconds of play.
-        long long last = 600;
-        for (auto& s : options_.screenshots) last = std::max(last, s.frame);
-        options_.frames = last;
+        // Headless with no frame count: long enough for every picture, and at least
+        // ten seconds of play.
+        long long lastFrame = 600;
+        for (auto& s : options_.screenshots) lastFrame = std::max(lastFrame, s.frame);
+        options_.frames = lastFrame;
     }
+    auto frameStart = clock::now();
     for (long long frame = 1; options_.frames < 0 || frame <= options_.frames; ++frame) {
         if (engine_->quitRequested()) break;
         double dt = 1.0 / 60.0;
         if (!options_.headless) {
-            auto now = clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
-            last = now;
+            // The window's loop is capped to the frame-rate target: sleep off what is left.
             int target = engine_->time().targetFrameRate;
-            if (target > 0 && dt < 1.0 / target) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / target - dt));
-                now = clock::now();
-                dt = std::chrono::duration<double>(now - last + (now - now)).count() + dt;
-                last = now;
-            }
+            double spent = std::chrono::duration<double>(clock::now() - frameStart).count();
+            if (target > 0 && spent < 1.0 / target)
+                std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / target - spent));
+            auto now = clock::now();
+            dt = std::chrono::duration<double>(now - frameStart).count();
+            frameStart = now;
         }
         step(frame, dt);
     }
