@@ -4,6 +4,7 @@
 #include "engine/physics/Collider3D.h"
 
 #include <fstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using namespace sb;
@@ -84,11 +85,27 @@ void LightsFixture::SetUp() {
 }
 
 void LightsFixture::TearDown() {
-    engine.reset();
+    stop();
+    fs::remove_all(root);
+}
+
+void LightsFixture::stop() {
+    // The scene goes first (its behaviours use the systems), then the systems (they
+    // leave the engine), then the engine.
+    if (engine) engine->shutdown();
     physics.reset();
     uiSystem.reset();
+    engine.reset();
     audio.reset();
-    fs::remove_all(root);
+    controller = nullptr;
+    ui = nullptr;
+    gc = nullptr;
+}
+
+void LightsFixture::require(bool ok, const std::string& what) {
+    // A level that did not start leaves nothing to test: end the test here rather
+    // than let it reach into a missing scene.
+    if (!ok) throw std::runtime_error("level start failed: " + what);
 }
 
 void LightsFixture::saveProgress(int progressedLevels) { savedProgress = progressedLevels; }
@@ -118,6 +135,7 @@ void LightsFixture::bootBoard(const json& objects, bool controllerFirst) {
 void LightsFixture::bootShipped(const std::string& scenePath) { start("", scenePath); }
 
 void LightsFixture::start(const std::string& buildJson, const std::string& scenePath) {
+    stop();
     if (!buildJson.empty()) std::ofstream(dataDir / "build.json") << buildJson;
     EngineConfig c;
     c.dataDir = dataDir.string();
@@ -138,17 +156,17 @@ void LightsFixture::start(const std::string& buildJson, const std::string& scene
         engine->prefs().setInt("progressedLevels", savedProgress);
         engine->prefs().setInt("currentMoney", 0);
     }
-    ASSERT_TRUE(engine->loadBuildList());
+    require(engine->loadBuildList(), "the build list cannot be read");
     int index = -1;
     for (int i = 0; i < engine->sceneCount(); ++i)
         if (engine->buildList()[size_t(i)].path == scenePath) index = i;
-    ASSERT_GE(index, 1) << scenePath << " is not a level of the build list";
-    ASSERT_TRUE(engine->startScene(index)) << engine->lastLoadError();
+    require(index >= 1, scenePath + " is not a level of the build list");
+    require(engine->startScene(index), engine->lastLoadError());
     Scene& s = *engine->activeScene();
     controller = s.findObjectOfType<Kexo_LevelController>();
     ui = s.findObjectOfType<UIController>();
     gc = s.findObjectOfType<GameController>();
-    ASSERT_TRUE(ui && gc);
+    require(ui && gc, "the level has no game root");
     frames(1);
 }
 

@@ -81,6 +81,8 @@ protected:
     int savedProgress = -1;
 
 private:
+    void stop();
+    static void require(bool ok, const std::string& what);
     void start(const std::string& buildJson, const std::string& scenePath);
 };
 
