@@ -237,6 +237,10 @@ void Pavu_Player::Drown() {
         startSequence(SwimToPlatform());
         return;
     }
+    // The body goes at the end of the frame; a second touch of the water before then
+    // (another physics step of the same frame) must not sink the swimmer twice.
+    if (drowned_) return;
+    drowned_ = true;
     play(splash, "splash");
     if (RigidBody3D* body = rb.get()) scene().destroy(body);
     if (SceneObject* m = mesh.get()) {

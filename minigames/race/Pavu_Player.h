@@ -91,6 +91,7 @@ private:
     bool firstReport(const char* field);
 
     std::vector<const char*> reported_; // fields already reported as missing
+    bool drowned_ = false;              // lost in the water; the race is over for good
 };
 
 } // namespace sb

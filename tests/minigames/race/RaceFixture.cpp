@@ -1,10 +1,15 @@
 #include "RaceFixture.h"
 
 #include "controls/DragMouseToMove.h"
+#include "engine/physics/Collider3D.h"
+#include "minigames/race/Pavu_Bouncer.h"
 #include "engine/core/Trace.h"
 #include "engine/core/ViewCamera.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/RigidBody3D.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace fs = std::filesystem;
 using namespace sb;
@@ -121,6 +126,76 @@ void RaceFixture::steerTo(float worldX) {
     if (perPixel == 0) return;
     finger_.x = pressX_ + (worldX - objXAtPress_) / perPixel;
     engine->input().queuePointerMove(finger_);
+}
+
+namespace {
+
+// The lane nearest to the swimmer that no obstacle in the next `look` units
+// blocks, keeping out of the rivals' way when it can.
+float clearLane(Scene& s, Vec3 p, float look) {
+    std::vector<std::pair<float, float>> hard, soft;
+    for (SceneObject* o : s.findAllWithTag("Obstacle")) {
+        auto* c = o->getComponent<Collider3D>();
+        if (!c) continue;
+        Vec3 lo, hi;
+        c->bounds(lo, hi);
+        if (hi.z < p.z - 1.5f || lo.z > p.z + look) continue;
+        hard.push_back({lo.x - 0.7f, hi.x + 0.7f});
+    }
+    for (SceneObject* o : s.findAllWithTag("Bot")) {
+        Vec3 q = o->transform().position();
+        if (q.z > p.z - 2 && q.z < p.z + 5) soft.push_back({q.x - 1.3f, q.x + 1.3f});
+    }
+    float best = p.x, bestCost = INFINITY;
+    for (int i = 0; i <= 76; ++i) {
+        const float x = -3.8f + 0.1f * float(i);
+        float cost = std::fabs(x - p.x);
+        for (auto& b : hard) cost += (x > b.first && x < b.second) ? 1000.0f : 0.0f;
+        for (auto& b : soft) cost += (x > b.first && x < b.second) ? 50.0f : 0.0f;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = x;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+bool isFreeDuck(const SceneObject& duck) {
+    for (const SceneTransform* t = duck.transform().parent(); t; t = t->parent())
+        if (t->object().tag == "Player" || t->object().tag == "Bot" || !t->object().activeSelf()) return false;
+    return duck.activeInHierarchy();
+}
+
+void RaceFixture::drive() {
+    const Vec3 p = player->transform().position();
+    float target = clearLane(scene(), p, 7);
+    if (!player->curDuck && !player->hasCrossedFinishLine) {
+        // In the air: where it comes down (the swimmer keeps its forward speed), and the
+        // free duck nearest that point.
+        auto* body = player->object().getComponent<RigidBody3D>();
+        const float vy = body ? body->velocity().y : 0, h = std::max(0.0f, p.y + 1.4f);
+        const float landZ = p.z + player->speed * (vy + std::sqrt(vy * vy + 20 * h)) / 10;
+        float nearest = 6;
+        for (SceneObject* d : scene().findAllWithTag("Target"))
+            if (isFreeDuck(*d) && std::fabs(d->transform().position().z - landZ) < nearest) {
+                nearest = std::fabs(d->transform().position().z - landZ);
+                target = d->transform().position().x;
+            }
+    }
+    if (player->hasCrossedFinishLine) {
+        float nearest = INFINITY;
+        for (Pavu_Bouncer* b : scene().findObjectsOfType<Pavu_Bouncer>()) {
+            const Vec3 q = b->transform().position();
+            if (q.z > p.z - 3 && q.z < nearest) {
+                nearest = q.z;
+                target = q.x;
+            }
+        }
+    }
+    steerTo(target);
+    frames(1);
 }
 
 void RaceFixture::place(SceneObject& racer, Vec3 position) {

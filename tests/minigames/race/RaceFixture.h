@@ -26,6 +26,9 @@
 
 namespace sbtest {
 
+// A duck lying on the course: not ridden, not a template.
+bool isFreeDuck(const sb::SceneObject& duck);
+
 class RaceFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -45,6 +48,11 @@ protected:
     void fingerDown(float x = 540);
     void fingerUp();
     void steerTo(float worldX);
+
+    // One frame of a careful player: keeps clear of the obstacles and rivals ahead,
+    // heads for a free duck to land on when thrown off, and for the next bonus
+    // platform past the line. Needs the finger held (fingerDown).
+    void drive();
 
     // Places a racer's body (and, for a rival, its agent) at once.
     void place(sb::SceneObject& racer, sb::Vec3 position);
