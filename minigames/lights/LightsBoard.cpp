@@ -1,6 +1,5 @@
 #include "minigames/lights/LightsBoard.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/physics/Collider3D.h"
