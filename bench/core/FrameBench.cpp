@@ -5,23 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// Every allocation above comes from malloc, so free is the matching release.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/common/HeapCount.h"
 
 namespace {
 
@@ -51,13 +35,13 @@ void runFrames(benchmark::State& state, int count) {
     sb::Scene& scene = engine.startEmptyScene("Bench");
     for (int i = 0; i < count; ++i) scene.createObject("o")->addComponent<B>();
     for (int i = 0; i < 10; ++i) engine.frame(1.0 / 60); // warm up: first frames, lists settle
-    long long before = gAllocations.load();
+    long long before = sbbench::heapAllocations();
     long long frames = 0;
     for (auto _ : state) {
         engine.frame(1.0 / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = double(gAllocations.load() - before) / double(frames ? frames : 1);
+    state.counters["allocs_per_frame"] = double(sbbench::heapAllocations() - before) / double(frames ? frames : 1);
     state.counters["behaviours"] = count;
 }
 

@@ -7,25 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/common/HeapCount.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
-namespace {
-std::atomic<long long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// Kept out of line: inlined next to a `new`, GCC mistakes the free for a
-// mismatched release.
-[[gnu::noinline]] void releaseBlock(void* p) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { releaseBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { releaseBlock(p); }
 
 namespace {
 
@@ -90,7 +78,7 @@ void BM_RaceCrowdStep(benchmark::State& state) {
     // Settle into steady state before measuring.
     for (int i = 0; i < 100; ++i) race.world.step(kStep);
 
-    const long long before = gAllocations.load();
+    const long long before = sbbench::heapAllocations();
     long long steps = 0;
     for (auto _ : state) {
         race.world.step(kStep);
@@ -108,7 +96,7 @@ void BM_RaceCrowdStep(benchmark::State& state) {
         if (++steps % 50 == 0) race.turnArrivals();
     }
     state.counters["allocs_per_step"] =
-        benchmark::Counter(double(gAllocations.load() - before) / double(steps ? steps : 1));
+        benchmark::Counter(double(sbbench::heapAllocations() - before) / double(steps ? steps : 1));
     state.counters["agents"] = kRivals;
 }
 BENCHMARK(BM_RaceCrowdStep)->Arg(0)->Arg(1)->ArgName("callerMoves");

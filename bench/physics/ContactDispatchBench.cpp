@@ -9,26 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/common/HeapCount.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
 
-// Counts heap allocations made through operator new, so that the steady-state
-// frames can show they allocate nothing.
-static std::atomic<long> gAllocations{0};
-
-// GCC sees the replaced operators inlined into each other and warns of a mismatch
-// that is not there (both sides are malloc/free).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,10 +58,10 @@ void BM_RestingPairs(benchmark::State& state) {
         o->addComponent<CallCounter>();
     }
     for (int i = 0; i < 10; ++i) b.engine.frame(kDt);
-    long before = gAllocations;
+    long before = sbbench::heapAllocations();
     for (auto _ : state) b.engine.frame(kDt);
     state.counters["pairs"] = b.world.touchingPairCount();
-    state.counters["allocs/step"] = benchmark::Counter(double(gAllocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/step"] = benchmark::Counter(double(sbbench::heapAllocations() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_EnterExitChurn(benchmark::State& state) {
@@ -108,7 +95,7 @@ void BM_EnterExitChurn(benchmark::State& state) {
         b.engine.frame(kDt);
     }
     const long callsBefore = total() - before;
-    const long allocationsBefore = gAllocations;
+    const long allocationsBefore = sbbench::heapAllocations();
     for (auto _ : state) {
         inside = !inside;
         for (SceneObject* m : movers) m->transform().translate({0, inside ? -1.0f : 1.0f, 0}, true);
@@ -117,7 +104,7 @@ void BM_EnterExitChurn(benchmark::State& state) {
     state.counters["calls/step"] =
         benchmark::Counter(double(total() - before - callsBefore), benchmark::Counter::kAvgIterations);
     state.counters["allocs/step"] =
-        benchmark::Counter(double(gAllocations - allocationsBefore), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(sbbench::heapAllocations() - allocationsBefore), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_RestingPairs)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,8 @@
 // benchmark reports heap allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/HeapCount.h"
+
 #include "engine/anim/AnimController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -31,22 +33,7 @@
 #include <new>
 #include <string>
 
-namespace {
-std::atomic<long long> allocations{0};
-} // namespace
 
-// Counting replacements of the global allocation functions; every block comes
-// from malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace sb {
 namespace {
@@ -150,13 +137,13 @@ struct Level {
 
 void reportAllocations(benchmark::State& state, long long before) {
     state.counters["allocs/frame"] =
-        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+        benchmark::Counter(double(sbbench::heapAllocations() - before) / double(state.iterations()));
 }
 
 void BM_FillFrame(benchmark::State& state) {
     Level level;
     for (int i = 0; i < 120; ++i) level.engine.frame(1.0 / 60); // particles reach their steady count
-    const long long before = allocations.load();
+    const long long before = sbbench::heapAllocations();
     for (auto _ : state) {
         level.draw();
         benchmark::DoNotOptimize(level.render.frame().meshes.data());
@@ -177,7 +164,7 @@ void BM_FillAndDrawHeadless(benchmark::State& state) {
     Level level;
     level.render.setRenderer(&renderer);
     for (int i = 0; i < 120; ++i) level.engine.frame(1.0 / 60);
-    const long long before = allocations.load();
+    const long long before = sbbench::heapAllocations();
     for (auto _ : state) {
         level.draw();
         context->finish();
@@ -192,7 +179,7 @@ BENCHMARK(BM_FillAndDrawHeadless)->Unit(benchmark::kMillisecond);
 void BM_EngineFrame(benchmark::State& state) {
     Level level;
     for (int i = 0; i < 120; ++i) level.engine.frame(1.0 / 60);
-    const long long before = allocations.load();
+    const long long before = sbbench::heapAllocations();
     for (auto _ : state) level.engine.frame(1.0 / 60);
     reportAllocations(state, before);
 }

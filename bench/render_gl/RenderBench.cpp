@@ -3,6 +3,8 @@
 // reports heap allocations per steady frame, which should be zero.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/HeapCount.h"
+
 #include "engine/core/Log.h"
 #include "engine/render_gl/GlContext.h"
 #include "engine/render_gl/Renderer.h"
@@ -14,24 +16,6 @@
 #include <new>
 #include <string>
 
-namespace {
-
-std::atomic<long long> allocations{0};
-
-} // namespace
-
-// Counting replacements of the global allocation functions. GCC cannot see
-// that these are the matching pair and warns about free() in a delete.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace sb {
 namespace {
@@ -60,14 +44,14 @@ GlContext& context() {
 void runFrames(benchmark::State& state, Renderer& renderer, const RenderFrame& frame) {
     renderer.draw(frame); // first frame uploads meshes and glyphs
     context().finish();
-    long long before = allocations.load();
+    long long before = sbbench::heapAllocations();
     long long frames = 0;
     for (auto _ : state) {
         renderer.draw(frame);
         context().finish();
         ++frames;
     }
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(frames ? frames : 1);
+    state.counters["allocs_per_frame"] = double(sbbench::heapAllocations() - before) / double(frames ? frames : 1);
     state.counters["draw_calls"] = renderer.stats().drawCalls;
 }
 

@@ -1,0 +1,139 @@
+// One frame of the shipped race, mid-race: every behaviour, the physics steps
+// and the rivals' navigation, with the finger held and steering; no drawing.
+// Also counts the heap allocations of those frames, which must stay at zero.
+#include "controls/DragMouseToMove.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/ViewCamera.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody3D.h"
+#include "engine/platform/Analytics.h"
+#include "minigames/race/Pavu_Player.h"
+#include "ui/UIController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+namespace {
+std::atomic<long long> gAllocations{0};
+} // namespace
+
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// Kept out of line: inlined next to a `new`, GCC mistakes the free for a
+// mismatched release.
+[[gnu::noinline]] void releaseBlock(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { releaseBlock(p); }
+void operator delete(void* p, std::size_t) noexcept { releaseBlock(p); }
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+// A lane the obstacles leave open from the start line to z = 38: nearly four
+// seconds of racing without an event, which the measured frames fit in.
+constexpr float kLaneX = -3.0f;
+constexpr int kMeasuredFrames = 150;
+
+struct Race {
+    Race() {
+        sb::Log::setEcho(false);
+        std::filesystem::path data = std::filesystem::path(SB_SOURCE_DIR) / "data";
+        sb::EngineConfig c;
+        c.dataDir = data.string();
+        engine = std::make_unique<sb::Engine>(c);
+        physics = std::make_unique<sb::PhysicsWorld>(*engine);
+        nav = std::make_unique<sb::NavSystem>(*engine);
+        engine->addSystem(physics.get());
+        engine->addSystem(nav.get());
+        engine->setService<sb::Haptics>(&haptics);
+        engine->setService<sb::AudioDevice>(&audio);
+        analytics.open("", "bench");
+        engine->setService<sb::Analytics>(&analytics);
+        if (!engine->loadBuildList()) return;
+        for (int i = 0; i < engine->sceneCount(); ++i)
+            if (engine->buildList()[size_t(i)].path == "scenes/Race.json") index = i;
+        if (index < 0 || !engine->startScene(index)) return;
+        sb::Scene& s = *engine->activeScene();
+        player = s.findObjectOfType<sb::Pavu_Player>();
+        sb::UIController* ui = s.findObjectOfType<sb::UIController>();
+        if (!player || !ui) return;
+        frame();
+        ui->DeactivateStartPanel();
+        for (int i = 0; i < 92; ++i) frame(); // the countdown
+        // The finger goes down and takes the swimmer into the open lane.
+        auto* drag = player->object().getComponent<sb::DragMouseToMove>();
+        finger = {540, 760};
+        engine->input().queuePointer(true, finger);
+        frame();
+        const float perPixel = drag ? pixelWorldWidth(*drag) : 0;
+        if (perPixel != 0) finger.x += (kLaneX - player->transform().position().x) / perPixel;
+        engine->input().queuePointerMove(finger);
+        for (int i = 0; i < 30; ++i) frame(); // settle: first contacts, pools grown
+        ready = player->hasStarted && player->curDuck;
+    }
+    ~Race() {
+        engine.reset();
+        nav.reset();
+        physics.reset();
+    }
+    float pixelWorldWidth(const sb::DragMouseToMove& drag) {
+        sb::ViewCamera* cam = sb::ViewCamera::main(*engine->activeScene());
+        if (!cam) return 0;
+        const float s = drag.sensitivity, y = finger.y * s, d = drag.mZCoord;
+        return cam->screenToWorld({s * (finger.x + 1), y, d}).x - cam->screenToWorld({s * finger.x, y, d}).x;
+    }
+    void frame() {
+        // The finger wavers a pixel each frame, as a held finger does.
+        wobble = -wobble;
+        engine->input().queuePointerMove(finger + sb::Vec2{wobble, 0});
+        engine->frame(kFrame);
+    }
+
+    sb::Haptics haptics;
+    sb::AudioDevice audio{sb::AudioOutput::Silent};
+    sb::Analytics analytics;
+    std::unique_ptr<sb::Engine> engine;
+    std::unique_ptr<sb::PhysicsWorld> physics;
+    std::unique_ptr<sb::NavSystem> nav;
+    sb::Pavu_Player* player = nullptr;
+    sb::Vec2 finger;
+    float wobble = 1;
+    int index = -1;
+    bool ready = false;
+};
+
+void BM_RaceFrame(benchmark::State& state) {
+    Race race;
+    if (!race.ready) {
+        state.SkipWithError("the race scene did not start");
+        return;
+    }
+    const float startZ = race.player->transform().position().z;
+    const long long before = gAllocations.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        race.frame();
+        ++frames;
+    }
+    const long long allocations = gAllocations.load() - before;
+    state.counters["allocs_per_frame"] = double(allocations) / double(frames ? frames : 1);
+    state.counters["allocs_total"] = double(allocations);
+    state.counters["metres"] = race.player->transform().position().z - startZ;
+    if (!race.player->curDuck || !race.player->hasStarted) state.SkipWithError("the swimmer lost its duck while measured");
+}
+
+} // namespace
+
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
+BENCHMARK_MAIN();
