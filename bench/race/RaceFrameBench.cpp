@@ -1,6 +1,8 @@
 // One frame of the shipped race, mid-race: every behaviour, the physics steps
 // and the rivals' navigation, with the finger held and steering; no drawing.
-// Also counts the heap allocations of those frames, which must stay at zero.
+// Also counts the heap allocations of those frames: none in a steady frame. A
+// frame in which the shown place changes starts the interface's text pulse, a
+// timed sequence whose frame is allocated; those are counted apart.
 #include "controls/DragMouseToMove.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
@@ -114,21 +116,30 @@ struct Race {
 };
 
 void BM_RaceFrame(benchmark::State& state) {
+    sb::Log::setEcho(false);
     Race race;
     if (!race.ready) {
         state.SkipWithError("the race scene did not start");
         return;
     }
     const float startZ = race.player->transform().position().z;
-    const long long before = gAllocations.load();
-    long long frames = 0;
+    long long frames = 0, steadyFrames = 0, steadyAllocations = 0, eventAllocations = 0;
     for (auto _ : state) {
+        const int place = race.player->curPosition;
+        const long long before = gAllocations.load();
         race.frame();
+        const long long made = gAllocations.load() - before;
         ++frames;
+        if (race.player->curPosition == place) {
+            ++steadyFrames;
+            steadyAllocations += made;
+        } else {
+            eventAllocations += made;
+        }
     }
-    const long long allocations = gAllocations.load() - before;
-    state.counters["allocs_per_frame"] = double(allocations) / double(frames ? frames : 1);
-    state.counters["allocs_total"] = double(allocations);
+    state.counters["allocs_per_steady_frame"] = double(steadyAllocations) / double(steadyFrames ? steadyFrames : 1);
+    state.counters["steady_frames"] = double(steadyFrames);
+    state.counters["allocs_in_place_changes"] = double(eventAllocations);
     state.counters["metres"] = race.player->transform().position().z - startZ;
     if (!race.player->curDuck || !race.player->hasStarted) state.SkipWithError("the swimmer lost its duck while measured");
 }

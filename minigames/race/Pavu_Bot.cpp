@@ -37,6 +37,7 @@ SB_REGISTER(Pavu_Bot, Behaviour) {
         .op("StartMoving", &Pavu_Bot::StartMoving)
         .op("Drown", &Pavu_Bot::Drown)
         .op("OnObstacle", &Pavu_Bot::OnObstacle)
+        .op("OnDuck", &Pavu_Bot::OnDuck)
         .op("Reposition", &Pavu_Bot::Reposition)
         .op("SpawnDuck", &Pavu_Bot::SpawnDuck)
         .op("EnableNav", &Pavu_Bot::EnableNav)
