@@ -3,6 +3,7 @@
 // Also counts the heap allocations of those frames: none in a steady frame. A
 // frame in which the shown place changes starts the interface's text pulse, a
 // timed sequence whose frame is allocated; those are counted apart.
+#include "bench/common/HeapCount.h"
 #include "controls/DragMouseToMove.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
@@ -18,26 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
-
-namespace {
-std::atomic<long long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// Kept out of line: inlined next to a `new`, GCC mistakes the free for a
-// mismatched release.
-[[gnu::noinline]] void releaseBlock(void* p) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { releaseBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { releaseBlock(p); }
 
 namespace {
 
@@ -126,9 +109,9 @@ void BM_RaceFrame(benchmark::State& state) {
     long long frames = 0, steadyFrames = 0, steadyAllocations = 0, eventAllocations = 0;
     for (auto _ : state) {
         const int place = race.player->curPosition;
-        const long long before = gAllocations.load();
+        const long long before = sbbench::heapAllocations();
         race.frame();
-        const long long made = gAllocations.load() - before;
+        const long long made = sbbench::heapAllocations() - before;
         ++frames;
         if (race.player->curPosition == place) {
             ++steadyFrames;
