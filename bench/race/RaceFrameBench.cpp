@@ -68,9 +68,11 @@ struct Race {
         ready = player->hasStarted && player->curDuck;
     }
     ~Race() {
-        engine.reset();
+        // The scene goes first, then the systems its behaviours used, then the engine.
+        engine->shutdown();
         nav.reset();
         physics.reset();
+        engine.reset();
     }
     float pixelWorldWidth(const sb::DragMouseToMove& drag) {
         sb::ViewCamera* cam = sb::ViewCamera::main(*engine->activeScene());

@@ -58,7 +58,7 @@ TEST(CameraMovePush, TheBodyIsPushedAlongItsOwnAxes) {
     // Each frame's force acts over one physics step of 0.02 s: 60 of them on a mass
     // of 2, less the one or two still waiting for the next step.
     EXPECT_NEAR(v.x, 60 * in.z * 8 * 0.02f / 2, 0.2f);
-    engine.removeSystem(&physics);
+    engine.shutdown();
 }
 
 TEST(CameraMovePush, WithoutABodyItReportsOnce) {

@@ -43,7 +43,7 @@ protected:
         cam->transform().setPosition({0, 5, -10});
         fade = cam->addComponent<FadeObstructingObjects>();
     }
-    void TearDown() override { engine.removeSystem(&physics); }
+    void TearDown() override { engine.shutdown(); }
 
     SceneObject* makePlatform(Vec3 at) {
         SceneObject* p = scene->createObject("Platform");

@@ -33,7 +33,7 @@ protected:
         view->orthographic = true;
         view->orthographicSize = 5;
     }
-    void TearDown() override { engine.removeSystem(&physics); }
+    void TearDown() override { engine.shutdown(); }
 
     DragMouseToMove* dragged(Vec3 at, bool withBody = false) {
         SceneObject* o = scene->createObject("Dragged");

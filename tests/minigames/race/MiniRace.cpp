@@ -85,10 +85,8 @@ MiniRace::MiniRace() {
     duckTemplate = makeDuck({0, -50, 0}, false, &templates->transform());
 }
 
-MiniRace::~MiniRace() {
-    engine.removeSystem(&nav);
-    engine.removeSystem(&physics);
-}
+// The scene goes before the systems its behaviours use.
+MiniRace::~MiniRace() { engine.shutdown(); }
 
 void MiniRace::frames(int n) {
     for (int i = 0; i < n; ++i) {

@@ -28,10 +28,12 @@ void RaceFixture::SetUp() {
 }
 
 void RaceFixture::TearDown() {
-    engine.reset();
+    // The scene goes first (its behaviours use the systems), then the systems, then the engine.
+    if (engine) engine->shutdown();
     nav.reset();
     physics.reset();
     uiSystem.reset();
+    engine.reset();
     audio.reset();
     Trace::setObserver(nullptr, nullptr);
     fs::remove_all(root);
