@@ -204,15 +204,28 @@ TEST_F(DragTest, WithABodyTheDragPlacesItAndTheReleaseStopsIt) {
     EXPECT_NEAR(body->angularVelocity().y, 2, 0.1f) << "turning is left alone";
 }
 
-TEST_F(DragTest, SmoothTimeZeroFollowsWithoutLag) {
-    DragMouseToMove* d = dragged({0, 0, 0});
-    d->smoothTime = 0;
-    frames(1);
-    press(kCentre);
-    frames(1);
-    moveTo(kCentre + Vec2{kPixelsPerUnit * 1.5f, 0});
-    frames(1);
-    EXPECT_NEAR(pos(d).x, 1.5f, 1e-3f);
+TEST_F(DragTest, SmoothingLagsByItsTimeAndZeroFollowsAtOnce) {
+    const struct {
+        float smoothTime;
+        float lo, hi; // where the first held frame leaves it, of a 1.5-unit move
+    } cases[] = {{0, 1.499f, 1.501f}, {0.05f, 0.1f, 1.0f}, {0.3f, 0.0f, 0.1f}};
+    for (const auto& c : cases) {
+        DragMouseToMove* d = dragged({0, 0, 0});
+        d->smoothTime = c.smoothTime;
+        frames(1);
+        press(kCentre);
+        frames(1);
+        moveTo(kCentre + Vec2{kPixelsPerUnit * 1.5f, 0});
+        frames(1);
+        EXPECT_GT(pos(d).x, c.lo) << c.smoothTime;
+        EXPECT_LT(pos(d).x, c.hi) << c.smoothTime;
+        frames(180);
+        EXPECT_NEAR(pos(d).x, 1.5f, 1e-3f) << c.smoothTime << " settles on the finger";
+        release();
+        frames(1);
+        scene->destroy(&d->object());
+        frames(1);
+    }
 }
 
 TEST_F(DragTest, SelectObjectStartsADragForAnObjectMadeUnderTheFinger) {
