@@ -7,6 +7,58 @@
 
 namespace sb {
 
+namespace {
+// Free lists of sequence frames by size class (64-byte steps). Main thread only,
+// like every sequence; blocks are kept for reuse rather than returned.
+constexpr std::size_t kFrameClass = 64;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kPooledClasses = 0; // let the address sanitizer see every frame's life
+#else
+constexpr std::size_t kPooledClasses = 32; // frames up to 2 KiB are pooled
+#endif
+struct FramePool {
+    std::vector<void*> free[kPooledClasses > 0 ? kPooledClasses : 1];
+    ~FramePool() {
+        for (auto& list : free)
+            for (void* p : list) ::operator delete(p);
+    }
+};
+FramePool& framePool() {
+    static FramePool pool;
+    return pool;
+}
+} // namespace
+
+void* Task::promise_type::operator new(std::size_t size) {
+    std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
+    if (cls >= kPooledClasses) return ::operator new(size);
+    auto& list = framePool().free[cls];
+    if (!list.empty()) {
+        void* p = list.back();
+        list.pop_back();
+        return p;
+    }
+    return ::operator new(cls * kFrameClass);
+}
+
+void Task::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
+    if (cls >= kPooledClasses) {
+        ::operator delete(p);
+        return;
+    }
+    auto& list = framePool().free[cls];
+    // Keeping the block never fails once the list has room; grow it only while it is small.
+    if (list.size() < list.capacity() || list.size() < 4096) {
+        try {
+            list.push_back(p);
+            return;
+        } catch (...) {
+        }
+    }
+    ::operator delete(p);
+}
+
 void Task::promise_type::unhandled_exception() {
     // Gameplay code throws nothing across frames; a sequence that does simply ends.
     Log::error("a timed sequence ended with an exception");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -19,6 +20,10 @@ public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         float seconds = 0;
+        // Sequence frames come from a recycling pool, so that a sequence started in
+        // a steady frame (a text pulse, a countdown) allocates nothing once warm.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }

@@ -33,6 +33,7 @@ class NavMeshSource;
 class NavSystem : public EngineSystem {
 public:
     explicit NavSystem(Engine& engine, const NavWorldSettings& settings = {});
+    // Leaves the engine: destroy it before the engine (after Engine::shutdown()).
     ~NavSystem() override;
     NavSystem(const NavSystem&) = delete;
     NavSystem& operator=(const NavSystem&) = delete;
