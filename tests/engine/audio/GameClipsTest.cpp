@@ -53,7 +53,9 @@ TEST(GameClips, EveryNamedClipLoadsAndIsAudible) {
 
 TEST(GameClips, GeneratorReproducesTheShippedFiles) {
     test::TempDir dir;
-    const std::string command = std::string("\"") + SB_MAKE_SOUNDS + "\" \"" + dir.path().string() + "\"";
+    // Appended piece by piece: GCC 12 warns falsely about chained additions on some path lengths.
+    std::string command = "\"";
+    command.append(SB_MAKE_SOUNDS).append("\" \"").append(dir.path().string()).append("\"");
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_EQ(wavFilesIn(dir.path()), wavFilesIn(kAudioDir));
     for (const char* file : kGameClips) {
