@@ -1,16 +1,19 @@
 // Takes headless pictures of the interface's screens on the first level: start
-// screen, settings, HUD, game over and the stars panel after its reveal.
-//   sb_panel_shots OUT_DIR [--data DIR]
+// screen, settings, HUD, game over and the stars panel after its reveal; with
+// --race, a careful player's race: the countdown, mid-race and the result.
+//   sb_panel_shots OUT_DIR [--race] [--data DIR]
 #include "app/GameApp.h"
 #include "engine/core/Engine.h"
+#include "minigames/race/RaceAutopilot.h"
 #include "ui/UIController.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: sb_panel_shots OUT_DIR [--data DIR]\n");
+        std::fprintf(stderr, "usage: sb_panel_shots OUT_DIR [--race] [--data DIR]\n");
         return 2;
     }
     std::string out = argv[1];
@@ -18,7 +21,29 @@ int main(int argc, char** argv) {
     o.headless = true;
     o.scene = 1;
     o.saveDir = out + "/save";
-    if (argc >= 4 && std::string(argv[2]) == "--data") o.dataDir = argv[3];
+    bool race = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--race") race = true;
+        if (a == "--data" && i + 1 < argc) o.dataDir = argv[++i];
+    }
+    if (race) {
+        o.frames = 2700;
+        o.screenshots = {{120, out + "/race_countdown.png"}, {1100, out + "/race_mid.png"}, {2650, out + "/race_result.png"}};
+        sb::GameApp app(o);
+        std::unique_ptr<sb::RaceAutopilot> pilot;
+        app.setFrameHook([&](long long frame, sb::Engine& e) {
+            sb::Scene* s = e.activeScene();
+            sb::UIController* ui = s ? s->findObjectOfType<sb::UIController>() : nullptr;
+            if (frame == 10 && ui) ui->DeactivateStartPanel();
+            if (frame == 12) {
+                pilot = std::make_unique<sb::RaceAutopilot>(e);
+                pilot->fingerDown();
+            }
+            if (pilot && frame > 12) pilot->drive();
+        });
+        return app.run();
+    }
     o.frames = 400;
     o.screenshots = {{20, out + "/start.png"}, {60, out + "/settings.png"}, {150, out + "/hud.png"},
                      {230, out + "/game_over.png"}, {370, out + "/stars.png"}};

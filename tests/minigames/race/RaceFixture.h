@@ -14,6 +14,7 @@
 #include "engine/ui/UiSystem.h"
 #include "minigames/race/Pavu_Bot.h"
 #include "minigames/race/Pavu_Player.h"
+#include "minigames/race/RaceAutopilot.h"
 #include "ui/UIController.h"
 
 #include <gtest/gtest.h>
@@ -83,9 +84,7 @@ protected:
     std::vector<sb::Pavu_Bot*> bots;
 
 private:
-    sb::Vec2 finger_;
-    float pressX_ = 0;       // screen x of the finger at the press
-    float objXAtPress_ = 0;  // swimmer's world x at the press
+    std::unique_ptr<sb::RaceAutopilot> pilot_; // the finger, while it is down
 };
 
 } // namespace sbtest
