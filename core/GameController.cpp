@@ -69,12 +69,8 @@ void GameController::applySwitch(const char* key, bool GameManager::*flag, bool 
     if (sfx && !on) Log::error("Hiut");
     UIController* u = ui.get();
     if (!u) return;
-    SceneObject* button = sfx ? u->sfxBtn.get() : u->vibrationBtn.get();
-    SceneTransform* marker = button ? button->transform().child(1) : nullptr;
-    if (marker)
-        marker->object().setActive(!on);
-    else
-        fieldError(sfx ? "ui.sfxBtn" : "ui.vibrationBtn", "the switch button has no \"off\" marker (child 1)");
+    GameManager::showOffMarker(*this, sfx ? u->sfxBtn.get() : u->vibrationBtn.get(), sfx ? "ui.sfxBtn" : "ui.vibrationBtn",
+                               !on);
 }
 
 void GameController::LoadPlayerData() {
@@ -116,10 +112,11 @@ void GameController::LoadLevelData() {
     onDataLoaded.invoke();
 }
 
-int GameController::checkedLevelIndex(const char* key) {
-    int stored = engine().prefs().getInt(key, 1);
-    int n = engine().sceneCount();
-    if (stored < 1 || stored > n - 1) {
+int storedLevelIndex(Engine& engine, const char* key, int whenMissing) {
+    PreferencesStore& prefs = engine.prefs();
+    if (!prefs.hasKey(key)) return whenMissing;
+    int stored = prefs.getInt(key);
+    if (stored < 1 || stored > engine.sceneCount() - 1) {
         Log::warning(std::string("stored \"") + key + "\" = " + std::to_string(stored) +
                      " is not a level of the build list; loading level 1");
         return 1;
@@ -129,7 +126,7 @@ int GameController::checkedLevelIndex(const char* key) {
 
 Task GameController::LoadAsyncScene() {
     co_await WaitFrame{};
-    nextLevel = engine().loadSceneAsync(checkedLevelIndex("LastScene"));
+    nextLevel = engine().loadSceneAsync(storedLevelIndex(engine(), "LastScene", 1));
     nextLevel.setAllowSceneActivation(false);
     for (;;) {
         if (nextLevel.isDone()) co_return;

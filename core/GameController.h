@@ -54,13 +54,15 @@ public:
 
 private:
     Task LoadAsyncScene();
-    // A stored scene index, or 1 with one warning when it is not a level of the build list.
-    int checkedLevelIndex(const char* key);
     void applySwitch(const char* key, bool GameManager::*flag, bool sfx);
 
     std::function<void()> socialCallback_;
     bool warnedTimeElapsed_ = false;
 };
+
+// The scene index stored under `key`: `whenMissing` without the key, and 1 (with one
+// warning) when the stored value is not a level of the build list.
+int storedLevelIndex(Engine& engine, const char* key, int whenMissing);
 
 inline const std::array<const char*, 2>& enumNames(GameController::ReplayStates) {
     static const std::array<const char*, 2> names{"Loop", "Random"};

@@ -23,16 +23,13 @@ void GameManager::onCreate() {
     audioManager = object().getComponentInChildren<Yarb_AudioManager>();
 }
 
-namespace {
-// Child 1 of a switch button is its "off" marker: visible exactly when the switch is off.
-void showOffMarker(const GameManager& gm, SceneObject* button, const char* field, bool off) {
+void GameManager::showOffMarker(const Behaviour& owner, SceneObject* button, const char* field, bool off) {
     SceneTransform* marker = button ? button->transform().child(1) : nullptr;
     if (marker)
         marker->object().setActive(off);
     else
-        gm.fieldError(field, "the switch button or its \"off\" marker (child 1) is missing");
+        owner.fieldError(field, "the switch button or its \"off\" marker (child 1) is missing");
 }
-} // namespace
 
 void GameManager::ToggleSFX() {
     bool old = canSFX;

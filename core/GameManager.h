@@ -26,6 +26,10 @@ public:
 
     void ToggleSFX();
     void ToggleVibrations();
+
+    // Child 1 of a switch button is its "off" marker, visible exactly when the switch
+    // is off. Logs one line naming `field` (on `owner`) when button or marker is missing.
+    static void showOffMarker(const Behaviour& owner, SceneObject* button, const char* field, bool off);
 };
 
 } // namespace sb

@@ -75,22 +75,18 @@ void Yarb_AudioManager::StopGameplay() {
     if (SoundSource* s = gameplay.get(); s && s->isPlaying()) s->stop();
 }
 
-void Yarb_AudioManager::PlayRipple() {
+// Sets only clip and volume: pitch and looping stay as the last gameplay sound left them.
+void Yarb_AudioManager::playWhenGameplayIdle(const SoundClip& clip, float volume) {
     if (!switchOn()) return;
     SoundSource* s = gameplay.get();
     if (!s || s->isPlaying()) return;
-    s->setClip(rippleClip);
-    s->setVolume(0.3f);
+    s->setClip(clip);
+    s->setVolume(volume);
     s->play();
 }
 
-void Yarb_AudioManager::PlaySpray() {
-    if (!switchOn()) return;
-    SoundSource* s = gameplay.get();
-    if (!s || s->isPlaying()) return;
-    s->setClip(canSprayClip);
-    s->setVolume(0.2f);
-    s->play();
-}
+void Yarb_AudioManager::PlayRipple() { playWhenGameplayIdle(rippleClip, 0.3f); }
+
+void Yarb_AudioManager::PlaySpray() { playWhenGameplayIdle(canSprayClip, 0.2f); }
 
 } // namespace sb

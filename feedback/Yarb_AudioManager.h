@@ -45,6 +45,7 @@ public:
 
 private:
     bool switchOn() const;
+    void playWhenGameplayIdle(const SoundClip& clip, float volume);
 };
 
 } // namespace sb
