@@ -86,8 +86,9 @@ bool GameApp::setUp() {
     parts_ = std::make_unique<Parts>(*engine_, options_.headless);
 
     // The session names this run in the analytics queue; seeded runs stay reproducible.
-    parts_->analytics.open(options_.saveDir, "session-" + std::to_string(options_.seed) + "-" +
-                                                 std::to_string(std::chrono::system_clock::now().time_since_epoch().count()));
+    parts_->analytics.open(options_.saveDir,
+                           "session-" + std::to_string(options_.seed) + "-" +
+                               std::to_string(std::chrono::system_clock::now().time_since_epoch().count()));
     engine_->setService<Analytics>(&parts_->analytics);
     engine_->setService<SocialPlatform>(&parts_->social);
     engine_->addSystem(&parts_->social);

@@ -13,19 +13,19 @@
 namespace sb {
 
 struct GameOptions {
-    std::string dataDir;       // "" picks ./data, else the data folder of the source tree
-    std::string saveDir;       // "" picks the per-user folder
-    bool headless = false;     // no window and no sound device
-    long long frames = -1;     // stop after this many frames (-1: run until closed)
-    std::string inputScript;   // scripted input (JSON lines)
-    std::string tracePath;     // trace output (JSON lines)
+    std::string dataDir;     // "" picks ./data, else the data folder of the source tree
+    std::string saveDir;     // "" picks the per-user folder
+    bool headless = false;   // no window and no sound device
+    long long frames = -1;   // stop after this many frames (-1: run until closed)
+    std::string inputScript; // scripted input (JSON lines)
+    std::string tracePath;   // trace output (JSON lines)
     struct Shot {
         long long frame;
         std::string path;
     };
     std::vector<Shot> screenshots;
     uint64_t seed = 1;
-    int scene = -1;            // start here instead of the loader
+    int scene = -1; // start here instead of the loader
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string platform = "desktop";

@@ -52,12 +52,9 @@ bool ScriptedInput::load(const std::string& path) {
         bool ok = true;
         if (l.type == "pointer_down" || l.type == "pointer_move" || l.type == "pointer_up")
             ok = num("x", l.x) && num("y", l.y);
-        else if (l.type == "key_down" || l.type == "key_up")
-            ok = str("key", l.key) && Input::keyIndex(l.key) >= 0;
-        else if (l.type == "click" || l.type == "tap")
-            ok = str("target", l.target);
-        else if (l.type == "axis")
-            ok = str("name", l.key) && num("value", l.value);
+        else if (l.type == "key_down" || l.type == "key_up") ok = str("key", l.key) && Input::keyIndex(l.key) >= 0;
+        else if (l.type == "click" || l.type == "tap") ok = str("target", l.target);
+        else if (l.type == "axis") ok = str("name", l.key) && num("value", l.value);
         else {
             bad("unknown type \"" + l.type + "\"");
             continue;
@@ -106,7 +103,8 @@ void ScriptedInput::feed(Engine& engine, long long frame) {
 }
 
 bool ScriptedInput::done(long long frame) const {
-    return next_ >= lines_.size() && std::all_of(releases_.begin(), releases_.end(), [&](auto& r) { return r.frame < frame; });
+    return next_ >= lines_.size() &&
+           std::all_of(releases_.begin(), releases_.end(), [&](auto& r) { return r.frame < frame; });
 }
 
 } // namespace sb

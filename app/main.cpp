@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> shots;
     cli.add_option("--screenshot", shots, "FRAME:FILE, a PNG of that frame (repeatable)");
     cli.add_option("--seed", opt.seed, "Seed of the random numbers");
-    cli.add_option("--scene", opt.scene, "Start at this build index instead of the loader")->check(CLI::NonNegativeNumber);
+    cli.add_option("--scene", opt.scene, "Start at this build index instead of the loader")
+        ->check(CLI::NonNegativeNumber);
     std::string screen;
     cli.add_option("--screen", screen, "Screen size WxH (default 1080x1920)");
     cli.add_option("--platform", opt.platform, "What platform queries answer: ios, android or desktop")

@@ -11,8 +11,8 @@ class RigidBody3D;
 
 class CameraMove : public Behaviour {
 public:
-    float m_MovementForce = 0;     // force per unit of shaped input, newtons
-    Ref<RigidBody3D> m_RigidBody;  // own body, taken on the first frame
+    float m_MovementForce = 0;    // force per unit of shaped input, newtons
+    Ref<RigidBody3D> m_RigidBody; // own body, taken on the first frame
 
     // First frame: takes the own body.
     void onStart() override;

@@ -38,8 +38,7 @@ void FadeObstructingObjects::onUpdate() {
     const Vec3 dir = toPlayer.normalized();
 
     float verticalSpeed = 0;
-    if (RigidBody3D* body = target->getComponent<RigidBody3D>())
-        verticalSpeed = body->velocity().y;
+    if (RigidBody3D* body = target->getComponent<RigidBody3D>()) verticalSpeed = body->velocity().y;
     else if (!warnedBody_) {
         warnedBody_ = true;
         fieldError("player", "the player has no RigidBody3D; its fall speed reads as 0");

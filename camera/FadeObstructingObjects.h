@@ -13,7 +13,7 @@ class RendererRef;
 
 class FadeObstructingObjects : public Behaviour {
 public:
-    Ref<SceneObject> player;                 // the object tagged "Player", looked up on the first frame
+    Ref<SceneObject> player;                     // the object tagged "Player", looked up on the first frame
     std::vector<Ref<RendererRef>> changedMeshes; // renderers made see-through, each once; never removed
 
     // Opacity a faded platform's "_BaseColor" is given.

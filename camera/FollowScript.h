@@ -11,17 +11,17 @@ namespace sb {
 
 class FollowScript : public Behaviour {
 public:
-    bool XAxis = false;                 // follow along world X
-    bool YAxis = false;                 // follow along world Y
-    bool ZAxis = false;                 // follow along world Z
-    Ref<SceneObject> FollowingObject;   // the followed object; looked up by objTag when empty
-    std::string objTag = "Iron";        // tag of the object whose first child is followed
-    float XOffset = 0;                  // added to the followed X
-    float YOffset = 0;                  // added to the followed Y
-    float ZOffset = 0;                  // added to the followed Z
-    float XClamp = 0;                   // half-width of the band the own world X is kept in
-    float dampening = 0;                // smoothing time, seconds
-    Vec3 velocity;                      // smoothing velocity, shared by the three axes
+    bool XAxis = false;               // follow along world X
+    bool YAxis = false;               // follow along world Y
+    bool ZAxis = false;               // follow along world Z
+    Ref<SceneObject> FollowingObject; // the followed object; looked up by objTag when empty
+    std::string objTag = "Iron";      // tag of the object whose first child is followed
+    float XOffset = 0;                // added to the followed X
+    float YOffset = 0;                // added to the followed Y
+    float ZOffset = 0;                // added to the followed Z
+    float XClamp = 0;                 // half-width of the band the own world X is kept in
+    float dampening = 0;              // smoothing time, seconds
+    Vec3 velocity;                    // smoothing velocity, shared by the three axes
 
     // First frame: with no FollowingObject, takes the first child of the object tagged objTag.
     void onStart() override;

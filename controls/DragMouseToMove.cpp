@@ -122,12 +122,9 @@ void DragMouseToMove::dragStep(ViewCamera& cam) {
     for (int axis = 0; axis < 3; ++axis) {
         if (lo[axis] == 0 && hi[axis] == 0) continue;
         Vec3 c = currentPosition();
-        if (c[axis] < lo[axis])
-            c[axis] = lo[axis];
-        else if (c[axis] > hi[axis])
-            c[axis] = hi[axis];
-        else
-            continue;
+        if (c[axis] < lo[axis]) c[axis] = lo[axis];
+        else if (c[axis] > hi[axis]) c[axis] = hi[axis];
+        else continue;
         setCurrentPosition(c);
     }
 }
@@ -141,10 +138,8 @@ Vec3 DragMouseToMove::currentPosition() const {
 
 void DragMouseToMove::setCurrentPosition(Vec3 p) {
     RigidBody3D* body = rb.get();
-    if (body && body->world())
-        body->setPosition(p);
-    else
-        transform().setPosition(p);
+    if (body && body->world()) body->setPosition(p);
+    else transform().setPosition(p);
 }
 
 } // namespace sb

@@ -16,30 +16,30 @@ class ViewCamera;
 
 class DragMouseToMove : public Behaviour {
 public:
-    bool xAxis = true;               // follow the pointer along world X
-    bool yAxis = false;              // follow the pointer along world Y
-    bool zAxis = true;               // follow the pointer along world Z
-    float sensitivity = 1;           // factor on the pointer's screen coordinates; may change at run time
-    float hasMinDragThreshold = 0;   // carried in scene data only
-    float minDragThreshold = 0;      // carried in scene data only
-    float xClampMin = 0;             // lower bound of world X; (0, 0) with xClampMax leaves X free
-    float yClampMin = 0;             // lower bound of world Y
-    float zClampMin = 0;             // lower bound of world Z
-    float xClampMax = 0;             // upper bound of world X
-    float yClampMax = 0;             // upper bound of world Y
-    float zClampMax = 0;             // upper bound of world Z
-    bool isDragged = false;          // set by SelectObject, cleared on release
-    Vec3 initialPos;                 // world position on the first frame
-    float initialSensitivity = 0;    // sensitivity on the first frame
-    float curSensitivity = 0;        // sensitivity the drag reference was last computed for
-    bool canLookAt = false;          // carried in scene data only
-    bool canMove = true;             // false: holding the pointer does not move the object
-    Ref<RigidBody3D> rb;             // own body, taken on the first frame when present
-    EventList OnRelease;             // raised on every release of the primary pointer
-    Vec3 mOffset;                    // object position minus the pointer's world point at selection
-    float mZCoord = 0;               // screen depth of the object at selection
-    Vec3 velo;                       // smoothing velocity, shared by the three axes
-    float smoothTime = 0.05f;        // smoothing time, seconds
+    bool xAxis = true;             // follow the pointer along world X
+    bool yAxis = false;            // follow the pointer along world Y
+    bool zAxis = true;             // follow the pointer along world Z
+    float sensitivity = 1;         // factor on the pointer's screen coordinates; may change at run time
+    float hasMinDragThreshold = 0; // carried in scene data only
+    float minDragThreshold = 0;    // carried in scene data only
+    float xClampMin = 0;           // lower bound of world X; (0, 0) with xClampMax leaves X free
+    float yClampMin = 0;           // lower bound of world Y
+    float zClampMin = 0;           // lower bound of world Z
+    float xClampMax = 0;           // upper bound of world X
+    float yClampMax = 0;           // upper bound of world Y
+    float zClampMax = 0;           // upper bound of world Z
+    bool isDragged = false;        // set by SelectObject, cleared on release
+    Vec3 initialPos;               // world position on the first frame
+    float initialSensitivity = 0;  // sensitivity on the first frame
+    float curSensitivity = 0;      // sensitivity the drag reference was last computed for
+    bool canLookAt = false;        // carried in scene data only
+    bool canMove = true;           // false: holding the pointer does not move the object
+    Ref<RigidBody3D> rb;           // own body, taken on the first frame when present
+    EventList OnRelease;           // raised on every release of the primary pointer
+    Vec3 mOffset;                  // object position minus the pointer's world point at selection
+    float mZCoord = 0;             // screen depth of the object at selection
+    Vec3 velo;                     // smoothing velocity, shared by the three axes
+    float smoothTime = 0.05f;      // smoothing time, seconds
 
     // Creation: a fresh, empty OnRelease (listeners are added by code after this).
     void onCreate() override;

@@ -16,10 +16,8 @@ void FloatReference::setValue(float v) {
         ConstantValue = v;
         return;
     }
-    if (FloatVariable* var = Variable.get())
-        var->Value = v;
-    else
-        Log::error("FloatReference: useConstant is false but no Variable is set; the write is dropped");
+    if (FloatVariable* var = Variable.get()) var->Value = v;
+    else Log::error("FloatReference: useConstant is false but no Variable is set; the write is dropped");
 }
 
 void FieldCodec<FloatReference>::read(FloatReference& r, const nlohmann::json& j, LoadContext& c) {
@@ -29,14 +27,10 @@ void FieldCodec<FloatReference>::read(FloatReference& r, const nlohmann::json& j
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         LoadContext::PathScope s(c, it.key());
-        if (it.key() == "useConstant")
-            FieldCodec<bool>::read(r.useConstant, it.value(), c);
-        else if (it.key() == "ConstantValue")
-            FieldCodec<float>::read(r.ConstantValue, it.value(), c);
-        else if (it.key() == "Variable")
-            FieldCodec<Ref<FloatVariable>>::read(r.Variable, it.value(), c);
-        else
-            c.error("unknown field of FloatReference");
+        if (it.key() == "useConstant") FieldCodec<bool>::read(r.useConstant, it.value(), c);
+        else if (it.key() == "ConstantValue") FieldCodec<float>::read(r.ConstantValue, it.value(), c);
+        else if (it.key() == "Variable") FieldCodec<Ref<FloatVariable>>::read(r.Variable, it.value(), c);
+        else c.error("unknown field of FloatReference");
     }
 }
 

@@ -8,8 +8,8 @@
 namespace sb {
 
 struct FloatReference {
-    bool useConstant = true;  // read the constant instead of the shared variable
-    float ConstantValue = 0;  // used when useConstant is true
+    bool useConstant = true;     // read the constant instead of the shared variable
+    float ConstantValue = 0;     // used when useConstant is true
     Ref<FloatVariable> Variable; // used when useConstant is false
 
     // Without a variable to use, reads give 0 and writes are dropped, with one error line each.

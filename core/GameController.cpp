@@ -62,15 +62,13 @@ void GameController::applySwitch(const char* key, bool GameManager::*flag, bool 
     int value = prefs.getInt(key);
     if (sfx) Log::error(std::to_string(value));
     bool on = value == 1;
-    if (GameManager* m = manager.get())
-        m->*flag = on;
-    else
-        fieldError("manager", "no GameManager on or above this object; the stored switch is not applied");
+    if (GameManager* m = manager.get()) m->*flag = on;
+    else fieldError("manager", "no GameManager on or above this object; the stored switch is not applied");
     if (sfx && !on) Log::error("Hiut");
     UIController* u = ui.get();
     if (!u) return;
-    GameManager::showOffMarker(*this, sfx ? u->sfxBtn.get() : u->vibrationBtn.get(), sfx ? "ui.sfxBtn" : "ui.vibrationBtn",
-                               !on);
+    GameManager::showOffMarker(*this, sfx ? u->sfxBtn.get() : u->vibrationBtn.get(),
+                               sfx ? "ui.sfxBtn" : "ui.vibrationBtn", !on);
 }
 
 void GameController::LoadPlayerData() {

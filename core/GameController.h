@@ -23,17 +23,17 @@ public:
     // The controller created last; never cleared.
     static Ref<GameController> Instance;
 
-    Ref<GameManager> manager;          // on this object or its nearest ancestor, found on creation
+    Ref<GameManager> manager;                      // on this object or its nearest ancestor, found on creation
     ReplayStates replayState = ReplayStates::Loop; // replay rule after the last level
-    int currentLevel = 1;              // level number shown as "LEVEL n"
-    int progressedLevels = 1;          // progress count: next-level rule and analytics names
-    int currentMoney = 0;              // money balance
-    Vec3 gravity{0, -10, 0};           // global gravity set on the first frame unless zero
-    bool hasStarted = false;           // kept in the scene data; nothing reads it
-    Ref<UIController> ui;              // found by type on creation
-    Ref<FloatVariable> timeElapsed;    // shared asset the frame time is added to (required)
-    SceneLoadHandle nextLevel;         // the background load of the next scene
-    EventList onDataLoaded;            // raised once the saved data is loaded
+    int currentLevel = 1;                          // level number shown as "LEVEL n"
+    int progressedLevels = 1;                      // progress count: next-level rule and analytics names
+    int currentMoney = 0;                          // money balance
+    Vec3 gravity{0, -10, 0};                       // global gravity set on the first frame unless zero
+    bool hasStarted = false;                       // kept in the scene data; nothing reads it
+    Ref<UIController> ui;                          // found by type on creation
+    Ref<FloatVariable> timeElapsed;                // shared asset the frame time is added to (required)
+    SceneLoadHandle nextLevel;                     // the background load of the next scene
+    EventList onDataLoaded;                        // raised once the saved data is loaded
 
     void onCreate() override;
     void onStart() override;

@@ -25,10 +25,8 @@ void GameManager::onCreate() {
 
 void GameManager::showOffMarker(const Behaviour& owner, SceneObject* button, const char* field, bool off) {
     SceneTransform* marker = button ? button->transform().child(1) : nullptr;
-    if (marker)
-        marker->object().setActive(off);
-    else
-        owner.fieldError(field, "the switch button or its \"off\" marker (child 1) is missing");
+    if (marker) marker->object().setActive(off);
+    else owner.fieldError(field, "the switch button or its \"off\" marker (child 1) is missing");
 }
 
 void GameManager::ToggleSFX() {

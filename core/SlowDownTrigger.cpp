@@ -12,10 +12,8 @@ void SlowDownTrigger::onStart() { tm = scene().findObjectOfType<TimeManagerScrip
 
 void SlowDownTrigger::onTriggerEnter(Collider3D& other) {
     if (other.object().tag != objtag) return;
-    if (TimeManagerScript* t = tm.get())
-        t->DoSlowMotion();
-    else
-        fieldError("tm", "no TimeManagerScript in the scene; slow motion cannot start");
+    if (TimeManagerScript* t = tm.get()) t->DoSlowMotion();
+    else fieldError("tm", "no TimeManagerScript in the scene; slow motion cannot start");
 }
 
 } // namespace sb

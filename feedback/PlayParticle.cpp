@@ -10,10 +10,8 @@ void PlayParticle::Play(float delay) { startSequence(PlayPs(delay)); }
 
 Task PlayParticle::PlayPs(float delay) {
     co_await WaitSeconds{delay};
-    if (ParticleEmitter* p = ps.get())
-        p->play();
-    else
-        fieldError("ps", "no particle emitter is set");
+    if (ParticleEmitter* p = ps.get()) p->play();
+    else fieldError("ps", "no particle emitter is set");
 }
 
 } // namespace sb

@@ -11,10 +11,8 @@ SB_REGISTER(PlayParticleOnTrigger, Behaviour) {
 
 void PlayParticleOnTrigger::onTriggerEnter(Collider3D& other) {
     if (other.object().tag != objectTag) return;
-    if (ParticleEmitter* p = ps.get())
-        p->play();
-    else
-        fieldError("ps", "no particle emitter is set");
+    if (ParticleEmitter* p = ps.get()) p->play();
+    else fieldError("ps", "no particle emitter is set");
 }
 
 } // namespace sb

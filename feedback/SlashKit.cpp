@@ -24,10 +24,8 @@ std::vector<uint32_t> SlashKit::destripifyIndices(const std::vector<int>& indice
     out.reserve(3 * (n - 2));
     for (uint32_t k = 0; k + 2 < n; ++k) {
         // Odd triangles swap their last two corners so every triangle keeps one winding.
-        if (k % 2 == 0)
-            out.insert(out.end(), {k, k + 1, k + 2});
-        else
-            out.insert(out.end(), {k, k + 2, k + 1});
+        if (k % 2 == 0) out.insert(out.end(), {k, k + 1, k + 2});
+        else out.insert(out.end(), {k, k + 2, k + 1});
     }
     return out;
 }
@@ -45,14 +43,11 @@ void SlashKit::onStart() {
     filter_ = f;
     RendererRef* r = object().getComponent<RendererRef>();
     if (!r) r = object().addComponent<RendererRef>();
-    if (MaterialRef* m = slashEffect.get())
-        r->setSharedMaterial(m);
-    else
-        fieldError("slashEffect", "no material is set; the ribbon is drawn plain");
+    if (MaterialRef* m = slashEffect.get()) r->setSharedMaterial(m);
+    else fieldError("slashEffect", "no material is set; the ribbon is drawn plain");
     float a = 0;
     SceneTransform* parent = transform().parent();
-    if (ViewCamera* cam = parent ? parent->object().getComponent<ViewCamera>() : nullptr)
-        a = cam->aspectRatio();
+    if (ViewCamera* cam = parent ? parent->object().getComponent<ViewCamera>() : nullptr) a = cam->aspectRatio();
     if (!(a > 0)) {
         fieldError("object", "the parent has no ViewCamera; using the screen's aspect ratio");
         Vec2 s = engine().screenSize();
@@ -85,8 +80,8 @@ void SlashKit::sample() {
     }
     recording = recording && !paused;
     if (!recording) return;
-    Vec3 q{pointer.x * inputScaleFactor.x - viewportSize.x * 0.5f, pointer.y * inputScaleFactor.y - viewportSize.y * 0.5f,
-           pointer.z};
+    Vec3 q{pointer.x * inputScaleFactor.x - viewportSize.x * 0.5f,
+           pointer.y * inputScaleFactor.y - viewportSize.y * 0.5f, pointer.z};
     if (record.empty() || Vec3::distance(q, record.back()) > minimumGap) {
         record.push_back(q);
         timeRecord.push_back(float(time().time));

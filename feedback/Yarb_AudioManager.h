@@ -13,16 +13,16 @@ class SoundSource;
 
 class Yarb_AudioManager : public Behaviour {
 public:
-    Ref<GameManager> manager;   // on this object or its nearest ancestor, found on creation
-    Ref<SoundSource> effects;   // one-off effects
-    Ref<SoundSource> gameplay;  // gameplay sounds
+    Ref<GameManager> manager;  // on this object or its nearest ancestor, found on creation
+    Ref<SoundSource> effects;  // one-off effects
+    Ref<SoundSource> gameplay; // gameplay sounds
     SoundClip splashClip;
-    SoundClip rippleClip;       // played by PlayRipple
+    SoundClip rippleClip; // played by PlayRipple
     SoundClip dipOutClip;
     SoundClip steamClip;
     SoundClip steamPuffClip;
     SoundClip canShakeClip;
-    SoundClip canSprayClip;     // played by PlaySpray
+    SoundClip canSprayClip; // played by PlaySpray
     SoundClip stampClip;
     SoundClip levelCompleteClip;
     SoundClip starClip;

@@ -52,10 +52,8 @@ void Yarb_HapticManager::ButtonPress() {
     StopContinuous();
     Haptics* h = library();
     if (!h) return;
-    if (h->isIos())
-        PlayTransient(0.7f, 1.0f);
-    else if (h->isAndroid())
-        PlayPreset(HapticPreset::Selection);
+    if (h->isIos()) PlayTransient(0.7f, 1.0f);
+    else if (h->isAndroid()) PlayPreset(HapticPreset::Selection);
 }
 
 void Yarb_HapticManager::playPattern(const char* name, const TextResource& text) {

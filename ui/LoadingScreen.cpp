@@ -9,7 +9,9 @@
 namespace sb {
 
 SB_REGISTER(LoadingScreen, Behaviour) {
-    t.field("fill", &LoadingScreen::fill).field("label", &LoadingScreen::label).field("message", &LoadingScreen::message);
+    t.field("fill", &LoadingScreen::fill)
+        .field("label", &LoadingScreen::label)
+        .field("message", &LoadingScreen::message);
 }
 
 void LoadingScreen::onUpdate() {

@@ -11,9 +11,9 @@ class UiText;
 
 class LoadingScreen : public Behaviour {
 public:
-    Ref<UiImage> fill;    // fill amount follows the load (0.9 counts as full)
-    Ref<UiText> label;    // "LOADING", with dots that move
-    Ref<UiText> message;  // why the last scene load was refused, if one was
+    Ref<UiImage> fill;   // fill amount follows the load (0.9 counts as full)
+    Ref<UiText> label;   // "LOADING", with dots that move
+    Ref<UiText> message; // why the last scene load was refused, if one was
 
     void onUpdate() override;
 

@@ -90,10 +90,8 @@ bool UIController::visible(const Ref<SceneObject>& panel) const {
 }
 
 void UIController::show(const Ref<SceneObject>& panel, const char* field, bool on) {
-    if (SceneObject* p = panel.get())
-        p->setActive(on);
-    else
-        fieldError(field, "no panel is set");
+    if (SceneObject* p = panel.get()) p->setActive(on);
+    else fieldError(field, "no panel is set");
 }
 
 void UIController::UpdateLevelStats() {
@@ -183,10 +181,8 @@ void UIController::ActivateLevelComplete(bool starsPanel, int stars) {
 }
 
 Task UIController::UpdateLevelCompleteScreen(int stars) {
-    if (ParticleEmitter* p = confettiBurst.get())
-        p->play();
-    else
-        fieldError("confettiBurst", "no particle emitter is set");
+    if (ParticleEmitter* p = confettiBurst.get()) p->play();
+    else fieldError("confettiBurst", "no particle emitter is set");
     co_await WaitSeconds{0.5f};
     for (int i = 0; i < 3; ++i) {
         if (stars < i + 1) co_return;
@@ -265,10 +261,8 @@ void UIController::setText(SceneObject& o, const std::string& text, const ColorR
 namespace {
 // Interface elements are placed by their rect's pivot on the screen; other objects by their transform.
 void placeAt(SceneObject& o, Vec3 p) {
-    if (UiRect* r = o.getComponent<UiRect>())
-        r->setPosition(p);
-    else
-        o.transform().setPosition(p);
+    if (UiRect* r = o.getComponent<UiRect>()) r->setPosition(p);
+    else o.transform().setPosition(p);
 }
 } // namespace
 
@@ -314,7 +308,8 @@ void UIController::SpawnExpressionPositive() {
     SceneTransform* holder = expressionStaticHolder.get();
     if (holder && holder->childCount() > 0) return;
     if (expressionTextsPositive.empty() || expressionColors.empty()) {
-        fieldError(expressionTextsPositive.empty() ? "expressionTextsPositive" : "expressionColors", "the list is empty");
+        fieldError(expressionTextsPositive.empty() ? "expressionTextsPositive" : "expressionColors",
+                   "the list is empty");
         return;
     }
     SceneObject* copy = spawnInHolder(expressionTxtPositive, "expressionTxtPositive");

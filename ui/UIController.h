@@ -29,44 +29,44 @@ public:
     Ref<SceneObject> levelCompleteStarsPanel; // level complete with stars
     Ref<SceneObject> gameOverPanel;
     Ref<SceneObject> hudPanel;
-    Ref<SceneObject> hudBonusPanel;           // HUD of a bonus level
+    Ref<SceneObject> hudBonusPanel; // HUD of a bonus level
     Ref<SceneObject> startPanel;
     Ref<SceneObject> fadePanel;
     Ref<SceneObject> settingsPanel;
     Ref<SceneObject> tapToStartTxt;
     Ref<SceneObject> tutorialPanel;
-    Ref<SceneObject> expressionTxtPositive;   // template of a praise text
-    Ref<SceneObject> expressionStaticTxt;     // template of a static praise text
-    Ref<SceneObject> cashExpression;          // template of a flying cash icon
+    Ref<SceneObject> expressionTxtPositive;     // template of a praise text
+    Ref<SceneObject> expressionStaticTxt;       // template of a static praise text
+    Ref<SceneObject> cashExpression;            // template of a flying cash icon
     Ref<SceneTransform> expressionStaticHolder; // parent of praise texts and cash icons
     std::vector<std::string> expressionTextsPositive;
     std::vector<std::string> expressionTextsNegative;
     std::vector<std::string> expressionPerfectTexts;
     std::vector<ColorRgba> expressionColors;
     std::vector<ColorRgba> expressionPerfectColors;
-    Ref<UiText> levelText;                    // "LEVEL n" on the HUD
+    Ref<UiText> levelText; // "LEVEL n" on the HUD
     Ref<UiText> levelCompleteText;
-    Ref<UiImage> progressBarFill;             // race progress
-    Ref<UiText> positionText;                 // race place
-    Ref<UiText> countdownTxt;                 // race countdown
+    Ref<UiImage> progressBarFill; // race progress
+    Ref<UiText> positionText;     // race place
+    Ref<UiText> countdownTxt;     // race countdown
     Ref<UiText> currentScoreTxt;
-    Ref<UiText> highScoreTxt;                 // result text of the score panel
+    Ref<UiText> highScoreTxt; // result text of the score panel
     Ref<UiText> rewardPointsTxt;
     Ref<SceneObject> newHighScoreSign;
-    Ref<SceneTransform> endStarsHolder;       // three star slots; child 1 of each is its filled star
-    Ref<UiText> totalMoneyTxt;                // money balance
+    Ref<SceneTransform> endStarsHolder; // three star slots; child 1 of each is its filled star
+    Ref<UiText> totalMoneyTxt;          // money balance
     Ref<UiText> incomeMoneyTxt;
     Ref<SceneObject> totalMoneyPanel;
-    Ref<SceneObject> guideBtn;                // guide button, with an AnimController
-    bool hasGuideAppeared = false;            // true once the guide button has been shown
+    Ref<SceneObject> guideBtn;     // guide button, with an AnimController
+    bool hasGuideAppeared = false; // true once the guide button has been shown
     Ref<SceneObject> gdprBtn;
-    Ref<SceneObject> vibrationBtn;            // child 1 is its "off" marker
-    Ref<SceneObject> sfxBtn;                  // child 1 is its "off" marker
-    Ref<ParticleEmitter> confettiBurst;       // played when the stars panel opens
-    int perfectCounter = 0;                   // length of the current perfect streak
-    EventList onStartScreenDisabled;          // raised when the start screen is dismissed
-    Curve bobCurve;                           // blend of the scale pulse over 0..1
-    TaskHandle _bobEffect;                    // the running scale pulse, if any
+    Ref<SceneObject> vibrationBtn;      // child 1 is its "off" marker
+    Ref<SceneObject> sfxBtn;            // child 1 is its "off" marker
+    Ref<ParticleEmitter> confettiBurst; // played when the stars panel opens
+    int perfectCounter = 0;             // length of the current perfect streak
+    EventList onStartScreenDisabled;    // raised when the start screen is dismissed
+    Curve bobCurve;                     // blend of the scale pulse over 0..1
+    TaskHandle _bobEffect;              // the running scale pulse, if any
 
     void onCreate() override;
 

@@ -16,7 +16,6 @@
 #include <memory>
 #include <new>
 
-
 namespace {
 
 using namespace sb;
@@ -61,7 +60,8 @@ void BM_RestingPairs(benchmark::State& state) {
     long before = sbbench::heapAllocations();
     for (auto _ : state) b.engine.frame(kDt);
     state.counters["pairs"] = b.world.touchingPairCount();
-    state.counters["allocs/step"] = benchmark::Counter(double(sbbench::heapAllocations() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/step"] =
+        benchmark::Counter(double(sbbench::heapAllocations() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_EnterExitChurn(benchmark::State& state) {

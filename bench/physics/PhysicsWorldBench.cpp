@@ -78,8 +78,8 @@ void BM_BulletWorld(benchmark::State& state) {
         auto dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
         auto broadphase = std::make_unique<btDbvtBroadphase>();
         auto solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        auto world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                               config.get());
+        auto world =
+            std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
         world->setForceUpdateAllAabbs(false);
         world->setGravity(btVector3(0, -9.81f, 0));
         btBoxShape groundShape(btVector3(50, 0.5f, 50));

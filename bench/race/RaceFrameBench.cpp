@@ -126,7 +126,8 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["steady_frames"] = double(steadyFrames);
     state.counters["allocs_in_place_changes"] = double(eventAllocations);
     state.counters["metres"] = race.player->transform().position().z - startZ;
-    if (!race.player->curDuck || !race.player->hasStarted) state.SkipWithError("the swimmer lost its duck while measured");
+    if (!race.player->curDuck || !race.player->hasStarted)
+        state.SkipWithError("the swimmer lost its duck while measured");
 }
 
 } // namespace

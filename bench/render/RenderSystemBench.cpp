@@ -33,8 +33,6 @@
 #include <new>
 #include <string>
 
-
-
 namespace sb {
 namespace {
 
@@ -64,7 +62,8 @@ struct Level {
             shared[i] = std::make_unique<MaterialRef>();
             shared[i]->setColor({0.3f * float(i + 1), 0.5f, 0.2f, i == 2 ? 0.5f : 1.0f});
         }
-        const BuiltinMesh kinds[] = {BuiltinMesh::Box, BuiltinMesh::Sphere, BuiltinMesh::Capsule, BuiltinMesh::Cylinder};
+        const BuiltinMesh kinds[] = {BuiltinMesh::Box, BuiltinMesh::Sphere, BuiltinMesh::Capsule,
+                                     BuiltinMesh::Cylinder};
         for (int g = 0; g < 20; ++g) {
             SceneObject* group = s.createObject("Group" + std::to_string(g));
             group->transform().setPosition({float(g % 5) * 6 - 12, 0, float(g / 5) * 6});

@@ -16,7 +16,6 @@
 #include <new>
 #include <string>
 
-
 namespace sb {
 namespace {
 

@@ -27,11 +27,11 @@ enum class AnimTarget : uint8_t { Position, Rotation, Scale, Material };
 
 // One animated value.
 struct AnimCurveBinding {
-    std::string path;                       // descendant path from the controller's object; "" for itself
+    std::string path; // descendant path from the controller's object; "" for itself
     AnimTarget target = AnimTarget::Position;
-    int component = 0;                      // x, y, z = 0, 1, 2; colour r, g, b, a = 0..3; -1 a float property
-    std::string material;                   // material property name when target is Material
-    Curve curve;                            // value over the clip's seconds
+    int component = 0;    // x, y, z = 0, 1, 2; colour r, g, b, a = 0..3; -1 a float property
+    std::string material; // material property name when target is Material
+    Curve curve;          // value over the clip's seconds
 };
 
 // A named operation called on the behaviours of the controller's object when the

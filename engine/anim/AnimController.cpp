@@ -19,14 +19,18 @@ constexpr int kMaxLoopsPerAdvance = 16;
 bool argFits(ArgKind kind, const Arg& a) {
     if (std::holds_alternative<std::monostate>(a)) return true;
     switch (kind) {
-    case ArgKind::None: return true;
+    case ArgKind::None:
+        return true;
     case ArgKind::Bool:
     case ArgKind::Int:
     case ArgKind::Float:
         return std::holds_alternative<bool>(a) || std::holds_alternative<int>(a) || std::holds_alternative<float>(a);
-    case ArgKind::String: return std::holds_alternative<std::string>(a);
-    case ArgKind::Vec3: return std::holds_alternative<Vec3>(a);
-    case ArgKind::Object: return false;
+    case ArgKind::String:
+        return std::holds_alternative<std::string>(a);
+    case ArgKind::Vec3:
+        return std::holds_alternative<Vec3>(a);
+    case ArgKind::Object:
+        return false;
     }
     return false;
 }
@@ -67,8 +71,8 @@ void AnimController::warnOnce(std::string_view what, std::string_view name) cons
     std::string key = std::string(what) + '\n' + std::string(name);
     if (std::find(r.warned.begin(), r.warned.end(), key) != r.warned.end()) return;
     r.warned.push_back(key);
-    Log::warning("AnimController on \"" + object().path() + "\": no " + std::string(what) + " \"" +
-                 std::string(name) + "\"");
+    Log::warning("AnimController on \"" + object().path() + "\": no " + std::string(what) + " \"" + std::string(name) +
+                 "\"");
 }
 
 // ---------------------------------------------------------------------------------
@@ -146,8 +150,8 @@ void AnimController::fireEvents(int layer, int clip, double from, double to, boo
                 if (!argFits(op->arg, e.src->arg)) {
                     if (!e.reported)
                         Log::error("AnimController on \"" + object().path() + "\": event \"" + e.src->op +
-                                   "\" of clip \"" + c.def.name + "\" has an argument " + type->name + "." +
-                                   e.src->op + " cannot take (it takes " + argKindName(op->arg) + ")");
+                                   "\" of clip \"" + c.def.name + "\" has an argument " + type->name + "." + e.src->op +
+                                   " cannot take (it takes " + argKindName(op->arg) + ")");
                     e.reported = true;
                     continue;
                 }
@@ -236,12 +240,9 @@ void AnimController::writePose() {
         if (ci < 0) continue;
         const Runtime::Clip& c = r.clips[size_t(ci)];
         double t = l.time;
-        if (c.length <= 0)
-            t = 0;
-        else if (c.def.loop)
-            t = std::fmod(t, double(c.length));
-        else
-            t = std::min(t, double(c.length));
+        if (c.length <= 0) t = 0;
+        else if (c.def.loop) t = std::fmod(t, double(c.length));
+        else t = std::min(t, double(c.length));
         for (const Runtime::Binding& b : c.bindings) {
             const float v = b.curve->evaluate(float(t));
             if (b.value >= 0) {
@@ -274,8 +275,9 @@ void AnimController::writePose() {
             // Keep the Euler angles we wrote last as the base while nobody else turned the
             // transform: read back, they may come out as another triple for the same turn.
             Quat q = tr->localRotation();
-            Vec3 base = target.hasLast && std::fabs(Quat::dot(q, target.lastRotation)) > 0.999999f ? target.lastEuler
-                                                                                                  : tr->localEulerAngles();
+            Vec3 base = target.hasLast && std::fabs(Quat::dot(q, target.lastRotation)) > 0.999999f
+                            ? target.lastEuler
+                            : tr->localEulerAngles();
             Vec3 e = apply(kAnimRotation, base);
             if (!(target.hasLast && e == target.lastEuler && q == target.lastRotation)) {
                 tr->setLocalRotation(Quat::fromEuler(e));

@@ -12,10 +12,14 @@ namespace {
 
 int valueIndex(AnimTarget t, int component) {
     switch (t) {
-    case AnimTarget::Position: return kAnimPosition + component;
-    case AnimTarget::Rotation: return kAnimRotation + component;
-    case AnimTarget::Scale: return kAnimScale + component;
-    case AnimTarget::Material: break;
+    case AnimTarget::Position:
+        return kAnimPosition + component;
+    case AnimTarget::Rotation:
+        return kAnimRotation + component;
+    case AnimTarget::Scale:
+        return kAnimScale + component;
+    case AnimTarget::Material:
+        break;
     }
     return -1;
 }
@@ -35,10 +39,8 @@ void AnimController::build() const {
         for (const AnimParameter& p : src) {
             Runtime::Param rp{p.name, p.type, p.type == AnimParamType::Bool && p.defaultValue};
             int at = r.findParam(p.name);
-            if (at >= 0)
-                r.params[size_t(at)] = rp;
-            else
-                r.params.push_back(rp);
+            if (at >= 0) r.params[size_t(at)] = rp;
+            else r.params.push_back(rp);
         }
     };
     if (lib) mergeParams(lib->parameters);
@@ -54,10 +56,8 @@ void AnimController::build() const {
         for (const AnimLayer& l : src) {
             auto same = std::find_if(layerDefs.begin(), layerDefs.end(),
                                      [&](const Source& s) { return s.layer->name == l.name; });
-            if (same != layerDefs.end())
-                *same = {field, &l, {}};
-            else
-                layerDefs.push_back({field, &l, {}});
+            if (same != layerDefs.end()) *same = {field, &l, {}};
+            else layerDefs.push_back({field, &l, {}});
         }
     };
     if (lib) mergeLayers(lib->layers, "library");
@@ -66,12 +66,10 @@ void AnimController::build() const {
     std::vector<const AnimClip*> clipDefs;
     auto mergeClips = [&](const std::vector<AnimClip>& src) {
         for (const AnimClip& c : src) {
-            auto same = std::find_if(clipDefs.begin(), clipDefs.end(),
-                                     [&](const AnimClip* d) { return d->name == c.name; });
-            if (same != clipDefs.end())
-                *same = &c;
-            else
-                clipDefs.push_back(&c);
+            auto same =
+                std::find_if(clipDefs.begin(), clipDefs.end(), [&](const AnimClip* d) { return d->name == c.name; });
+            if (same != clipDefs.end()) *same = &c;
+            else clipDefs.push_back(&c);
         }
     };
     if (lib) mergeClips(lib->clips);
@@ -112,10 +110,9 @@ void AnimController::build() const {
         if (!src.layer->defaultState.empty()) {
             int d = r.findState(l, src.layer->defaultState);
             if (d < 0)
-                fieldError(src.field, "layer \"" + l.name + "\" has no default state \"" +
-                                          src.layer->defaultState + "\"");
-            else
-                l.defaultState = d;
+                fieldError(src.field,
+                           "layer \"" + l.name + "\" has no default state \"" + src.layer->defaultState + "\"");
+            else l.defaultState = d;
         }
         l.current = l.defaultState;
         r.layers.push_back(std::move(l));
@@ -149,8 +146,8 @@ void AnimController::build() const {
                 r.conditions.resize(size_t(condBegin));
                 continue;
             }
-            r.transitions.push_back({target, condBegin, int(r.conditions.size()), t.hasExitTime, t.exitTime,
-                                     t.offset, t.toSelf});
+            r.transitions.push_back(
+                {target, condBegin, int(r.conditions.size()), t.hasExitTime, t.exitTime, t.offset, t.toSelf});
         }
         end = int(r.transitions.size());
     };
@@ -186,7 +183,8 @@ void AnimController::build() const {
             }
             Runtime::Binding rb{ti, valueIndex(b.target, b.component), -1, &b.curve};
             SceneTransform* tr = r.targets[size_t(ti)].transform.get();
-            if (b.target == AnimTarget::Material && tr) rb.material = r.materials.slot(&tr->object(), b.material, b.component);
+            if (b.target == AnimTarget::Material && tr)
+                rb.material = r.materials.slot(&tr->object(), b.material, b.component);
             c.bindings.push_back(rb);
         }
     }

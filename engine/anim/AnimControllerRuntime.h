@@ -60,7 +60,7 @@ struct AnimController::Runtime {
         int defaultState;
         int anyBegin = 0, anyEnd = 0;
         int current;
-        double time = 0; // seconds in the current state
+        double time = 0;       // seconds in the current state
         bool inclusive = true; // the next advance also fires events at its start time
         unsigned serial = 0;   // bumped on every state entry
     };

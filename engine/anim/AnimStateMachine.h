@@ -52,15 +52,15 @@ struct AnimTransition {
     std::string to;
     std::vector<AnimCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;   // normalised time of the source state
-    float offset = 0;     // normalised time the target starts at
-    bool toSelf = false;  // any-state transitions only: may restart the current state
+    float exitTime = 1;  // normalised time of the source state
+    float offset = 0;    // normalised time the target starts at
+    bool toSelf = false; // any-state transitions only: may restart the current state
 };
 
 struct AnimState {
     std::string name;
-    std::string clip;  // clip name; "" plays nothing (the state then lasts one second)
-    float speed = 1;   // multiplies the controller's speed; negative counts as 0
+    std::string clip; // clip name; "" plays nothing (the state then lasts one second)
+    float speed = 1;  // multiplies the controller's speed; negative counts as 0
     std::vector<AnimTransition> transitions;
 };
 

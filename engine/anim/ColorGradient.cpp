@@ -14,8 +14,8 @@ ColorGradient::ColorGradient(std::vector<GradientKey> keys) : keys_(std::move(ke
 ColorGradient ColorGradient::between(ColorRgba from, ColorRgba to) { return ColorGradient({{0, from}, {1, to}}); }
 
 void ColorGradient::addKey(float time, ColorRgba color) {
-    auto at = std::upper_bound(keys_.begin(), keys_.end(), time,
-                               [](float t, const GradientKey& k) { return t < k.time; });
+    auto at =
+        std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const GradientKey& k) { return t < k.time; });
     keys_.insert(at, GradientKey{time, color});
 }
 
@@ -23,7 +23,8 @@ ColorRgba ColorGradient::evaluate(float t) const {
     if (keys_.empty()) return {};
     if (!(t > keys_.front().time)) return keys_.front().color;
     if (t >= keys_.back().time) return keys_.back().color;
-    auto next = std::upper_bound(keys_.begin(), keys_.end(), t, [](float x, const GradientKey& k) { return x < k.time; });
+    auto next =
+        std::upper_bound(keys_.begin(), keys_.end(), t, [](float x, const GradientKey& k) { return x < k.time; });
     const GradientKey& k1 = *next;
     const GradientKey& k0 = *(next - 1);
     return ColorRgba::lerp(k0.color, k1.color, (t - k0.time) / (k1.time - k0.time));

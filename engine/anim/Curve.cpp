@@ -33,8 +33,8 @@ void Curve::addKey(float time, float value) {
 }
 
 void Curve::addKey(CurveKey key) {
-    auto at = std::upper_bound(keys_.begin(), keys_.end(), key.time,
-                               [](float t, const CurveKey& k) { return t < k.time; });
+    auto at =
+        std::upper_bound(keys_.begin(), keys_.end(), key.time, [](float t, const CurveKey& k) { return t < k.time; });
     keys_.insert(at, key);
     deriveTangents();
 }
@@ -52,12 +52,9 @@ void Curve::deriveTangents() {
         if (!k.autoTangent) continue;
         float m = 0;
         if (n >= 2) {
-            if (i == 0)
-                m = slope(0, 1);
-            else if (i + 1 == n)
-                m = slope(n - 2, n - 1);
-            else
-                m = slope(i - 1, i + 1);
+            if (i == 0) m = slope(0, 1);
+            else if (i + 1 == n) m = slope(n - 2, n - 1);
+            else m = slope(i - 1, i + 1);
         }
         k.inTangent = k.outTangent = m;
     }
@@ -145,10 +142,8 @@ bool readKeys(std::vector<CurveKey>& out, const nlohmann::json& j, LoadContext& 
     for (size_t i = 0; i < j.size(); ++i) {
         LoadContext::PathScope scope(c, std::to_string(i));
         CurveKey k;
-        if (readKey(k, j[i], c))
-            out.push_back(k);
-        else
-            ok = false;
+        if (readKey(k, j[i], c)) out.push_back(k);
+        else ok = false;
     }
     return ok;
 }

@@ -17,8 +17,7 @@ int MaterialOverrides::slot(SceneObject* target, std::string_view property, int 
     return int(entries_.size() - 1);
 }
 
-std::optional<float> MaterialOverrides::value(const SceneObject& target, std::string_view property,
-                                              int channel) const {
+std::optional<float> MaterialOverrides::value(const SceneObject& target, std::string_view property, int channel) const {
     for (const Entry& e : entries_)
         if (e.written && e.target.get() == &target && e.channel == channel && e.property == property) return e.value;
     return std::nullopt;

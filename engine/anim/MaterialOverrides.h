@@ -38,7 +38,7 @@ public:
     struct Entry {
         Ref<SceneObject> target;
         std::string property;
-        int channel = -1;   // 0..3 colour channel, -1 float
+        int channel = -1; // 0..3 colour channel, -1 float
         float value = 0;
         bool written = false; // false until a clip first writes it
     };

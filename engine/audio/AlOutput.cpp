@@ -18,9 +18,10 @@ std::unique_ptr<AlOutput> AlOutput::openSystem(const std::string& deviceName) {
 
 std::unique_ptr<AlOutput> AlOutput::openLoopback(int sampleRate) {
     // Looked up at run time: an OpenAL without the extension still links.
-    auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto supportedFn =
-        reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto openFn =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supportedFn = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     auto renderFn = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openFn || !supportedFn || !renderFn) {
         Log::warning("audio: the OpenAL library cannot mix into a buffer; sound is silent");
@@ -48,8 +49,15 @@ bool AlOutput::init(ALCdevice* device, bool loopback, int sampleRate) {
     loopback_ = loopback;
     // HRTF off: the game's sounds are 2D, and the plain stereo mix is the same on
     // every machine.
-    const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                    ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                    ALC_STEREO_SOFT,
+                                    ALC_FORMAT_TYPE_SOFT,
+                                    ALC_FLOAT_SOFT,
+                                    ALC_FREQUENCY,
+                                    sampleRate,
+                                    ALC_HRTF_SOFT,
+                                    ALC_FALSE,
+                                    0};
     const ALCint systemAttrs[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
     context_ = alcCreateContext(device, loopback ? loopbackAttrs : systemAttrs);
     if (!context_) {

@@ -109,8 +109,7 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::filesystem::path& pa
                      std::to_string(info.frames) + " frames");
     }
     if (inChannels > 2) {
-        Log::warning("audio: clip '" + shown + "' has " + std::to_string(inChannels) +
-                     " channels; mixed down to mono");
+        Log::warning("audio: clip '" + shown + "' has " + std::to_string(inChannels) + " channels; mixed down to mono");
     }
     return std::make_shared<const AudioClip>(name, info.samplerate, outChannels, std::move(samples));
 }

@@ -28,9 +28,12 @@ struct AudioDevice::Capture {
 
 const char* audioOutputName(AudioOutput output) {
     switch (output) {
-    case AudioOutput::System: return "system";
-    case AudioOutput::Loopback: return "loopback";
-    case AudioOutput::Silent: return "silent";
+    case AudioOutput::System:
+        return "system";
+    case AudioOutput::Loopback:
+        return "loopback";
+    case AudioOutput::Silent:
+        return "silent";
     }
     return "silent";
 }
@@ -53,11 +56,12 @@ AudioDevice::AudioDevice(const AudioDeviceDef& def) {
     Log::info(std::string("audio: output ") + audioOutputName(output_));
 }
 
-AudioDevice::AudioDevice(AudioOutput output) : AudioDevice([output] {
-    AudioDeviceDef def;
-    def.output = output;
-    return def;
-}()) {}
+AudioDevice::AudioDevice(AudioOutput output)
+    : AudioDevice([output] {
+          AudioDeviceDef def;
+          def.output = output;
+          return def;
+      }()) {}
 
 AudioDevice::~AudioDevice() {
     stopCapture();
@@ -70,9 +74,7 @@ int AudioDevice::sampleRate() const {
     return out ? out->sampleRate() : 0;
 }
 
-AudioSource AudioDevice::createSource(std::string name) {
-    return AudioSource(pool_, pool_->create(std::move(name)));
-}
+AudioSource AudioDevice::createSource(std::string name) { return AudioSource(pool_, pool_->create(std::move(name))); }
 
 std::size_t AudioDevice::sourceCount() const { return pool_->count(); }
 

@@ -10,8 +10,8 @@
 namespace sb {
 
 struct SoundClip {
-    std::string path;   // inside the data folder; empty for no clip
-    AudioClipPtr clip;  // never null once read: a bad file gives an empty clip
+    std::string path;  // inside the data folder; empty for no clip
+    AudioClipPtr clip; // never null once read: a bad file gives an empty clip
 
     bool empty() const { return !clip || clip->empty(); }
     // Loads (or reuses) the clip at `path` inside `dataDir`.

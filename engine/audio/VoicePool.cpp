@@ -116,7 +116,8 @@ void VoicePool::setPitch(VoiceId id, float pitch) {
     if (pitch < kMinPitch || pitch > kMaxPitch) {
         const float clamped = pitch < kMinPitch ? kMinPitch : kMaxPitch;
         Log::warning("audio: source '" + v->name + "' pitch " + std::to_string(pitch) + " is outside " +
-                     std::to_string(kMinPitch) + ".." + std::to_string(kMaxPitch) + "; uses " + std::to_string(clamped));
+                     std::to_string(kMinPitch) + ".." + std::to_string(kMaxPitch) + "; uses " +
+                     std::to_string(clamped));
         pitch = clamped;
     }
     v->pitch = pitch;

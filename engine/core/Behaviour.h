@@ -37,11 +37,11 @@ class Input;
 
 // One contact reported to a behaviour; valid only during the call.
 struct Contact {
-    Collider3D* collider = nullptr;      // the other object's collider
-    Collider3D* ownCollider = nullptr;   // this object's collider involved
-    SceneObject* other = nullptr;        // the other collider's object
-    Vec3 point;                          // a contact point in world space
-    Vec3 normal;                         // pointing from the other object towards this one
+    Collider3D* collider = nullptr;    // the other object's collider
+    Collider3D* ownCollider = nullptr; // this object's collider involved
+    SceneObject* other = nullptr;      // the other collider's object
+    Vec3 point;                        // a contact point in world space
+    Vec3 normal;                       // pointing from the other object towards this one
     Vec3 relativeVelocity;
 };
 

@@ -131,8 +131,8 @@ SceneLoadHandle Engine::loadSceneAsync(int buildIndex) {
             raw->finished = true;
         });
     } else {
-        job->result.problems.push_back({"build.json", "", "scene index " + std::to_string(buildIndex) +
-                                                              " is not in the build list"});
+        job->result.problems.push_back(
+            {"build.json", "", "scene index " + std::to_string(buildIndex) + " is not in the build list"});
         job->finished = true;
     }
     held_ = job;
@@ -222,13 +222,13 @@ void Engine::frame(double realSeconds) {
     ++time_.frameCount;
     Trace::setClock(time_.frameCount, time_.time);
 
-    activatePending();                  // 1
-    input_.sample();                    // 2
+    activatePending(); // 1
+    input_.sample();   // 2
     if (Scene* s = active_.get()) {
-        runFirstFrameCalls(*s);         // 3
-        runPhysics(*s);                 // 4
+        runFirstFrameCalls(*s);                                 // 3
+        runPhysics(*s);                                         // 4
         for (EngineSystem* sys : systems_) sys->pointerPhase(); // 5
-        auto& live = s->live();         // 6
+        auto& live = s->live();                                 // 6
         for (size_t i = 0; i < live.size(); ++i) {
             Behaviour* b = live[i];
             if (!b || !(b->hooks() & HookUpdate) || !b->started() || !b->isActiveAndEnabled() || b->isBeingDestroyed())
@@ -236,14 +236,14 @@ void Engine::frame(double realSeconds) {
             b->onUpdate();
         }
         scheduler_.resumeFrameWaits(time_.time, time_.frameCount); // 7
-        for (size_t i = 0; i < live.size(); ++i) { // 8
+        for (size_t i = 0; i < live.size(); ++i) {                 // 8
             Behaviour* b = live[i];
             if (!b || !(b->hooks() & HookLateUpdate) || !b->started() || !b->isActiveAndEnabled() ||
                 b->isBeingDestroyed())
                 continue;
             b->onLateUpdate();
         }
-        for (EngineSystem* sys : systems_) sys->draw(*s); // 9
+        for (EngineSystem* sys : systems_) sys->draw(*s);          // 9
         scheduler_.resumeEndOfFrame(time_.time, time_.frameCount); // 10
     }
     finishFrame(); // 11
@@ -291,8 +291,7 @@ void Engine::finishFrame() {
         }
         bool ok = false;
         auto next = loadNow(index, &ok);
-        if (!next && index != 0 &&
-            std::find(brokenScenes_.begin(), brokenScenes_.end(), 0) == brokenScenes_.end()) {
+        if (!next && index != 0 && std::find(brokenScenes_.begin(), brokenScenes_.end(), 0) == brokenScenes_.end()) {
             Log::warning("returning to the loader scene");
             Trace::emit("scene_load_started", {{"index", 0}, {"mode", "sync"}});
             next = loadNow(0, &ok);

@@ -50,7 +50,7 @@ public:
 
 struct EngineConfig {
     std::string dataDir = "data";
-    std::string saveDir;      // "" keeps preferences and queues in memory
+    std::string saveDir; // "" keeps preferences and queues in memory
     bool headless = true;
     int screenWidth = 1080;
     int screenHeight = 1920;

@@ -21,12 +21,39 @@ void invokeBinding(const EventBinding& b, const Arg* dynamicArg) {
 namespace {
 bool readArg(Arg& out, ArgKind kind, const nlohmann::json& j, LoadContext& c, EventBinding* binding) {
     switch (kind) {
-    case ArgKind::None: out = std::monostate{}; return true;
-    case ArgKind::Bool: { bool v = false; readBool(v, j, c); out = v; return true; }
-    case ArgKind::Int: { int v = 0; readInt(v, j, c); out = v; return true; }
-    case ArgKind::Float: { float v = 0; readFloat(v, j, c); out = v; return true; }
-    case ArgKind::String: { std::string v; readString(v, j, c); out = v; return true; }
-    case ArgKind::Vec3: { Vec3 v; readFloats(&v.x, 3, j, c); out = v; return true; }
+    case ArgKind::None:
+        out = std::monostate{};
+        return true;
+    case ArgKind::Bool: {
+        bool v = false;
+        readBool(v, j, c);
+        out = v;
+        return true;
+    }
+    case ArgKind::Int: {
+        int v = 0;
+        readInt(v, j, c);
+        out = v;
+        return true;
+    }
+    case ArgKind::Float: {
+        float v = 0;
+        readFloat(v, j, c);
+        out = v;
+        return true;
+    }
+    case ArgKind::String: {
+        std::string v;
+        readString(v, j, c);
+        out = v;
+        return true;
+    }
+    case ArgKind::Vec3: {
+        Vec3 v;
+        readFloats(&v.x, 3, j, c);
+        out = v;
+        return true;
+    }
     case ArgKind::Object:
         out = Ref<SceneObject>();
         c.resolveObject(j, [binding](SceneObject* o) {
@@ -74,10 +101,8 @@ void readEventBindings(std::vector<EventBinding>& out, const nlohmann::json& j, 
             LoadContext::PathScope a(c, "arg");
             readArg(b->arg, op->arg, e["arg"], c, b);
         } else if (op->arg != ArgKind::None) {
-            if (hasDynamicArg)
-                b->dynamic = true;
-            else
-                c.error("operation \"" + opName + "\" takes a " + argKindName(op->arg) + " argument: give \"arg\"");
+            if (hasDynamicArg) b->dynamic = true;
+            else c.error("operation \"" + opName + "\" takes a " + argKindName(op->arg) + " argument: give \"arg\"");
         }
         nlohmann::json target = e.contains("target") ? e["target"] : nlohmann::json();
         if (target.is_null()) {

@@ -16,7 +16,7 @@ class Behaviour;
 struct EventBinding {
     Ref<Behaviour> target;
     const OpInfo* op = nullptr;
-    Arg arg;           // the bound argument; unused when `dynamic`
+    Arg arg;              // the bound argument; unused when `dynamic`
     bool dynamic = false; // pass the event's own argument
 };
 

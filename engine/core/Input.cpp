@@ -7,12 +7,13 @@ namespace sb {
 namespace {
 // Known key names; the index is the key's slot.
 constexpr const char* kKeyNames[] = {
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "Space", "Return", "Escape", "Backspace", "Tab", "LeftShift", "LeftControl",
-    "LeftArrow", "RightArrow", "UpArrow", "DownArrow",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-    "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "F1",          "F2",        "F3",         "F4",      "F5",        "F6",     "F7",        "F8",  "F9",
+    "F10",         "F11",       "F12",        "Space",   "Return",    "Escape", "Backspace", "Tab", "LeftShift",
+    "LeftControl", "LeftArrow", "RightArrow", "UpArrow", "DownArrow", "A",      "B",         "C",   "D",
+    "E",           "F",         "G",          "H",       "I",         "J",      "K",         "L",   "M",
+    "N",           "O",         "P",          "Q",       "R",         "S",      "T",         "U",   "V",
+    "W",           "X",         "Y",          "Z",       "0",         "1",      "2",         "3",   "4",
+    "5",           "6",         "7",          "8",       "9",
 };
 static_assert(std::size(kKeyNames) <= Input::kMaxKeys);
 
@@ -152,9 +153,12 @@ void Input::sample() {
                 pointerUp_ = true;
             }
             break;
-        case Event::Kind::PointerMove: pointer_ = e.position; break;
+        case Event::Kind::PointerMove:
+            pointer_ = e.position;
+            break;
         case Event::Kind::Touch: {
-            auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.finger == e.finger; });
+            auto it =
+                std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.finger == e.finger; });
             if (it == touches_.end()) {
                 touches_.push_back({e.finger, e.position, Touch::Phase::Began});
             } else {
@@ -165,10 +169,8 @@ void Input::sample() {
         }
         case Event::Kind::Axis: {
             auto it = std::find_if(axes_.begin(), axes_.end(), [&](auto& a) { return a.first == e.name; });
-            if (it == axes_.end())
-                axes_.emplace_back(e.name, e.value);
-            else
-                it->second = e.value;
+            if (it == axes_.end()) axes_.emplace_back(e.name, e.value);
+            else it->second = e.value;
             break;
         }
         }

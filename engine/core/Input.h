@@ -25,9 +25,9 @@ public:
     // Index of a key name ("F1", "Space", "Q", "LeftArrow", ...), or -1 when unknown.
     static int keyIndex(std::string_view name);
 
-    bool keyDown(std::string_view key) const;  // went down this frame
-    bool key(std::string_view key) const;      // held
-    bool keyUp(std::string_view key) const;    // released this frame
+    bool keyDown(std::string_view key) const; // went down this frame
+    bool key(std::string_view key) const;     // held
+    bool keyUp(std::string_view key) const;   // released this frame
 
     bool pointerDown() const { return pointerDown_; }
     bool pointerHeld() const { return pointerHeld_; }

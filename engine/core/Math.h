@@ -31,8 +31,16 @@ struct Vec2 {
     Vec2 operator-() const { return {-x, -y}; }
     Vec2 operator*(float s) const { return {x * s, y * s}; }
     Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     bool operator==(const Vec2&) const = default;
     float length() const { return std::sqrt(x * x + y * y); }
     float sqrLength() const { return x * x + y * y; }
@@ -51,9 +59,24 @@ struct Vec3 {
     Vec3 operator-() const { return {-x, -y, -z}; }
     Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     bool operator==(const Vec3&) const = default;
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
@@ -62,9 +85,7 @@ struct Vec3 {
     Vec3 normalized() const;
     bool isFinite() const { return sb::isFinite(x) && sb::isFinite(y) && sb::isFinite(z); }
     static float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-    static Vec3 cross(Vec3 a, Vec3 b) {
-        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    }
+    static Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
     static Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     static float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
     static Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
@@ -134,15 +155,11 @@ struct Mat4 {
 
 // One step of critically damped smoothing towards a target (the ease-in/ease-out
 // smoothing of Game Programming Gems 4). `velocity` is kept by the caller.
-float dampedApproach(float current, float target, float& velocity, float smoothTime, float maxSpeed,
-                     float dt);
-Vec3 dampedApproach(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed,
-                    float dt);
-Vec2 dampedApproach(Vec2 current, Vec2 target, Vec2& velocity, float smoothTime, float maxSpeed,
-                    float dt);
+float dampedApproach(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt);
+Vec3 dampedApproach(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float dt);
+Vec2 dampedApproach(Vec2 current, Vec2 target, Vec2& velocity, float smoothTime, float maxSpeed, float dt);
 // Angle form, in degrees: approaches along the shortest way round.
-float dampedApproachAngle(float current, float target, float& velocity, float smoothTime,
-                          float maxSpeed, float dt);
+float dampedApproachAngle(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt);
 
 constexpr float kUnlimited = INFINITY;
 

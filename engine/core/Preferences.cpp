@@ -16,7 +16,9 @@ namespace sb {
 
 namespace fs = std::filesystem;
 
-std::string PreferencesStore::filePath() const { return folder_.empty() ? "" : (fs::path(folder_) / "prefs.json").string(); }
+std::string PreferencesStore::filePath() const {
+    return folder_.empty() ? "" : (fs::path(folder_) / "prefs.json").string();
+}
 
 void PreferencesStore::open(const std::string& folder) {
     folder_ = folder;

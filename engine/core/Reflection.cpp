@@ -20,13 +20,20 @@ Registry& registry() {
 
 const char* argKindName(ArgKind k) {
     switch (k) {
-    case ArgKind::None: return "none";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::String: return "text";
-    case ArgKind::Vec3: return "Vec3";
-    case ArgKind::Object: return "object";
+    case ArgKind::None:
+        return "none";
+    case ArgKind::Bool:
+        return "bool";
+    case ArgKind::Int:
+        return "int";
+    case ArgKind::Float:
+        return "float";
+    case ArgKind::String:
+        return "text";
+    case ArgKind::Vec3:
+        return "Vec3";
+    case ArgKind::Object:
+        return "object";
     }
     return "none";
 }
@@ -82,12 +89,9 @@ const TypeInfo* TypeRegistry::findNative(std::type_index type) {
 void TypeRegistry::bindNative(std::type_index type, const TypeInfo* info) { registry().natives[type] = info; }
 
 void readBool(bool& out, const nlohmann::json& j, LoadContext& c) {
-    if (j.is_boolean())
-        out = j.get<bool>();
-    else if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1))
-        out = j.get<int64_t>() == 1;
-    else
-        c.error("expected true or false");
+    if (j.is_boolean()) out = j.get<bool>();
+    else if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1)) out = j.get<int64_t>() == 1;
+    else c.error("expected true or false");
 }
 
 void readInt(int& out, const nlohmann::json& j, LoadContext& c) {
@@ -120,10 +124,8 @@ void readFloat(float& out, const nlohmann::json& j, LoadContext& c) {
 }
 
 void readString(std::string& out, const nlohmann::json& j, LoadContext& c) {
-    if (j.is_string())
-        out = j.get<std::string>();
-    else
-        c.error("expected a text");
+    if (j.is_string()) out = j.get<std::string>();
+    else c.error("expected a text");
 }
 
 bool readFloats(float* out, int n, const nlohmann::json& j, LoadContext& c) {

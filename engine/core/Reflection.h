@@ -245,18 +245,14 @@ struct FieldCodec<std::vector<U>> {
 // Copies a field value, remapping references into the copied tree.
 template <class T>
 void copyField(T& dst, const T& src, const CopyContext& cc) {
-    if constexpr (requires { FieldCodec<T>::copy(dst, src, cc); })
-        FieldCodec<T>::copy(dst, src, cc);
-    else
-        dst = src;
+    if constexpr (requires { FieldCodec<T>::copy(dst, src, cc); }) FieldCodec<T>::copy(dst, src, cc);
+    else dst = src;
 }
 
 template <class T>
 bool fieldIsSet(const T& v) {
-    if constexpr (requires { v.get(); })
-        return v.get() != nullptr;
-    else
-        return true;
+    if constexpr (requires { v.get(); }) return v.get() != nullptr;
+    else return true;
 }
 
 // Object references: a number (object id), "id/Child/Path", {"id": n}, {"prefab": "prefabs/x.json"},
@@ -394,13 +390,13 @@ TypeBuilder<T> registerType(const char* name, const char* baseName) {
 // Registers a class once, in its .cpp file:
 //   SB_REGISTER(GameController, Behaviour) { t.field("currentLevel", &GameController::currentLevel); }
 // The libraries holding registrations are linked whole so that no registration is dropped.
-#define SB_REGISTER(Type, Base)                                                                          \
-    static void sbRegister_##Type(::sb::TypeBuilder<Type>& t);                                          \
-    [[maybe_unused]] static const bool sbRegistered_##Type = [] {                                       \
-        auto builder = ::sb::registerType<Type>(#Type, #Base);                                          \
-        sbRegister_##Type(builder);                                                                     \
-        return true;                                                                                    \
-    }();                                                                                                \
+#define SB_REGISTER(Type, Base)                                                                                        \
+    static void sbRegister_##Type(::sb::TypeBuilder<Type>& t);                                                         \
+    [[maybe_unused]] static const bool sbRegistered_##Type = [] {                                                      \
+        auto builder = ::sb::registerType<Type>(#Type, #Base);                                                         \
+        sbRegister_##Type(builder);                                                                                    \
+        return true;                                                                                                   \
+    }();                                                                                                               \
     static void sbRegister_##Type([[maybe_unused]] ::sb::TypeBuilder<Type>& t)
 
 } // namespace sb

@@ -49,8 +49,7 @@ std::vector<std::unique_ptr<SceneObject>> cloneTree(const SceneObject& original)
     std::vector<std::pair<const Behaviour*, Behaviour*>> pairs;
     CopyContext cc;
     cloneInto(original, nullptr, cc, out, pairs);
-    for (auto& [src, dst] : pairs)
-        src->typeInfo()->forEachField([&](const FieldInfo& f) { f.copy(*dst, *src, cc); });
+    for (auto& [src, dst] : pairs) src->typeInfo()->forEachField([&](const FieldInfo& f) { f.copy(*dst, *src, cc); });
     return out;
 }
 
@@ -68,10 +67,8 @@ SceneObject* Scene::createObject(const std::string& name, SceneTransform* parent
     auto o = std::make_unique<SceneObject>(name);
     SceneObject* raw = o.get();
     registerObject(std::move(o));
-    if (parent)
-        raw->transform().setParent(parent, false);
-    else
-        roots_.push_back(&raw->transform());
+    if (parent) raw->transform().setParent(parent, false);
+    else roots_.push_back(&raw->transform());
     return raw;
 }
 
@@ -79,10 +76,8 @@ SceneObject* Scene::instantiate(const SceneObject& original, SceneTransform* par
     auto tree = cloneTree(original);
     SceneObject* root = tree.front().get();
     for (auto& o : tree) registerObject(std::move(o));
-    if (parent)
-        root->transform().setParent(parent, false);
-    else
-        roots_.push_back(&root->transform());
+    if (parent) root->transform().setParent(parent, false);
+    else roots_.push_back(&root->transform());
     if (running_ && root->activeInHierarchy()) objectActivated(*root);
     return root;
 }
@@ -91,10 +86,8 @@ SceneObject* Scene::instantiate(const SceneObject& original, Vec3 position, Quat
     auto tree = cloneTree(original);
     SceneObject* root = tree.front().get();
     for (auto& o : tree) registerObject(std::move(o));
-    if (parent)
-        root->transform().setParent(parent, false);
-    else
-        roots_.push_back(&root->transform());
+    if (parent) root->transform().setParent(parent, false);
+    else roots_.push_back(&root->transform());
     root->transform().setPositionAndRotation(position, rotation);
     if (running_ && root->activeInHierarchy()) objectActivated(*root);
     return root;
@@ -185,8 +178,7 @@ void Scene::objectActivated(SceneObject& o) {
     if (!o.activeInHierarchy()) return;
     // Behaviours may add or remove components while coming up: walk by index.
     for (size_t i = 0; i < o.behaviours().size(); ++i) bringUp(*o.behaviours()[i]);
-    for (size_t i = 0; i < o.transform().children().size(); ++i)
-        objectActivated(o.transform().children()[i]->object());
+    for (size_t i = 0; i < o.transform().children().size(); ++i) objectActivated(o.transform().children()[i]->object());
 }
 
 void Scene::objectDeactivated(SceneObject& o) {

@@ -12,9 +12,7 @@ namespace sb {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string describe(const LoadProblem& p) {
-    return p.file + ": " + (p.path.empty() ? "/" : p.path) + ": " + p.reason;
-}
+std::string describe(const LoadProblem& p) { return p.file + ": " + (p.path.empty() ? "/" : p.path) + ": " + p.reason; }
 
 std::string resolveDataPath(const std::string& dataDir, const std::string& relPath) {
     if (relPath.empty() || fs::path(relPath).is_absolute()) return "";
@@ -136,10 +134,8 @@ std::unique_ptr<DataAsset> readAssetFile(const std::string& dataDir, const std::
         for (auto it = j["fields"].begin(); it != j["fields"].end(); ++it) {
             LoadContext::PathScope s(ctx, "fields/" + it.key());
             const FieldInfo* f = t->findField(it.key());
-            if (!f)
-                ctx.error("unknown field");
-            else
-                f->read(*owned, it.value(), ctx);
+            if (!f) ctx.error("unknown field");
+            else f->read(*owned, it.value(), ctx);
         }
     }
     if (!ctx.first.empty()) {
@@ -284,10 +280,8 @@ public:
             } else if (k == "layer") {
                 int layer = o.layer;
                 readInt(layer, v, *this);
-                if (layer < 0 || layer > 31)
-                    error("layer must be 0..31");
-                else
-                    o.layer = layer;
+                if (layer < 0 || layer > 31) error("layer must be 0..31");
+                else o.layer = layer;
             } else if (k == "active") {
                 bool a = o.activeSelf();
                 readBool(a, v, *this);
@@ -393,10 +387,8 @@ public:
                 for (auto f = it.value().begin(); f != it.value().end(); ++f) {
                     LoadContext::PathScope pf(*this, f.key());
                     const FieldInfo* info = t->findField(f.key());
-                    if (!info)
-                        error("unknown field of " + typeName);
-                    else
-                        info->read(*b, f.value(), *this);
+                    if (!info) error("unknown field of " + typeName);
+                    else info->read(*b, f.value(), *this);
                 }
             } else if (it.key() != "type") {
                 error("unknown key \"" + it.key() + "\"");

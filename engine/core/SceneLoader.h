@@ -47,8 +47,8 @@ struct SceneFileResult {
 // Reads, checks and builds `relPath` (inside `dataDir`). With any problem the scene
 // is refused whole. `engine` may be null (the validator): assets are then loaded
 // privately. `progress` (optional) climbs to 0.9.
-SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const std::string& relPath,
-                              int buildIndex, std::atomic<float>* progress = nullptr);
+SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const std::string& relPath, int buildIndex,
+                              std::atomic<float>* progress = nullptr);
 
 // Reads a JSON data file inside `dataDir` with the size and depth limits; on failure
 // returns a discarded value and sets `error`.

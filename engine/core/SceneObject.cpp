@@ -23,10 +23,8 @@ void SceneObject::setActive(bool on) {
     active_ = on;
     bool nowActive = activeInHierarchy();
     if (!scene_ || template_ || wasActive == nowActive) return;
-    if (nowActive)
-        scene_->objectActivated(*this);
-    else
-        scene_->objectDeactivated(*this);
+    if (nowActive) scene_->objectActivated(*this);
+    else scene_->objectDeactivated(*this);
 }
 
 void SceneObject::addBehaviour(std::unique_ptr<Behaviour> b) {

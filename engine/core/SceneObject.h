@@ -119,18 +119,13 @@ namespace sb {
 template <class T>
 struct RefTarget {
     static T* find(SceneObject* o) {
-        if constexpr (std::is_same_v<T, SceneObject>)
-            return o;
-        else if constexpr (std::is_same_v<T, SceneTransform>)
-            return &o->transform();
-        else
-            return o->getComponent<T>();
+        if constexpr (std::is_same_v<T, SceneObject>) return o;
+        else if constexpr (std::is_same_v<T, SceneTransform>) return &o->transform();
+        else return o->getComponent<T>();
     }
     static const char* typeName() {
-        if constexpr (std::is_same_v<T, SceneObject>)
-            return "SceneObject";
-        else if constexpr (std::is_same_v<T, SceneTransform>)
-            return "SceneTransform";
+        if constexpr (std::is_same_v<T, SceneObject>) return "SceneObject";
+        else if constexpr (std::is_same_v<T, SceneTransform>) return "SceneTransform";
         else {
             const TypeInfo* t = TypeRegistry::findNative(std::type_index(typeid(T)));
             return t ? t->name.c_str() : "component";

@@ -53,13 +53,9 @@ Vec3 SceneTransform::lossyScale() const {
     return s;
 }
 
-void SceneTransform::setPosition(Vec3 p) {
-    setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
-}
+void SceneTransform::setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
 
-void SceneTransform::setRotation(Quat q) {
-    setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q);
-}
+void SceneTransform::setRotation(Quat q) { setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
 
 void SceneTransform::setPositionAndRotation(Vec3 p, Quat q) {
     setPosition(p);
@@ -72,10 +68,8 @@ void SceneTransform::translate(Vec3 d, bool worldSpace) {
 
 void SceneTransform::rotate(Vec3 euler, bool worldSpace) {
     Quat r = Quat::fromEuler(euler);
-    if (worldSpace)
-        setRotation(r * rotation());
-    else
-        setLocalRotation(localRotation_ * r);
+    if (worldSpace) setRotation(r * rotation());
+    else setLocalRotation(localRotation_ * r);
 }
 
 void SceneTransform::lookAt(Vec3 target, Vec3 worldUp) {

@@ -38,7 +38,7 @@ void* Task::promise_type::operator new(std::size_t size) {
         list.pop_back();
         return p;
     }
-    return ::operator new(cls * kFrameClass);
+    return ::operator new(cls* kFrameClass);
 }
 
 void Task::promise_type::operator delete(void* p, std::size_t size) noexcept {
@@ -53,8 +53,7 @@ void Task::promise_type::operator delete(void* p, std::size_t size) noexcept {
         try {
             list.push_back(p);
             return;
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     ::operator delete(p);
 }

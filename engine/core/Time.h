@@ -12,8 +12,8 @@ struct Time {
     double time = 0;              // game time since start
     double unscaledTime = 0;      // real time since start
     long long frameCount = 0;
-    int targetFrameRate = -1;     // the window's loop is capped to this; -1 means uncapped
-    bool inPhysicsStep = false;   // deltaTime is the physics step while true
+    int targetFrameRate = -1;   // the window's loop is capped to this; -1 means uncapped
+    bool inPhysicsStep = false; // deltaTime is the physics step while true
 };
 
 } // namespace sb

@@ -15,12 +15,12 @@ struct Ray {
 
 class ViewCamera : public Behaviour {
 public:
-    bool orthographic = false;     // orthographic instead of perspective projection
-    float fieldOfView = 60;        // vertical field of view, degrees (perspective)
-    float orthographicSize = 5;    // half the view height, world units (orthographic)
-    float nearClip = 0.3f;         // world units
-    float farClip = 1000;          // world units
-    float aspect = 0;              // width / height; 0 follows the screen
+    bool orthographic = false;                   // orthographic instead of perspective projection
+    float fieldOfView = 60;                      // vertical field of view, degrees (perspective)
+    float orthographicSize = 5;                  // half the view height, world units (orthographic)
+    float nearClip = 0.3f;                       // world units
+    float farClip = 1000;                        // world units
+    float aspect = 0;                            // width / height; 0 follows the screen
     ColorRgba clearColor{0.45f, 0.7f, 0.95f, 1}; // background
 
     // The main camera of `scene`, or nullptr.

@@ -46,8 +46,7 @@ MeshData convexHull(const std::vector<Vec3>& points) {
         const btConvexHullComputer::Edge* e = start->getNextEdgeOfFace();
         // Walk the face's edges from the second; each edge after it closes one fan triangle.
         while (e != start && e->getTargetVertex() != int(first)) {
-            indices.insert(indices.end(),
-                           {first, uint32_t(e->getSourceVertex()), uint32_t(e->getTargetVertex())});
+            indices.insert(indices.end(), {first, uint32_t(e->getSourceVertex()), uint32_t(e->getTargetVertex())});
             e = e->getNextEdgeOfFace();
         }
     }

@@ -22,8 +22,8 @@ struct VertexRef {
 };
 
 struct CutPoint {
-    double t;       // along the edge from its lower weld id to its higher one
-    uint32_t topo;  // weld id of the point (cut points are welded like vertices)
+    double t;      // along the edge from its lower weld id to its higher one
+    uint32_t topo; // weld id of the point (cut points are welded like vertices)
 };
 
 // One side under construction. `topoTris` mirrors the triangles with weld ids,
@@ -57,9 +57,9 @@ private:
     Vec3 n_, point_;
     SliceOptions options_;
     VertexWeld weld_{1.0f};
-    std::vector<uint32_t> weldOf_;     // source vertex -> weld id
-    std::vector<double> distance_;     // weld id -> signed distance to the plane
-    std::vector<int> side_;            // weld id -> -1, 0 (on the plane), +1; cut points 0
+    std::vector<uint32_t> weldOf_;                    // source vertex -> weld id
+    std::vector<double> distance_;                    // weld id -> signed distance to the plane
+    std::vector<int> side_;                           // weld id -> -1, 0 (on the plane), +1; cut points 0
     std::unordered_map<uint64_t, uint32_t> cutIndex_; // weld pair -> index in cuts_
     std::vector<CutPoint> cuts_;
     size_t subMeshCount_ = 0, capSubMesh_ = 0;
@@ -80,8 +80,7 @@ void Slicer::weld() {
     side_.resize(weld_.size());
     for (uint32_t w = 0; w < weld_.size(); ++w) {
         Vec3 p = weld_.position(w);
-        double d = (double(p.x) - point_.x) * n_.x + (double(p.y) - point_.y) * n_.y +
-                   (double(p.z) - point_.z) * n_.z;
+        double d = (double(p.x) - point_.x) * n_.x + (double(p.y) - point_.y) * n_.y + (double(p.z) - point_.z) * n_.z;
         distance_[w] = d;
         side_[w] = d > tol ? 1 : (d < -tol ? -1 : 0);
     }
@@ -255,8 +254,7 @@ void Slicer::cap(Piece& piece, bool facesAlongNormal) {
                 vertexOf[i] = uint32_t(m.positions.size());
                 Vec2 q = tri.points[i];
                 // Points the tessellator added (where rims cross) lie in the plane.
-                m.positions.push_back(i < pointTopo.size() ? topoPosition(pointTopo[i])
-                                                           : point_ + u * q.x + v * q.y);
+                m.positions.push_back(i < pointTopo.size() ? topoPosition(pointTopo[i]) : point_ + u * q.x + v * q.y);
                 if (!src_.uvs.empty()) m.uvs.push_back(q);
                 if (!src_.colors.empty()) m.colors.push_back(options_.capColor);
                 if (!src_.normals.empty()) m.normals.push_back(facing);

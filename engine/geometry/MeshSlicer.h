@@ -36,7 +36,6 @@ struct SliceResult {
 // warning line). A zero or non-finite normal, a non-finite point, an invalid
 // mesh, a negative or non-finite tolerance or a cap sub-mesh beyond 255 gives two
 // empty meshes and one error line.
-SliceResult slicePlane(const MeshData& mesh, Vec3 planeNormal, Vec3 planePoint,
-                       const SliceOptions& options = {});
+SliceResult slicePlane(const MeshData& mesh, Vec3 planeNormal, Vec3 planePoint, const SliceOptions& options = {});
 
 } // namespace sb

@@ -7,8 +7,8 @@
 namespace sb {
 
 struct VolumeProperties {
-    float volume = 0;  // signed: positive for outward-facing triangles
-    Vec3 centroid;     // centre of the enclosed volume
+    float volume = 0; // signed: positive for outward-facing triangles
+    Vec3 centroid;    // centre of the enclosed volume
 };
 
 // Volume and centroid of a closed mesh, summed in double precision about the

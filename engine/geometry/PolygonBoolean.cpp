@@ -21,8 +21,7 @@ bool toClipper(const std::vector<Path2D>& paths, ClipperLib::Paths& out) {
         ClipperLib::Path p;
         p.reserve(path.size());
         for (Vec2 v : path) {
-            if (!isFinite(v.x) || !isFinite(v.y) || std::fabs(v.x) > kMaxCoordinate ||
-                std::fabs(v.y) > kMaxCoordinate)
+            if (!isFinite(v.x) || !isFinite(v.y) || std::fabs(v.x) > kMaxCoordinate || std::fabs(v.y) > kMaxCoordinate)
                 return false;
             p.emplace_back(ClipperLib::cInt(std::llround(v.x / kPathBooleanStep)),
                            ClipperLib::cInt(std::llround(v.y / kPathBooleanStep)));
@@ -34,10 +33,14 @@ bool toClipper(const std::vector<Path2D>& paths, ClipperLib::Paths& out) {
 
 ClipperLib::ClipType clipType(PathOperation op) {
     switch (op) {
-    case PathOperation::Union: return ClipperLib::ctUnion;
-    case PathOperation::Difference: return ClipperLib::ctDifference;
-    case PathOperation::Intersection: return ClipperLib::ctIntersection;
-    case PathOperation::Xor: return ClipperLib::ctXor;
+    case PathOperation::Union:
+        return ClipperLib::ctUnion;
+    case PathOperation::Difference:
+        return ClipperLib::ctDifference;
+    case PathOperation::Intersection:
+        return ClipperLib::ctIntersection;
+    case PathOperation::Xor:
+        return ClipperLib::ctXor;
     }
     return ClipperLib::ctUnion;
 }
@@ -59,8 +62,7 @@ std::vector<Path2D> combinePaths(const std::vector<Path2D>& subject, const std::
         // returning false; they contribute nothing, so that is ignored.
         clipper.AddPaths(subj, ClipperLib::ptSubject, true);
         clipper.AddPaths(clp, ClipperLib::ptClip, true);
-        ok = clipper.Execute(clipType(operation), solution, ClipperLib::pftEvenOdd,
-                             ClipperLib::pftEvenOdd);
+        ok = clipper.Execute(clipType(operation), solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     } catch (const std::exception& e) {
         Log::error(std::string("combinePaths: ") + e.what() + "; nothing made");
         return result;

@@ -24,8 +24,7 @@ std::vector<Path2D> combinePaths(const std::vector<Path2D>& subject, const std::
                                  PathOperation operation);
 
 // `subject` with `clip` cut away.
-inline std::vector<Path2D> subtractPaths(const std::vector<Path2D>& subject,
-                                         const std::vector<Path2D>& clip) {
+inline std::vector<Path2D> subtractPaths(const std::vector<Path2D>& subject, const std::vector<Path2D>& clip) {
     return combinePaths(subject, clip, PathOperation::Difference);
 }
 

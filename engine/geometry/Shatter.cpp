@@ -44,8 +44,7 @@ bool planeMisses(const MeshData& piece, Vec3 n, Vec3 point) {
 
 } // namespace
 
-std::vector<MeshData> shatter(const MeshData& mesh, int cuttingSteps, uint64_t seed,
-                              const ShatterOptions& options) {
+std::vector<MeshData> shatter(const MeshData& mesh, int cuttingSteps, uint64_t seed, const ShatterOptions& options) {
     std::vector<MeshData> pieces;
     if (!mesh.valid()) {
         Log::error("shatter: the mesh has an index out of range or a broken triple; no pieces");
@@ -54,8 +53,7 @@ std::vector<MeshData> shatter(const MeshData& mesh, int cuttingSteps, uint64_t s
     if (mesh.triangleCount() == 0) return pieces;
     int steps = std::clamp(cuttingSteps, 0, kMaxSteps);
     if (steps != cuttingSteps)
-        Log::warning("shatter: " + std::to_string(cuttingSteps) + " cutting steps taken as " +
-                     std::to_string(steps));
+        Log::warning("shatter: " + std::to_string(cuttingSteps) + " cutting steps taken as " + std::to_string(steps));
 
     SliceOptions slice;
     slice.capSubMesh = options.capSubMesh >= 0 ? options.capSubMesh : int(mesh.subMeshes.size());
@@ -89,9 +87,8 @@ std::vector<MeshData> shatter(const MeshData& mesh, int cuttingSteps, uint64_t s
 
     if (steps > 0) {
         float minVolume = std::fabs(mesh.volume()) * options.minPieceFraction;
-        std::erase_if(pieces, [&](const MeshData& p) {
-            return p.triangleCount() < 4 || std::fabs(p.volume()) < minVolume;
-        });
+        std::erase_if(pieces,
+                      [&](const MeshData& p) { return p.triangleCount() < 4 || std::fabs(p.volume()) < minVolume; });
     }
     return pieces;
 }

@@ -40,8 +40,7 @@ bool samePoint(const GLdouble a[3], const GLdouble b[3]) {
     return std::fabs(a[0] - b[0]) <= tol && std::fabs(a[1] - b[1]) <= tol;
 }
 
-void GLAPIENTRY onCombine(GLdouble coords[3], void* sources[4], GLfloat weights[4], void** out,
-                          void* polygon) {
+void GLAPIENTRY onCombine(GLdouble coords[3], void* sources[4], GLfloat weights[4], void** out, void* polygon) {
     auto* state = static_cast<TessState*>(polygon);
     // GLU also "combines" vertices that merely coincide; keep the original index
     // then, so callers can map the result back onto their own vertices.
@@ -133,8 +132,7 @@ PolygonTriangulation triangulatePathsIndexed(const std::vector<Path2D>& paths) {
     gluDeleteTess(tess);
 
     if (state.error) {
-        result.error = std::string("tessellator error: ") +
-                       reinterpret_cast<const char*>(gluErrorString(state.error));
+        result.error = std::string("tessellator error: ") + reinterpret_cast<const char*>(gluErrorString(state.error));
         return result;
     }
 
@@ -185,8 +183,7 @@ MeshData triangulatePaths(const std::vector<Path2D>& paths, const TriangulateOpt
     int skipped = 0;
     for (auto& path : paths) skipped += path.size() < 3 ? 1 : 0;
     if (skipped > 0)
-        Log::warning("triangulatePaths: skipped " + std::to_string(skipped) +
-                     " path(s) with fewer than 3 points");
+        Log::warning("triangulatePaths: skipped " + std::to_string(skipped) + " path(s) with fewer than 3 points");
 
     // Only the points that triangles use become vertices.
     std::vector<uint32_t> remap(tri.points.size(), UINT32_MAX);

@@ -27,8 +27,7 @@ uint32_t VertexWeld::add(Vec3 p) {
     auto nearer = [this](float v, int64_t cell) {
         return double(v) / cellSize_ - double(cell) < 0.5 ? cell - 1 : cell + 1;
     };
-    const int64_t xs[2] = {c.x, nearer(p.x, c.x)}, ys[2] = {c.y, nearer(p.y, c.y)},
-                  zs[2] = {c.z, nearer(p.z, c.z)};
+    const int64_t xs[2] = {c.x, nearer(p.x, c.x)}, ys[2] = {c.y, nearer(p.y, c.y)}, zs[2] = {c.z, nearer(p.z, c.z)};
     float tol2 = tolerance_ * tolerance_;
     uint32_t best = UINT32_MAX;
     for (int64_t x : xs)

@@ -75,13 +75,9 @@ double AhapPattern::duration() const {
     return end;
 }
 
-float AhapPattern::intensityScaleAt(double time) const {
-    return controlAt(*this, AhapControl::Intensity, time, 1.0f);
-}
+float AhapPattern::intensityScaleAt(double time) const { return controlAt(*this, AhapControl::Intensity, time, 1.0f); }
 
-float AhapPattern::sharpnessOffsetAt(double time) const {
-    return controlAt(*this, AhapControl::Sharpness, time, 0.0f);
-}
+float AhapPattern::sharpnessOffsetAt(double time) const { return controlAt(*this, AhapControl::Sharpness, time, 0.0f); }
 
 float AhapPattern::playedIntensity(const AhapEvent& event) const {
     return clampUnit(event.intensity * intensityScaleAt(event.time));
@@ -190,8 +186,7 @@ private:
     }
 
     bool inRange(double v, double lo, double hi, const std::string& where) {
-        if (v < lo || v > hi)
-            return fail(where, num(v) + " is outside " + num(lo) + ".." + num(hi));
+        if (v < lo || v > hi) return fail(where, num(v) + " is outside " + num(lo) + ".." + num(hi));
         return true;
     }
 
@@ -199,13 +194,11 @@ private:
 
     bool readEntry(const json& entry, const std::string& where, AhapPattern& out) {
         if (!entry.is_object()) return fail(where, "is not an object");
-        if (entry.size() != 1)
-            return fail(where, "must hold exactly one of Event, Parameter, ParameterCurve");
+        if (entry.size() != 1) return fail(where, "must hold exactly one of Event, Parameter, ParameterCurve");
         if (auto it = entry.find("Event"); it != entry.end()) return readEvent(*it, where + ".Event", out);
         if (auto it = entry.find("ParameterCurve"); it != entry.end())
             return readCurve(*it, where + ".ParameterCurve", out);
-        if (auto it = entry.find("Parameter"); it != entry.end())
-            return readParameter(*it, where + ".Parameter", out);
+        if (auto it = entry.find("Parameter"); it != entry.end()) return readParameter(*it, where + ".Parameter", out);
         return fail(where, "has unknown key \"" + entry.begin().key() + "\"");
     }
 
@@ -236,15 +229,13 @@ private:
                 return fail(where + ".EventDuration", "must be above 0");
             if (event.duration < 0) return fail(where + ".EventDuration", "is negative");
             if (event.type == AhapEventType::Continuous && event.duration > AhapLimits::kMaxEventSeconds)
-                return fail(where + ".EventDuration", "is longer than " +
-                                                          num(AhapLimits::kMaxEventSeconds) + " s");
+                return fail(where + ".EventDuration", "is longer than " + num(AhapLimits::kMaxEventSeconds) + " s");
         } else if (event.type == AhapEventType::Continuous) {
             return fail(where, "is HapticContinuous but has no EventDuration");
         }
         // A transient's duration means nothing to the device.
         if (event.type == AhapEventType::Transient) event.duration = 0;
-        if (event.time + event.duration > AhapLimits::kMaxSeconds)
-            return fail(where, "ends past " + secondsLimit());
+        if (event.time + event.duration > AhapLimits::kMaxSeconds) return fail(where, "ends past " + secondsLimit());
         if (ev.contains("EventParameters") && !readEventParameters(ev.at("EventParameters"), where, event))
             return false;
         out.events.push_back(event);
@@ -262,8 +253,8 @@ private:
             if (!onlyKeys(p, at, {"ParameterID", "ParameterValue"})) return false;
             std::string id;
             if (!parameterId(p, at, id)) return false;
-            auto known = std::find_if(std::begin(kEventParams), std::end(kEventParams),
-                                      [&](const char* k) { return id == k; });
+            auto known =
+                std::find_if(std::begin(kEventParams), std::end(kEventParams), [&](const char* k) { return id == k; });
             if (known == std::end(kEventParams))
                 return fail(at + ".ParameterID", "\"" + id + "\" is not a haptic event parameter");
             std::size_t index = std::size_t(known - std::begin(kEventParams));
@@ -394,8 +385,7 @@ int nestingDepth(std::string_view text) {
 
 } // namespace
 
-std::optional<AhapPattern> parseAhapDocument(std::string_view name, const nlohmann::json& doc,
-                                             std::string* error) {
+std::optional<AhapPattern> parseAhapDocument(std::string_view name, const nlohmann::json& doc, std::string* error) {
     try {
         AhapPattern pattern;
         Reader reader;
@@ -409,12 +399,12 @@ std::optional<AhapPattern> parseAhapDocument(std::string_view name, const nlohma
 
 std::optional<AhapPattern> parseAhap(std::string_view name, std::string_view text, std::string* error) {
     if (text.size() > AhapLimits::kMaxTextBytes)
-        return refuse(name, "text is " + std::to_string(text.size()) + " bytes, more than " +
-                                std::to_string(AhapLimits::kMaxTextBytes),
+        return refuse(name,
+                      "text is " + std::to_string(text.size()) + " bytes, more than " +
+                          std::to_string(AhapLimits::kMaxTextBytes),
                       error);
     if (nestingDepth(text) > AhapLimits::kMaxDepth)
-        return refuse(name, "JSON is nested deeper than " + std::to_string(AhapLimits::kMaxDepth) + " levels",
-                      error);
+        return refuse(name, "JSON is nested deeper than " + std::to_string(AhapLimits::kMaxDepth) + " levels", error);
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());

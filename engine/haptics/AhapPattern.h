@@ -24,11 +24,11 @@ enum class AhapEventType { Transient, Continuous };
 const char* ahapEventTypeName(AhapEventType type);
 
 struct AhapEvent {
-    double time = 0;                 // seconds from the pattern's start
+    double time = 0; // seconds from the pattern's start
     AhapEventType type = AhapEventType::Transient;
-    double duration = 0;             // seconds; continuous events only, > 0
-    float intensity = 1.0f;          // HapticIntensity, 0..1; 1 when not given
-    float sharpness = 0.5f;          // HapticSharpness, 0..1; 0.5 when not given
+    double duration = 0;    // seconds; continuous events only, > 0
+    float intensity = 1.0f; // HapticIntensity, 0..1; 1 when not given
+    float sharpness = 0.5f; // HapticSharpness, 0..1; 0.5 when not given
 };
 
 // The two controls that change how the events feel.
@@ -38,7 +38,7 @@ enum class AhapControl {
 };
 
 struct AhapControlPoint {
-    double time = 0;   // seconds from the curve's start, not decreasing
+    double time = 0; // seconds from the curve's start, not decreasing
     float value = 0;
 };
 
@@ -59,9 +59,9 @@ struct AhapParameter {
 
 struct AhapPattern {
     double version = 1.0;
-    std::vector<AhapEvent> events;          // sorted by time, file order kept on ties
-    std::vector<AhapCurve> curves;          // sorted by start time
-    std::vector<AhapParameter> parameters;  // sorted by time
+    std::vector<AhapEvent> events;         // sorted by time, file order kept on ties
+    std::vector<AhapCurve> curves;         // sorted by start time
+    std::vector<AhapParameter> parameters; // sorted by time
     int ignoredEntries = 0;
 
     // Time of the last thing that happens: the end of the last continuous
@@ -82,18 +82,17 @@ struct AhapPattern {
 // Limits that keep a bad file from costing more than a pattern ever needs.
 struct AhapLimits {
     static constexpr std::size_t kMaxTextBytes = 1024 * 1024;
-    static constexpr std::size_t kMaxEntries = 10000;       // items of "Pattern"
-    static constexpr std::size_t kMaxCurvePoints = 1024;    // per curve
-    static constexpr int kMaxDepth = 16;                    // JSON nesting
-    static constexpr double kMaxSeconds = 60.0;             // any time or end time
-    static constexpr double kMaxEventSeconds = 30.0;        // one continuous event
+    static constexpr std::size_t kMaxEntries = 10000;    // items of "Pattern"
+    static constexpr std::size_t kMaxCurvePoints = 1024; // per curve
+    static constexpr int kMaxDepth = 16;                 // JSON nesting
+    static constexpr double kMaxSeconds = 60.0;          // any time or end time
+    static constexpr double kMaxEventSeconds = 30.0;     // one continuous event
 };
 
 // Parses and checks an AHAP text. On success returns the pattern. On refusal
 // logs exactly one error line through Log::error naming `name` and the reason,
 // stores the reason in `error` when given, and returns nothing. Never throws.
-std::optional<AhapPattern> parseAhap(std::string_view name, std::string_view text,
-                                     std::string* error = nullptr);
+std::optional<AhapPattern> parseAhap(std::string_view name, std::string_view text, std::string* error = nullptr);
 
 // The same for a document already parsed (a pattern embedded in scene data).
 // A separate name, since a JSON value converts from text.

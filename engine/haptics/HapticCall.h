@@ -28,16 +28,16 @@ const char* hapticCallName(HapticCallKind kind);
 
 struct HapticCall {
     HapticCallKind kind = HapticCallKind::Preset;
-    double time = 0;                 // library clock when it happened, seconds
-    HapticPreset preset = HapticPreset::None;          // Preset
-    float intensity = 0;             // Transient, TransientPattern, PatternEvent, Continuous*
-    float sharpness = 0;             // same
-    double duration = 0;             // Pattern (its length), ContinuousStart, continuous PatternEvent
-    std::string pattern;             // Pattern, TransientPattern ("transient"), PatternEvent
+    double time = 0;                          // library clock when it happened, seconds
+    HapticPreset preset = HapticPreset::None; // Preset
+    float intensity = 0;                      // Transient, TransientPattern, PatternEvent, Continuous*
+    float sharpness = 0;                      // same
+    double duration = 0;                      // Pattern (its length), ContinuousStart, continuous PatternEvent
+    std::string pattern;                      // Pattern, TransientPattern ("transient"), PatternEvent
     AhapEventType eventType = AhapEventType::Transient; // PatternEvent
-    double at = 0;                   // PatternEvent: its time within the pattern
-    bool ignored = false;            // the call changed nothing that plays
-    bool refused = false;            // Pattern: the text was refused, nothing plays
+    double at = 0;                                      // PatternEvent: its time within the pattern
+    bool ignored = false;                               // the call changed nothing that plays
+    bool refused = false;                               // Pattern: the text was refused, nothing plays
 };
 
 } // namespace sb

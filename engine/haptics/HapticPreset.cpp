@@ -4,7 +4,7 @@ namespace sb {
 
 namespace {
 constexpr const char* kNames[kHapticPresetCount] = {
-    "selection",    "success",      "warning",      "failure",     "light_impact",
+    "selection",     "success",      "warning",      "failure",     "light_impact",
     "medium_impact", "heavy_impact", "rigid_impact", "soft_impact", "none",
 };
 } // namespace

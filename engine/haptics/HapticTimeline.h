@@ -15,12 +15,12 @@ namespace sb {
 
 // One event of a playing pattern whose time has come.
 struct PlayedHapticEvent {
-    std::string_view pattern;   // name the pattern was started with
+    std::string_view pattern; // name the pattern was started with
     AhapEventType type = AhapEventType::Transient;
-    double at = 0;              // the event's time within its pattern, seconds
-    float intensity = 0;        // with the pattern's controls applied, 0..1
-    float sharpness = 0;        // with the pattern's controls applied, 0..1
-    double duration = 0;        // continuous events only
+    double at = 0;       // the event's time within its pattern, seconds
+    float intensity = 0; // with the pattern's controls applied, 0..1
+    float sharpness = 0; // with the pattern's controls applied, 0..1
+    double duration = 0; // continuous events only
 };
 
 class HapticTimeline {

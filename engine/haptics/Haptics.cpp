@@ -12,15 +12,21 @@ namespace sb {
 
 const char* hapticCallName(HapticCallKind kind) {
     switch (kind) {
-    case HapticCallKind::Preset: return "preset";
-    case HapticCallKind::Transient: return "transient";
+    case HapticCallKind::Preset:
+        return "preset";
+    case HapticCallKind::Transient:
+        return "transient";
     case HapticCallKind::Pattern:
     case HapticCallKind::TransientPattern:
-    case HapticCallKind::PatternEvent: return "pattern";
-    case HapticCallKind::ContinuousStart: return "continuous_start";
-    case HapticCallKind::ContinuousUpdate: return "continuous_update";
+    case HapticCallKind::PatternEvent:
+        return "pattern";
+    case HapticCallKind::ContinuousStart:
+        return "continuous_start";
+    case HapticCallKind::ContinuousUpdate:
+        return "continuous_update";
     case HapticCallKind::StopContinuous:
-    case HapticCallKind::StopAll: return "stop";
+    case HapticCallKind::StopAll:
+        return "stop";
     }
     return "preset";
 }
@@ -38,8 +44,12 @@ nlohmann::json traceFields(const HapticCall& c) {
         f["sharpness"] = shown(c.sharpness);
     };
     switch (c.kind) {
-    case HapticCallKind::Preset: f["preset"] = hapticPresetName(c.preset); break;
-    case HapticCallKind::Transient: feel(); break;
+    case HapticCallKind::Preset:
+        f["preset"] = hapticPresetName(c.preset);
+        break;
+    case HapticCallKind::Transient:
+        feel();
+        break;
     case HapticCallKind::Pattern:
         f["pattern"] = c.pattern;
         if (!c.refused) f["duration"] = shown(c.duration);
@@ -59,9 +69,15 @@ nlohmann::json traceFields(const HapticCall& c) {
         feel();
         f["duration"] = shown(c.duration);
         break;
-    case HapticCallKind::ContinuousUpdate: feel(); break;
-    case HapticCallKind::StopContinuous: f["scope"] = "continuous"; break;
-    case HapticCallKind::StopAll: f["scope"] = "all"; break;
+    case HapticCallKind::ContinuousUpdate:
+        feel();
+        break;
+    case HapticCallKind::StopContinuous:
+        f["scope"] = "continuous";
+        break;
+    case HapticCallKind::StopAll:
+        f["scope"] = "all";
+        break;
     }
     if (c.ignored) f["ignored"] = true;
     if (c.refused) f["refused"] = true;
@@ -132,9 +148,7 @@ bool Haptics::playPattern(std::string_view name, std::string_view ahapText) {
     return startPattern(name, std::move(*pattern));
 }
 
-bool Haptics::playPattern(std::string_view name, AhapPattern pattern) {
-    return startPattern(name, std::move(pattern));
-}
+bool Haptics::playPattern(std::string_view name, AhapPattern pattern) { return startPattern(name, std::move(pattern)); }
 
 bool Haptics::startPattern(std::string_view name, AhapPattern pattern) {
     HapticCall call;

@@ -4,9 +4,12 @@ namespace sb {
 
 const char* hapticsPlatformName(HapticsPlatform platform) {
     switch (platform) {
-    case HapticsPlatform::Desktop: return "desktop";
-    case HapticsPlatform::Ios: return "ios";
-    case HapticsPlatform::Android: return "android";
+    case HapticsPlatform::Desktop:
+        return "desktop";
+    case HapticsPlatform::Ios:
+        return "ios";
+    case HapticsPlatform::Android:
+        return "android";
     }
     return "desktop";
 }

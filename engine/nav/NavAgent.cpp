@@ -105,9 +105,7 @@ void NavAgent::setNextPosition(Vec3 position) {
     if (inWorld()) system_->world().setPosition(id_, position);
 }
 
-Vec3 NavAgent::nextPosition() const {
-    return inWorld() ? system_->world().nextPosition(id_) : transform().position();
-}
+Vec3 NavAgent::nextPosition() const { return inWorld() ? system_->world().nextPosition(id_) : transform().position(); }
 
 Vec3 NavAgent::velocity() const { return inWorld() ? system_->world().velocity(id_) : Vec3{}; }
 

@@ -94,8 +94,8 @@ private:
     NavSystem* system_ = nullptr;
     NavAgentId id_;
     NavAgentSettings applied_;
-    Vec3 written_;           // object position as the agent last left it
-    Vec3 wanted_;            // the destination asked for
+    Vec3 written_; // object position as the agent last left it
+    Vec3 wanted_;  // the destination asked for
     bool hasWanted_ = false;
 };
 

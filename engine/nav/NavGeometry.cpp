@@ -20,8 +20,7 @@ float cross2(Vec3 o, Vec3 a, Vec3 b) { return (a.x - o.x) * (b.z - o.z) - (a.z -
 
 // Convex hull of points on the x/z plane (monotone chain); collinear points dropped.
 std::vector<Vec3> convexOutline(std::vector<Vec3> points) {
-    std::sort(points.begin(), points.end(),
-              [](Vec3 a, Vec3 b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+    std::sort(points.begin(), points.end(), [](Vec3 a, Vec3 b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
     std::vector<Vec3> hull(points.size() * 2);
     size_t k = 0;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -42,8 +41,7 @@ void NavGeometry::fail(std::string text) {
     if (problem_.empty()) problem_ = std::move(text);
 }
 
-void NavGeometry::addTriangles(std::span<const Vec3> positions, std::span<const uint32_t> indices,
-                               bool walkable) {
+void NavGeometry::addTriangles(std::span<const Vec3> positions, std::span<const uint32_t> indices, bool walkable) {
     if (indices.size() % 3 != 0) {
         fail("index count " + std::to_string(indices.size()) + " is not a multiple of 3");
         return;

@@ -23,8 +23,7 @@ class NavGeometry {
 public:
     // Adds triangles given in world space; `indices` refer to `positions`.
     // Non-walkable triangles block the way but are never walked on.
-    void addTriangles(std::span<const Vec3> positions, std::span<const uint32_t> indices,
-                      bool walkable = true);
+    void addTriangles(std::span<const Vec3> positions, std::span<const uint32_t> indices, bool walkable = true);
     // Adds every sub-mesh of `mesh` placed by `localToWorld`. A mirroring
     // transform keeps the faces facing outwards.
     void addMesh(const MeshData& mesh, const Mat4& localToWorld, bool walkable = true);

@@ -42,7 +42,8 @@ struct RecastFree {
     void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
-template <class T> using RecastPtr = std::unique_ptr<T, RecastFree>;
+template <class T>
+using RecastPtr = std::unique_ptr<T, RecastFree>;
 
 bool positive(float v) { return isFinite(v) && v > 0; }
 
@@ -131,8 +132,8 @@ bool Build::configure() {
 
 bool Build::rasterise() {
     solid_.reset(rcAllocHeightfield());
-    if (!solid_ || !rcCreateHeightfield(&ctx_, *solid_, cfg_.width, cfg_.height, cfg_.bmin, cfg_.bmax, cfg_.cs,
-                                        cfg_.ch))
+    if (!solid_ ||
+        !rcCreateHeightfield(&ctx_, *solid_, cfg_.width, cfg_.height, cfg_.bmin, cfg_.bmax, cfg_.cs, cfg_.ch))
         return fail("out of memory for the height field");
     const int nv = static_cast<int>(geo_.positions().size());
     const int nt = static_cast<int>(geo_.triangleCount());
@@ -140,8 +141,7 @@ bool Build::rasterise() {
     rcMarkWalkableTriangles(&ctx_, cfg_.walkableSlopeAngle, verts_.data(), nv, tris_.data(), nt, areas.data());
     for (int i = 0; i < nt; ++i)
         if (!geo_.walkable()[i]) areas[i] = RC_NULL_AREA;
-    if (!rcRasterizeTriangles(&ctx_, verts_.data(), nv, tris_.data(), areas.data(), nt, *solid_,
-                              cfg_.walkableClimb))
+    if (!rcRasterizeTriangles(&ctx_, verts_.data(), nv, tris_.data(), areas.data(), nt, *solid_, cfg_.walkableClimb))
         return fail("rasterising the triangles failed");
     // Drop what an agent cannot stand on: low obstacles it would step over stay
     // walkable, ledges and spots without headroom go.
@@ -166,8 +166,7 @@ bool Build::regions() {
         const float low = b.minY - set_.agentMaxClimb;
         const float high = b.keepTop ? b.maxY - set_.agentMaxClimb - cfg_.ch : b.maxY;
         if (high < low) continue;
-        rcMarkConvexPolyArea(&ctx_, outline.data(), static_cast<int>(b.outline.size()), low, high, RC_NULL_AREA,
-                             *chf_);
+        rcMarkConvexPolyArea(&ctx_, outline.data(), static_cast<int>(b.outline.size()), low, high, RC_NULL_AREA, *chf_);
     }
     if (!rcErodeWalkableArea(&ctx_, cfg_.walkableRadius, *chf_)) return fail("eroding the walkable area failed");
     if (!rcBuildDistanceField(&ctx_, *chf_)) return fail("building the distance field failed");
@@ -178,16 +177,15 @@ bool Build::regions() {
 
 bool Build::polygons() {
     contours_.reset(rcAllocContourSet());
-    if (!contours_ ||
-        !rcBuildContours(&ctx_, *chf_, cfg_.maxSimplificationError, cfg_.maxEdgeLen, *contours_))
+    if (!contours_ || !rcBuildContours(&ctx_, *chf_, cfg_.maxSimplificationError, cfg_.maxEdgeLen, *contours_))
         return fail("tracing contours failed");
     pmesh_.reset(rcAllocPolyMesh());
     if (!pmesh_ || !rcBuildPolyMesh(&ctx_, *contours_, cfg_.maxVertsPerPoly, *pmesh_))
         return fail("building polygons failed");
     if (pmesh_->npolys == 0) return fail("no walkable surface");
     dmesh_.reset(rcAllocPolyMeshDetail());
-    if (!dmesh_ || !rcBuildPolyMeshDetail(&ctx_, *pmesh_, *chf_, cfg_.detailSampleDist,
-                                          cfg_.detailSampleMaxError, *dmesh_))
+    if (!dmesh_ ||
+        !rcBuildPolyMeshDetail(&ctx_, *pmesh_, *chf_, cfg_.detailSampleDist, cfg_.detailSampleMaxError, *dmesh_))
         return fail("building the height detail failed");
     for (int i = 0; i < pmesh_->npolys; ++i) pmesh_->flags[i] = pmesh_->areas[i] == RC_NULL_AREA ? 0 : kNavWalkFlag;
     return true;

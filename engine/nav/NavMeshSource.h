@@ -28,10 +28,10 @@ inline const std::array<const char*, 2>& enumNames(NavSourceShape) { return kNav
 
 class NavMeshSource : public Behaviour {
 public:
-    NavArea area = NavArea::Walkable;        // walked on, or gone around
+    NavArea area = NavArea::Walkable; // walked on, or gone around
     NavSourceShape shape = NavSourceShape::Box;
-    Vec3 size{1, 1, 1};                      // Box: full extents, local units
-    Vec3 center;                             // Box: local offset of the box's centre
+    Vec3 size{1, 1, 1}; // Box: full extents, local units
+    Vec3 center;        // Box: local offset of the box's centre
 
     void onEnable() override;
     void onDisable() override;

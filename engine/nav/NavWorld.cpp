@@ -109,9 +109,7 @@ NavWorld::Impl::Agent* NavWorld::Impl::find(NavAgentId id) {
     return a.used && a.generation == id.generation ? &a : nullptr;
 }
 
-const NavWorld::Impl::Agent* NavWorld::Impl::find(NavAgentId id) const {
-    return const_cast<Impl*>(this)->find(id);
-}
+const NavWorld::Impl::Agent* NavWorld::Impl::find(NavAgentId id) const { return const_cast<Impl*>(this)->find(id); }
 
 const dtCrowdAgent* NavWorld::Impl::crowdAgent(const Agent& a) const {
     return a.crowdIndex >= 0 && crowd ? crowd->getAgent(a.crowdIndex) : nullptr;
@@ -189,8 +187,7 @@ bool NavWorld::Impl::requestDestination(Agent& a, Vec3 target) {
     if (!ref) return refuse(a, target, "is off the navigation mesh");
     // Islands are known from the build, so an unreachable target is refused at
     // once rather than walked towards as far as the mesh allows.
-    if (m.islandOf(ref) != m.islandOf(ag->corridor.getFirstPoly()))
-        return refuse(a, target, "cannot be reached");
+    if (m.islandOf(ref) != m.islandOf(ag->corridor.getFirstPoly())) return refuse(a, target, "cannot be reached");
     const float pos[3] = {snapped.x, snapped.y, snapped.z};
     if (!crowd->requestMoveTarget(a.crowdIndex, ref, pos)) return refuse(a, target, "was refused by the crowd");
     a.refused = false;

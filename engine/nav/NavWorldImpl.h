@@ -23,13 +23,13 @@ struct NavWorld::Impl {
         bool used = false;
         uint32_t generation = 0;
         bool enabled = true;
-        int crowdIndex = -1;     // -1: not in the crowd (disabled, off the mesh, no mesh)
+        int crowdIndex = -1; // -1: not in the crowd (disabled, off the mesh, no mesh)
         NavAgentSettings settings;
-        Vec3 position;           // where the object is (see NavWorld.h)
-        Vec3 next;               // the agent's own position while not in the crowd
+        Vec3 position; // where the object is (see NavWorld.h)
+        Vec3 next;     // the agent's own position while not in the crowd
         Goal goal = Goal::None;
-        Vec3 requested;          // destination as asked for
-        Vec3 target;             // ... and as found on the mesh
+        Vec3 requested; // destination as asked for
+        Vec3 target;    // ... and as found on the mesh
         dtPolyRef targetRef = 0;
         bool offMeshLogged = false;
         // The last refused destination, so that asking again does not log again.

@@ -59,8 +59,7 @@ bool NavWorld::hasPath(NavAgentId id) const {
     const Impl::Agent* a = impl_->find(id);
     const dtCrowdAgent* ag = a ? impl_->crowdAgent(*a) : nullptr;
     if (!ag || a->goal != Impl::Goal::Moving) return false;
-    return ag->targetState == DT_CROWDAGENT_TARGET_VALID ||
-           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+    return ag->targetState == DT_CROWDAGENT_TARGET_VALID || ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
@@ -78,9 +77,9 @@ float NavWorld::remainingDistance(NavAgentId id) const {
     // a straight line.
     const dtPathCorridor& corridor = ag->corridor;
     int count = 0;
-    const dtStatus status = w.mesh.impl()->query->findStraightPath(
-        ag->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), w.straightPath.data(), nullptr,
-        nullptr, &count, kMaxStraightPath);
+    const dtStatus status = w.mesh.impl()->query->findStraightPath(ag->npos, corridor.getTarget(), corridor.getPath(),
+                                                                   corridor.getPathCount(), w.straightPath.data(),
+                                                                   nullptr, nullptr, &count, kMaxStraightPath);
     if (dtStatusFailed(status) || count == 0) return dtVdist(ag->npos, target);
     float length = 0;
     for (int i = 1; i < count; ++i) length += dtVdist(&w.straightPath[(i - 1) * 3], &w.straightPath[i * 3]);

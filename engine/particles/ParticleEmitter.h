@@ -47,11 +47,11 @@ public:
     float rateOverTime = 10;                  // particles per second while emitting
     std::vector<ParticleBurst> bursts;        // at times within each cycle
     ParticleShape shape = ParticleShape::Cone;
-    float shapeRadius = 1;                    // sphere radius; cone base radius
-    float shapeAngle = 25;                    // cone half-angle, degrees (0..90), around the object's forward (+Z)
+    float shapeRadius = 1; // sphere radius; cone base radius
+    float shapeAngle = 25; // cone half-angle, degrees (0..90), around the object's forward (+Z)
     ParticleSpace simulationSpace = ParticleSpace::Local; // local: particles move with the object
-    int maxParticles = 1000;                  // live particles at most
-    int seed = 0;                             // 0: drawn from the engine's random numbers
+    int maxParticles = 1000;                              // live particles at most
+    int seed = 0;                                         // 0: drawn from the engine's random numbers
 
     // Creation: checks the fields (bad values are logged and clamped) and sizes the
     // particle store.
@@ -100,7 +100,7 @@ private:
     std::vector<Particle> particles_;
     std::mt19937 rng_;
     double cycleTime_ = 0;
-    double rateCarry_ = 0;   // fractional particles owed by the rate
+    double rateCarry_ = 0; // fractional particles owed by the rate
     bool emitting_ = false;
     bool cycleStart_ = true; // the next emission span includes its start (bursts at 0)
     bool seeded_ = false;

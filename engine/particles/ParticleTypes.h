@@ -42,13 +42,13 @@ inline const std::array<const char*, 2>& enumNames(ParticleSpace) {
 // One live particle, as the renderer draws it: a camera-facing quad of edge `size`
 // centred on `position`, tinted `color`, turned `rotation` degrees about the view axis.
 struct Particle {
-    Vec3 position;        // in the emitter's simulation space (see ParticleEmitter::worldPosition)
-    Vec3 velocity;        // units per second, same space
-    ColorRgba color;      // start colour × colour over life, now
-    float size = 1;       // start size × size over life, now
-    float rotation = 0;   // degrees
-    float age = 0;        // seconds since emission
-    float lifetime = 1;   // seconds it lives
+    Vec3 position;      // in the emitter's simulation space (see ParticleEmitter::worldPosition)
+    Vec3 velocity;      // units per second, same space
+    ColorRgba color;    // start colour × colour over life, now
+    float size = 1;     // start size × size over life, now
+    float rotation = 0; // degrees
+    float age = 0;      // seconds since emission
+    float lifetime = 1; // seconds it lives
     ColorRgba startColor;
     float startSize = 1;
     float rotationSpeed = 0; // degrees per second

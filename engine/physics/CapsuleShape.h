@@ -11,10 +11,10 @@ inline const std::array<const char*, 3>& enumNames(CapsuleAxis) { return kCapsul
 
 class CapsuleShape : public Collider3D {
 public:
-    float radius = 0.5f;                     // local units
-    float height = 2;                        // full height, caps included; at least 2 × radius
-    CapsuleAxis direction = CapsuleAxis::Y;  // the long axis, in the object's space
-    Vec3 center;                             // local offset of the centre
+    float radius = 0.5f;                    // local units
+    float height = 2;                       // full height, caps included; at least 2 × radius
+    CapsuleAxis direction = CapsuleAxis::Y; // the long axis, in the object's space
+    Vec3 center;                            // local offset of the centre
 
     Kind kind() const override { return Kind::Capsule; }
     ShapeParams shapeParams() const override;

@@ -193,8 +193,8 @@ void ClothSim::step(float dt, Vec3 gravity) {
         }
         Vec3 a = steadyLocal;
         if (gusts)
-            a += toLocal({random() * randomAcceleration.x, random() * randomAcceleration.y,
-                          random() * randomAcceleration.z});
+            a += toLocal(
+                {random() * randomAcceleration.x, random() * randomAcceleration.y, random() * randomAcceleration.z});
         Vec3 x = positions_[i];
         Vec3 next = x + (x - previous_[i]) * keep + a * (dt * dt);
         previous_[i] = x;

@@ -37,15 +37,15 @@ struct FieldCodec<ClothCoefficient> {
 
 class ClothSim : public Behaviour {
 public:
-    float stretchingStiffness = 1;     // 0..1, how hard the edges keep their length
-    float bendingStiffness = 0;        // 0..1, how hard neighbouring triangles keep their angle
-    float worldVelocityScale = 0.5f;   // 0..1, how much the object's own motion makes the cloth trail
-    float worldAccelerationScale = 1;  // 0..1, how much the object's acceleration swings the cloth
-    Vec3 randomAcceleration;           // world units/s², a random extra per particle and step (wind-like)
-    Vec3 externalAcceleration;         // world units/s², e.g. a steady wind
-    bool useGravity = true;            // the world's gravity acts on the free particles
-    float damping = 0;                 // 0..1, share of the particle speed lost per step
-    int solverIterations = 4;          // constraint passes per step, 1..16
+    float stretchingStiffness = 1;    // 0..1, how hard the edges keep their length
+    float bendingStiffness = 0;       // 0..1, how hard neighbouring triangles keep their angle
+    float worldVelocityScale = 0.5f;  // 0..1, how much the object's own motion makes the cloth trail
+    float worldAccelerationScale = 1; // 0..1, how much the object's acceleration swings the cloth
+    Vec3 randomAcceleration;          // world units/s², a random extra per particle and step (wind-like)
+    Vec3 externalAcceleration;        // world units/s², e.g. a steady wind
+    bool useGravity = true;           // the world's gravity acts on the free particles
+    float damping = 0;                // 0..1, share of the particle speed lost per step
+    int solverIterations = 4;         // constraint passes per step, 1..16
 
     void onEnable() override;
     void onDisable() override;
@@ -83,10 +83,10 @@ private:
     void restartMotion();
 
     PhysicsWorld* world_ = nullptr;
-    std::vector<Vec3> rest_;       // place on the mesh, local
-    std::vector<Vec3> normals_;    // mesh normal per particle, local
-    std::vector<Vec3> positions_;  // current, local
-    std::vector<Vec3> previous_;   // last step, local
+    std::vector<Vec3> rest_;      // place on the mesh, local
+    std::vector<Vec3> normals_;   // mesh normal per particle, local
+    std::vector<Vec3> positions_; // current, local
+    std::vector<Vec3> previous_;  // last step, local
     std::vector<ClothCoefficient> coefficients_;
     std::vector<Constraint> stretch_;
     std::vector<Constraint> bend_;

@@ -36,8 +36,8 @@ void Collider3D::bounds(Vec3& min, Vec3& max) const {
     Vec3 half = (hi - lo) * 0.5f;
     Vec3 extent;
     for (int row = 0; row < 3; ++row)
-        extent[row] = std::fabs(m.at(row, 0)) * half.x + std::fabs(m.at(row, 1)) * half.y +
-                      std::fabs(m.at(row, 2)) * half.z;
+        extent[row] =
+            std::fabs(m.at(row, 0)) * half.x + std::fabs(m.at(row, 1)) * half.y + std::fabs(m.at(row, 2)) * half.z;
     min = centre - extent;
     max = centre + extent;
 }
@@ -54,8 +54,6 @@ Vec3 Collider3D::boundsSize() const {
     return hi - lo;
 }
 
-RigidBody3D* Collider3D::attachedBody() const {
-    return state_ && state_->body ? state_->body->owner : nullptr;
-}
+RigidBody3D* Collider3D::attachedBody() const { return state_ && state_->body ? state_->body->owner : nullptr; }
 
 } // namespace sb

@@ -7,7 +7,7 @@ namespace sb {
 
 class HingeJoint3D : public Joint3D {
 public:
-    Vec3 axis{1, 0, 0};   // own object's local space
+    Vec3 axis{1, 0, 0}; // own object's local space
     bool useLimits = false;
     float minAngle = -90; // degrees, with useLimits
     float maxAngle = 90;  // degrees, with useLimits

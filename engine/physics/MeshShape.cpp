@@ -4,9 +4,7 @@
 
 namespace sb {
 
-SB_REGISTER(MeshShape, Collider3D) {
-    t.field("convex", &MeshShape::convex);
-}
+SB_REGISTER(MeshShape, Collider3D) { t.field("convex", &MeshShape::convex); }
 
 Collider3D::ShapeParams MeshShape::shapeParams() const {
     return {convex ? 1.0f : 0.0f, float(version_), 0, 0, 0, 0, 0, 0};
@@ -19,7 +17,8 @@ void MeshShape::setMesh(const MeshData& mesh) {
     bool finitePositions = true;
     for (Vec3 p : mesh.positions) finitePositions = finitePositions && p.isFinite();
     if (!mesh.valid() || mesh.positions.empty() || !finitePositions) {
-        Log::error("physics: \"" + object().path() + "\": MeshShape was given an empty or broken mesh; it has no shape");
+        Log::error("physics: \"" + object().path() +
+                   "\": MeshShape was given an empty or broken mesh; it has no shape");
         mesh_ = MeshData{};
         return;
     }

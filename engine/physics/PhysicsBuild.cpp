@@ -71,17 +71,17 @@ bool PhysicsWorld::Internals::collidersMeet(const ColliderState& a, const Collid
 bool PhysicsWorld::Internals::proxiesMeet(const Proxy& a, const Proxy& b) const {
     BodyState* ba = a.body;
     BodyState* bb = b.body;
-    if (!ba && !bb) return false;           // two static things
-    if (ba && ba == bb) return false;       // a body and its own triggers
+    if (!ba && !bb) return false;     // two static things
+    if (ba && ba == bb) return false; // a body and its own triggers
     bool ta = isTriggerProxy(a), tb = isTriggerProxy(b);
     if (!ta && !tb) {
         bool da = a.kind == ProxyKind::Body && !ba->kinematic;
         bool db = b.kind == ProxyKind::Body && !bb->kinematic;
-        if (!da && !db) return false;       // kinematic and static things push nothing
+        if (!da && !db) return false; // kinematic and static things push nothing
     }
     if (a.kind == ProxyKind::Body && b.kind == ProxyKind::Body &&
         (!ba->body->checkCollideWith(bb->body.get()) || !bb->body->checkCollideWith(ba->body.get())))
-        return false;                       // joined without enableCollision
+        return false; // joined without enableCollision
     // Compound bodies stand for several colliders: their children are sorted out one
     // shape pair at a time.
     return !a.collider || !b.collider || collidersMeet(*a.collider, *b.collider);
@@ -156,12 +156,9 @@ void PhysicsWorld::Internals::buildShape(ColliderState& c) {
         float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
         float r = std::max(std::fabs(cap.radius) * across, kMinExtent);
         float cylinder = std::max(0.0f, std::fabs(cap.height) * along - 2 * r);
-        if (axis == 0)
-            c.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-        else if (axis == 1)
-            c.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-        else
-            c.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        if (axis == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+        else if (axis == 1) c.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        else c.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
         break;
     }
     case Collider3D::Kind::Mesh: {
@@ -191,8 +188,8 @@ void PhysicsWorld::Internals::buildShape(ColliderState& c) {
             }
             c.meshIndices.assign(idx.begin(), idx.end());
             c.meshArrays = std::make_unique<btTriangleIndexVertexArray>(
-                int(c.meshIndices.size() / 3), c.meshIndices.data(), int(3 * sizeof(int)),
-                int(mesh.positions.size()), c.meshVertices.data(), int(3 * sizeof(btScalar)));
+                int(c.meshIndices.size() / 3), c.meshIndices.data(), int(3 * sizeof(int)), int(mesh.positions.size()),
+                c.meshVertices.data(), int(3 * sizeof(btScalar)));
             c.shape = std::make_unique<btBvhTriangleMeshShape>(c.meshArrays.get(), true);
         }
         break;
@@ -396,12 +393,9 @@ void PhysicsWorld::Internals::rebuildBody(BodyState& b) {
     r.setUserPointer(&b.proxy);
     dynamics.addRigidBody(&r, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.inWorld = true;
-    if (b.kinematic)
-        r.forceActivationState(DISABLE_DEACTIVATION);
-    else if (b.outOfBounds)
-        r.forceActivationState(DISABLE_SIMULATION);
-    else
-        r.forceActivationState(ACTIVE_TAG);
+    if (b.kinematic) r.forceActivationState(DISABLE_DEACTIVATION);
+    else if (b.outOfBounds) r.forceActivationState(DISABLE_SIMULATION);
+    else r.forceActivationState(ACTIVE_TAG);
     r.setDeactivationTime(0);
     for (ColliderState* t : b.triggers) t->needsPlace = true;
     writeOrderDirty = true;

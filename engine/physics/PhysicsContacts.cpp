@@ -14,9 +14,7 @@ Ref<SceneObject> bodyObjectIfOther(const ColliderState& c) {
     return &bodyObject == &c.owner->object() ? Ref<SceneObject>() : Ref<SceneObject>(&bodyObject);
 }
 
-Vec3 velocityOf(const ColliderState& c) {
-    return c.body && !c.body->kinematic ? c.body->velocityBeforeStep : Vec3{};
-}
+Vec3 velocityOf(const ColliderState& c) { return c.body && !c.body->kinematic ? c.body->velocityBeforeStep : Vec3{}; }
 
 TouchEvent makeEvent(const TouchRecord& r, bool begin) {
     TouchEvent e;
@@ -118,10 +116,8 @@ void PhysicsWorld::Internals::deliver() {
             uint32_t hook = e.begin ? HookTriggerEnter : HookTriggerExit;
             auto call = [&](Collider3D& other) {
                 return [&other, begin = e.begin](Behaviour& beh) {
-                    if (begin)
-                        beh.onTriggerEnter(other);
-                    else
-                        beh.onTriggerExit(other);
+                    if (begin) beh.onTriggerEnter(other);
+                    else beh.onTriggerExit(other);
                 };
             };
             sendTo(a->object(), e.aBody, hook, call(*b));
@@ -132,10 +128,8 @@ void PhysicsWorld::Internals::deliver() {
             Contact forB{a, b, &a->object(), e.point, -e.normal, -e.relativeVelocity};
             auto call = [begin = e.begin](const Contact& c) {
                 return [&c, begin](Behaviour& beh) {
-                    if (begin)
-                        beh.onContactBegin(c);
-                    else
-                        beh.onContactEnd(c);
+                    if (begin) beh.onContactBegin(c);
+                    else beh.onContactEnd(c);
                 };
             };
             sendTo(a->object(), e.aBody, hook, call(forA));

@@ -25,16 +25,12 @@ inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); 
 inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
 inline Quat fromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 inline bool finite(Quat q) { return isFinite(q.x) && isFinite(q.y) && isFinite(q.z) && isFinite(q.w); }
-inline bool finite(const btTransform& t) {
-    return fromBt(t.getOrigin()).isFinite() && finite(fromBt(t.getRotation()));
-}
+inline bool finite(const btTransform& t) { return fromBt(t.getOrigin()).isFinite() && finite(fromBt(t.getRotation())); }
 struct ColliderState;
 
 std::string vecText(Vec3 v);
 // One key per unordered pair of ids.
-inline uint64_t pairKey(uint32_t a, uint32_t b) {
-    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
-}
+inline uint64_t pairKey(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a; }
 
 bool finiteParams(const Collider3D::ShapeParams& p);
 // One error line per bad stretch, naming the collider's object.
@@ -168,7 +164,7 @@ struct TouchEvent {
     bool begin = false;
     bool trigger = false;
     Ref<Collider3D> a, b;
-    Ref<SceneObject> aBody, bBody; // the bodies' objects when they differ from the colliders'
+    Ref<SceneObject> aBody, bBody;        // the bodies' objects when they differ from the colliders'
     Vec3 point, normal, relativeVelocity; // normal from b towards a; velocity of b relative to a
 };
 

@@ -52,11 +52,10 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         hit.distance = float((to - from).length() * f);
         m_collisionObject = r.m_collisionObject;
         if (all) {
-            auto it = std::find_if(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.collider == c->owner; });
-            if (it == hits.end())
-                hits.push_back(hit);
-            else if (hit.distance < it->distance)
-                *it = hit;
+            auto it =
+                std::find_if(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.collider == c->owner; });
+            if (it == hits.end()) hits.push_back(hit);
+            else if (hit.distance < it->distance) *it = hit;
             return m_closestHitFraction;
         }
         if (!found || hit.distance < best.distance) best = hit;
@@ -108,10 +107,9 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     return cb.found;
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
-                                                 uint32_t layerMask, QueryTriggers triggers) {
-    if (!origin.isFinite() || !direction.isFinite() || direction.sqrLength() < 1e-12f || !(maxDistance > 0))
-        return {};
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                                                 QueryTriggers triggers) {
+    if (!origin.isFinite() || !direction.isFinite() || direction.sqrLength() < 1e-12f || !(maxDistance > 0)) return {};
     in_->prepare(false);
     Vec3 d = direction.normalized();
     float length = std::min(maxDistance, kFarAway);
@@ -163,8 +161,7 @@ void PhysicsWorld::pointerPhase() {
     const Input& input = engine_.input();
     auto receivers = [](Collider3D& c) {
         std::vector<Ref<SceneObject>> out{Ref<SceneObject>(&c.object())};
-        if (RigidBody3D* rb = c.attachedBody(); rb && &rb->object() != &c.object())
-            out.emplace_back(&rb->object());
+        if (RigidBody3D* rb = c.attachedBody(); rb && &rb->object() != &c.object()) out.emplace_back(&rb->object());
         return out;
     };
     if (input.pointerDown()) {
@@ -178,7 +175,8 @@ void PhysicsWorld::pointerPhase() {
             if (raycast(ray.origin, ray.direction, hit, camera->farClip, pointerMask_, pointerTriggers_)) {
                 in_->pressed = receivers(*hit.collider);
                 for (auto& r : in_->pressed)
-                    if (SceneObject* o = r.get()) forEachReceiver(*o, HookPointerDown, [](Behaviour& b) { b.onPointerDown(); });
+                    if (SceneObject* o = r.get())
+                        forEachReceiver(*o, HookPointerDown, [](Behaviour& b) { b.onPointerDown(); });
             }
         }
     }

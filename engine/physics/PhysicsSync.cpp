@@ -151,7 +151,8 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
         btTransform pose = ownPose(c);
         if (!finite(pose)) {
             if (!c.nanReported)
-                Log::error("physics: \"" + col.object().path() + "\": non-finite transform refused; the collider stays");
+                Log::error("physics: \"" + col.object().path() +
+                           "\": non-finite transform refused; the collider stays");
             c.nanReported = true;
             return;
         }

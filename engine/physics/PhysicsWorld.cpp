@@ -235,10 +235,8 @@ void PhysicsWorld::ignoreCollision(Collider3D& a, Collider3D& b, bool ignore) {
     uint64_t key = pairKey(sa->id, sb->id);
     if (ignore ? !in_->ignored.insert(key).second : in_->ignored.erase(key) == 0) return;
     for (ColliderState* s : {sa, sb}) {
-        if (s->body && !s->trigger)
-            s->body->needsRefilter = true;
-        else
-            s->needsPlace = true;
+        if (s->body && !s->trigger) s->body->needsRefilter = true;
+        else s->needsPlace = true;
     }
     in_->structureDirty = true;
 }

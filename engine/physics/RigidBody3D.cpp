@@ -121,10 +121,18 @@ void RigidBody3D::addForce(Vec3 force, ForceMode mode) {
     if (!r || state_->kinematic) return;
     btVector3 f = toBt(force);
     switch (mode) {
-    case ForceMode::Force: r->applyCentralForce(f); break;
-    case ForceMode::Acceleration: r->applyCentralForce(f * state_->mass); break;
-    case ForceMode::Impulse: r->applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: r->applyCentralImpulse(f * state_->mass); break;
+    case ForceMode::Force:
+        r->applyCentralForce(f);
+        break;
+    case ForceMode::Acceleration:
+        r->applyCentralForce(f * state_->mass);
+        break;
+    case ForceMode::Impulse:
+        r->applyCentralImpulse(f);
+        break;
+    case ForceMode::VelocityChange:
+        r->applyCentralImpulse(f * state_->mass);
+        break;
     }
     wake(*state_);
 }
@@ -136,10 +144,18 @@ void RigidBody3D::addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode
     btVector3 f = toBt(force);
     btVector3 rel = toBt(worldPoint) - r->getCenterOfMassPosition();
     switch (mode) {
-    case ForceMode::Force: r->applyForce(f, rel); break;
-    case ForceMode::Acceleration: r->applyForce(f * state_->mass, rel); break;
-    case ForceMode::Impulse: r->applyImpulse(f, rel); break;
-    case ForceMode::VelocityChange: r->applyImpulse(f * state_->mass, rel); break;
+    case ForceMode::Force:
+        r->applyForce(f, rel);
+        break;
+    case ForceMode::Acceleration:
+        r->applyForce(f * state_->mass, rel);
+        break;
+    case ForceMode::Impulse:
+        r->applyImpulse(f, rel);
+        break;
+    case ForceMode::VelocityChange:
+        r->applyImpulse(f * state_->mass, rel);
+        break;
     }
     wake(*state_);
 }
@@ -157,9 +173,15 @@ void RigidBody3D::addTorque(Vec3 torque, ForceMode mode) {
         return basis * ((basis.transpose() * v) * diag);
     };
     switch (mode) {
-    case ForceMode::Force: r->applyTorque(t); break;
-    case ForceMode::Acceleration: r->applyTorque(inertiaTimes(t)); break;
-    case ForceMode::Impulse: r->applyTorqueImpulse(t); break;
+    case ForceMode::Force:
+        r->applyTorque(t);
+        break;
+    case ForceMode::Acceleration:
+        r->applyTorque(inertiaTimes(t));
+        break;
+    case ForceMode::Impulse:
+        r->applyTorqueImpulse(t);
+        break;
     case ForceMode::VelocityChange:
         r->setAngularVelocity(r->getAngularVelocity() + t * r->getAngularFactor());
         break;
@@ -167,8 +189,7 @@ void RigidBody3D::addTorque(Vec3 torque, ForceMode mode) {
     wake(*state_);
 }
 
-void RigidBody3D::addExplosionForce(float strength, Vec3 centre, float radius, float upwardsModifier,
-                                    ForceMode mode) {
+void RigidBody3D::addExplosionForce(float strength, Vec3 centre, float radius, float upwardsModifier, ForceMode mode) {
     if (refuse("explosion centre", centre) || refuse("explosion", Vec3{strength, radius, upwardsModifier})) return;
     btRigidBody* r = bodyOf(state_);
     if (!r || state_->kinematic) return;

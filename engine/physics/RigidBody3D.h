@@ -18,13 +18,13 @@ struct BodyState;
 
 class RigidBody3D : public Behaviour {
 public:
-    float mass = 1;                      // kg; not used while kinematic
-    float drag = 0;                      // linear drag, 1/s: speed is divided by (1 + drag × dt) per step
-    float angularDrag = 0.05f;           // the same for turning
-    bool useGravity = true;              // the world's gravity acts on it
-    bool isKinematic = false;            // moved by its transform or movePosition, not by forces
-    BodyConstraints constraints;         // world axes it does not move along or turn about
-    bool continuousCollision = false;    // swept tests, for small fast bodies that would tunnel
+    float mass = 1;                   // kg; not used while kinematic
+    float drag = 0;                   // linear drag, 1/s: speed is divided by (1 + drag × dt) per step
+    float angularDrag = 0.05f;        // the same for turning
+    bool useGravity = true;           // the world's gravity acts on it
+    bool isKinematic = false;         // moved by its transform or movePosition, not by forces
+    BodyConstraints constraints;      // world axes it does not move along or turn about
+    bool continuousCollision = false; // swept tests, for small fast bodies that would tunnel
 
     void onEnable() override;
     void onDisable() override;

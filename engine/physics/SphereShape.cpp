@@ -5,13 +5,9 @@
 
 namespace sb {
 
-SB_REGISTER(SphereShape, Collider3D) {
-    t.field("radius", &SphereShape::radius).field("center", &SphereShape::center);
-}
+SB_REGISTER(SphereShape, Collider3D) { t.field("radius", &SphereShape::radius).field("center", &SphereShape::center); }
 
-Collider3D::ShapeParams SphereShape::shapeParams() const {
-    return {radius, center.x, center.y, center.z, 0, 0, 0, 0};
-}
+Collider3D::ShapeParams SphereShape::shapeParams() const { return {radius, center.x, center.y, center.z, 0, 0, 0, 0}; }
 
 void SphereShape::localBounds(Vec3& min, Vec3& max) const {
     float r = std::fabs(radius);

@@ -90,9 +90,12 @@ int depthOf(const SceneTransform& t) {
 
 b2BodyType b2TypeOf(BodyType2D t) {
     switch (t) {
-    case BodyType2D::Kinematic: return b2_kinematicBody;
-    case BodyType2D::Static: return b2_staticBody;
-    default: return b2_dynamicBody;
+    case BodyType2D::Kinematic:
+        return b2_kinematicBody;
+    case BodyType2D::Static:
+        return b2_staticBody;
+    default:
+        return b2_dynamicBody;
     }
 }
 

@@ -35,10 +35,10 @@ inline const std::array<const char*, 2>& enumNames(ForceMode2D) { return kForceM
 class RigidBody2D : public Behaviour {
 public:
     BodyType2D bodyType = BodyType2D::Dynamic;
-    float mass = 1;            // kg, spread over its shapes by area; dynamic bodies only
-    float linearDrag = 0;      // 1/s: speed is divided by (1 + drag × dt) per step
-    float angularDrag = 0.05f; // the same for turning
-    float gravityScale = 1;    // share of the world's gravity acting on it
+    float mass = 1;             // kg, spread over its shapes by area; dynamic bodies only
+    float linearDrag = 0;       // 1/s: speed is divided by (1 + drag × dt) per step
+    float angularDrag = 0.05f;  // the same for turning
+    float gravityScale = 1;     // share of the world's gravity acting on it
     bool fixedRotation = false; // never turns
 
     void onEnable() override;

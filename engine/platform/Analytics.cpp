@@ -12,9 +12,12 @@ namespace sb {
 
 const char* progressionStatusName(ProgressionStatus s) {
     switch (s) {
-    case ProgressionStatus::Start: return "start";
-    case ProgressionStatus::Complete: return "complete";
-    case ProgressionStatus::Fail: return "fail";
+    case ProgressionStatus::Start:
+        return "start";
+    case ProgressionStatus::Complete:
+        return "complete";
+    case ProgressionStatus::Fail:
+        return "fail";
     }
     return "start";
 }
@@ -47,8 +50,7 @@ void Analytics::append(nlohmann::json event) {
         // Queued events survive a crash: write, flush and sync each line.
         if (std::fputs(text.c_str(), file_) < 0 || std::fflush(file_) != 0)
             Log::error("analytics: could not append to " + path_);
-        else
-            ::fsync(fileno(file_));
+        else ::fsync(fileno(file_));
     }
     sent_.push_back(std::move(event));
 }

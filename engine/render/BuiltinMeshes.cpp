@@ -27,10 +27,8 @@ struct Builder {
         const Vec3 face = Vec3::cross(pb - pa, pc - pa);
         if (face.sqrLength() < 1e-14f) return;
         const Vec3 n = m.normals[a] + m.normals[b] + m.normals[c];
-        if (Vec3::dot(face, n) >= 0)
-            indices.insert(indices.end(), {a, b, c});
-        else
-            indices.insert(indices.end(), {a, c, b});
+        if (Vec3::dot(face, n) >= 0) indices.insert(indices.end(), {a, b, c});
+        else indices.insert(indices.end(), {a, c, b});
     }
     void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
         triangle(a, b, c);
@@ -59,8 +57,8 @@ void lathe(Builder& b, const std::vector<ProfilePoint>& profile, float vTop, flo
         for (int s = 0; s < columns; ++s) {
             const float a = 2 * kPi * float(s) / kRoundSlices;
             const float c = std::cos(a), sn = std::sin(a);
-            b.vertex({p.radius * c, p.y, p.radius * sn}, Vec3{p.normalOut * c, p.normalUp, p.normalOut * sn}.normalized(),
-                     {float(s) / kRoundSlices, v});
+            b.vertex({p.radius * c, p.y, p.radius * sn},
+                     Vec3{p.normalOut * c, p.normalUp, p.normalOut * sn}.normalized(), {float(s) / kRoundSlices, v});
         }
     }
     for (size_t r = 0; r + 1 < profile.size(); ++r)
@@ -182,13 +180,20 @@ const Shared& shared(BuiltinMesh kind) {
 
 MeshData makeBuiltinMesh(BuiltinMesh kind) {
     switch (kind) {
-    case BuiltinMesh::Box: return box();
-    case BuiltinMesh::Sphere: return sphere();
-    case BuiltinMesh::Capsule: return capsule();
-    case BuiltinMesh::Cylinder: return cylinder();
-    case BuiltinMesh::Plane: return plane();
-    case BuiltinMesh::Quad: return quad();
-    case BuiltinMesh::None: break;
+    case BuiltinMesh::Box:
+        return box();
+    case BuiltinMesh::Sphere:
+        return sphere();
+    case BuiltinMesh::Capsule:
+        return capsule();
+    case BuiltinMesh::Cylinder:
+        return cylinder();
+    case BuiltinMesh::Plane:
+        return plane();
+    case BuiltinMesh::Quad:
+        return quad();
+    case BuiltinMesh::None:
+        break;
     }
     return {};
 }

@@ -24,9 +24,9 @@ inline const std::array<const char*, 2>& enumNames(OutlinePlane) { return kOutli
 
 class CircleOutline : public RenderComponent {
 public:
-    float xRadius = 1;                   // world units, along local X
-    float yRadius = 1;                   // world units, along local Y (or Z in the X-Z plane)
-    int segments = 64;                   // straight pieces of the loop (3..1024)
+    float xRadius = 1; // world units, along local X
+    float yRadius = 1; // world units, along local Y (or Z in the X-Z plane)
+    int segments = 64; // straight pieces of the loop (3..1024)
     OutlinePlane plane = OutlinePlane::XY;
 
     CircleOutline() : RenderComponent(Kind::CircleOutline) {}

@@ -15,8 +15,8 @@ namespace sb {
 class DirectionalLightRef : public RenderComponent {
 public:
     ColorRgba color{1, 1, 1, 1};
-    float intensity = 1;                     // multiplies the colour
-    ColorRgba ambient{0.2f, 0.2f, 0.2f, 1};  // added to every lit surface, times its colour
+    float intensity = 1;                    // multiplies the colour
+    ColorRgba ambient{0.2f, 0.2f, 0.2f, 1}; // added to every lit surface, times its colour
 
     DirectionalLightRef() : RenderComponent(Kind::Light) {}
 

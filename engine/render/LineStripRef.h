@@ -15,11 +15,11 @@ namespace sb {
 
 class LineStripRef : public RenderComponent {
 public:
-    std::vector<Vec3> points;      // the polyline, in order
-    float width = 0.1f;            // world units
+    std::vector<Vec3> points; // the polyline, in order
+    float width = 0.1f;       // world units
     ColorRgba color{1, 1, 1, 1};
-    bool worldSpace = true;        // false: points are in the object's space
-    bool loop = false;             // joins the last point back to the first
+    bool worldSpace = true; // false: points are in the object's space
+    bool loop = false;      // joins the last point back to the first
 
     LineStripRef() : RenderComponent(Kind::LineStrip) {}
 

@@ -70,10 +70,8 @@ RenderMaterial MaterialRef::renderMaterial(const Engine* engine) const {
         texture_ = kNoTexture;
         if (!mainTexture.empty() && engine) {
             const std::string full = engine->dataPath(mainTexture);
-            if (full.empty())
-                Log::warning("material: main texture \"" + mainTexture + "\" is outside the data folder");
-            else
-                texture_ = TextureRegistry::fromFile(full);
+            if (full.empty()) Log::warning("material: main texture \"" + mainTexture + "\" is outside the data folder");
+            else texture_ = TextureRegistry::fromFile(full);
         }
     }
     m.texture = texture_;
@@ -90,10 +88,8 @@ void readMaterialFields(MaterialRef& out, const nlohmann::json& j, LoadContext& 
     for (auto it = j.begin(); it != j.end(); ++it) {
         LoadContext::PathScope s(c, it.key());
         const FieldInfo* f = type ? type->findField(it.key()) : nullptr;
-        if (!f)
-            c.error("unknown material field");
-        else
-            f->read(out, it.value(), c);
+        if (!f) c.error("unknown material field");
+        else f->read(out, it.value(), c);
     }
     out.onAssetEnable();
 }

@@ -75,13 +75,13 @@ struct FieldCodec<NamedValues<T>> {
 
 class MaterialRef : public DataAsset {
 public:
-    NamedValues<ColorRgba> colors;     // colour properties by name
-    NamedValues<float> floats;         // float properties by name
-    std::string mainTexture;           // PNG path inside the data folder; "" for none
-    Vec2 mainTextureOffset{0, 0};      // uv' = uv * scale + offset
+    NamedValues<ColorRgba> colors; // colour properties by name
+    NamedValues<float> floats;     // float properties by name
+    std::string mainTexture;       // PNG path inside the data folder; "" for none
+    Vec2 mainTextureOffset{0, 0};  // uv' = uv * scale + offset
     Vec2 mainTextureScale{1, 1};
-    bool transparent = false;          // blended by its alpha; a "_BaseColor" alpha below 1 blends too
-    bool lit = true;                   // false: the colour as it is, without light or ambient
+    bool transparent = false; // blended by its alpha; a "_BaseColor" alpha below 1 blends too
+    bool lit = true;          // false: the colour as it is, without light or ambient
 
     // Checks the values read from data; bad ones are logged and replaced.
     void onAssetEnable() override;

@@ -12,9 +12,9 @@ namespace sb {
 
 struct MeshData {
     std::vector<Vec3> positions;
-    std::vector<Vec2> uvs;           // empty or one per position
-    std::vector<ColorRgba> colors;   // empty or one per position
-    std::vector<Vec3> normals;       // empty or one per position
+    std::vector<Vec2> uvs;                        // empty or one per position
+    std::vector<ColorRgba> colors;                // empty or one per position
+    std::vector<Vec3> normals;                    // empty or one per position
     std::vector<std::vector<uint32_t>> subMeshes; // index triples
 
     size_t triangleCount() const;

@@ -44,10 +44,8 @@ MeshData& MeshFilterRef::editMesh() {
     sync();
     if (!own_) own_ = std::make_shared<MeshData>();
     if (shown_ != own_) {
-        if (shown_)
-            *own_ = *shown_;
-        else
-            *own_ = MeshData{};
+        if (shown_) *own_ = *shown_;
+        else *own_ = MeshData{};
     }
     builtin = applied_ = BuiltinMesh::None;
     shown_ = own_;

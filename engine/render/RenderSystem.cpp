@@ -27,11 +27,20 @@ constexpr std::string_view kEmissionStrength = "_EmissionStrength";
 
 void setChannel(ColorRgba& c, int channel, float v) {
     switch (channel) {
-    case 0: c.r = v; break;
-    case 1: c.g = v; break;
-    case 2: c.b = v; break;
-    case 3: c.a = v; break;
-    default: break;
+    case 0:
+        c.r = v;
+        break;
+    case 1:
+        c.g = v;
+        break;
+    case 2:
+        c.b = v;
+        break;
+    case 3:
+        c.a = v;
+        break;
+    default:
+        break;
     }
 }
 
@@ -115,8 +124,12 @@ void RenderSystem::visit(SceneTransform& t) {
                 if (!firstRenderer) firstRenderer = static_cast<RendererRef*>(rc);
                 pending_.push_back({b, PendingRenderer});
                 break;
-            case RenderComponent::Kind::LineStrip: pending_.push_back({b, PendingLine}); break;
-            case RenderComponent::Kind::WorldText: pending_.push_back({b, PendingText}); break;
+            case RenderComponent::Kind::LineStrip:
+                pending_.push_back({b, PendingLine});
+                break;
+            case RenderComponent::Kind::WorldText:
+                pending_.push_back({b, PendingText});
+                break;
             case RenderComponent::Kind::CircleOutline:
                 if (rc->enabled()) static_cast<CircleOutline*>(rc)->apply();
                 break;
@@ -150,7 +163,8 @@ void RenderSystem::visit(SceneTransform& t) {
             l.firstPoint = uint32_t(frame_.linePoints.size());
             l.width = line.width;
             l.color = line.color;
-            for (const Vec3& q : line.points) frame_.linePoints.push_back(line.worldSpace ? q : world.transformPoint(q));
+            for (const Vec3& q : line.points)
+                frame_.linePoints.push_back(line.worldSpace ? q : world.transformPoint(q));
             if (line.loop) frame_.linePoints.push_back(frame_.linePoints[l.firstPoint]);
             l.pointCount = uint32_t(frame_.linePoints.size()) - l.firstPoint;
             break;
@@ -162,7 +176,9 @@ void RenderSystem::visit(SceneTransform& t) {
                 text.bold;
             break;
         }
-        case PendingParticles: addParticles(*static_cast<ParticleEmitter*>(p.behaviour), particleRenderer); break;
+        case PendingParticles:
+            addParticles(*static_cast<ParticleEmitter*>(p.behaviour), particleRenderer);
+            break;
         }
     }
 
@@ -193,12 +209,9 @@ void RenderSystem::applyAnimated(const SceneObject& o, RenderMaterial& m) const 
     for (const AnimController* ac : animators_)
         for (const MaterialOverrides::Entry& e : ac->materialOverrides().entries()) {
             if (!e.written || e.target.get() != &o) continue;
-            if (e.property == kBaseColor)
-                setChannel(m.color, e.channel, e.value);
-            else if (e.property == kEmissionColor)
-                setChannel(m.emission, e.channel, e.value);
-            else if (e.property == kEmissionStrength && e.channel < 0)
-                m.emissionStrength = e.value;
+            if (e.property == kBaseColor) setChannel(m.color, e.channel, e.value);
+            else if (e.property == kEmissionColor) setChannel(m.emission, e.channel, e.value);
+            else if (e.property == kEmissionStrength && e.channel < 0) m.emissionStrength = e.value;
         }
 }
 

@@ -25,8 +25,8 @@ namespace sb {
 // One entry of a renderer's material list: a material file shared by the whole
 // run, or an inline material shared by the renderer and its copies.
 struct MaterialSlot {
-    Ref<MaterialRef> material;            // the material drawn
-    std::shared_ptr<MaterialRef> owned;   // keeps an inline material or an own copy alive
+    Ref<MaterialRef> material;          // the material drawn
+    std::shared_ptr<MaterialRef> owned; // keeps an inline material or an own copy alive
 };
 
 template <>

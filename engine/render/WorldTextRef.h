@@ -14,11 +14,11 @@ namespace sb {
 
 class WorldTextRef : public RenderComponent {
 public:
-    std::string text;              // UTF-8
-    float size = 1;                // em height, world units
+    std::string text; // UTF-8
+    float size = 1;   // em height, world units
     ColorRgba color{1, 1, 1, 1};
     bool bold = false;
-    Vec3 offset;                   // added to the object's world position, world units
+    Vec3 offset; // added to the object's world position, world units
 
     WorldTextRef() : RenderComponent(Kind::WorldText) {}
 

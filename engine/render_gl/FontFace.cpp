@@ -70,8 +70,8 @@ bool FontFace::distanceField(int glyph, float em, int padding, DistanceField& ou
     // 128 on the edge, falling to 0 at `padding` pixels outside it.
     const float perPixel = 128.0f / float(padding > 0 ? padding : 1);
     int w = 0, h = 0, xo = 0, yo = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&impl_->info, impl_->emScale * em, glyph, padding, 128, perPixel,
-                                           &w, &h, &xo, &yo);
+    unsigned char* sdf =
+        stbtt_GetGlyphSDF(&impl_->info, impl_->emScale * em, glyph, padding, 128, perPixel, &w, &h, &xo, &yo);
     if (!sdf) return false;
     out.width = w;
     out.height = h;

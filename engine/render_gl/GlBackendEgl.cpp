@@ -69,13 +69,20 @@ public:
             Log::warning("EGL: " + eglErrorText("eglBindAPI"));
             return false;
         }
-        const EGLint configAttribs[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT,
-                                        EGL_RENDERABLE_TYPE, es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
-                                        EGL_RED_SIZE,        8,
-                                        EGL_GREEN_SIZE,      8,
-                                        EGL_BLUE_SIZE,       8,
-                                        EGL_ALPHA_SIZE,      8,
-                                        EGL_DEPTH_SIZE,      24,
+        const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                        EGL_PBUFFER_BIT,
+                                        EGL_RENDERABLE_TYPE,
+                                        es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
+                                        EGL_RED_SIZE,
+                                        8,
+                                        EGL_GREEN_SIZE,
+                                        8,
+                                        EGL_BLUE_SIZE,
+                                        8,
+                                        EGL_ALPHA_SIZE,
+                                        8,
+                                        EGL_DEPTH_SIZE,
+                                        24,
                                         EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;
@@ -83,9 +90,9 @@ public:
             Log::warning("EGL: no RGBA8 + depth config for " + name_);
             return false;
         }
-        const EGLint coreAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                      EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                      EGL_NONE};
+        const EGLint coreAttribs[] = {
+            EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+            EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
         const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
         context_ = eglCreateContext(display, config, EGL_NO_CONTEXT, es ? esAttribs : coreAttribs);
         if (context_ == EGL_NO_CONTEXT) {
@@ -114,12 +121,14 @@ public:
         // The EGL dispatcher skips a make-current of the context it believes is
         // already current, even when another library (OSMesa, an ES context)
         // has since taken over GL dispatch; letting go first forces the rebind.
-        if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (eglGetCurrentContext() == context_)
+            eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
     }
     void release() override {
         if (!eglBindAPI(api_)) return;
-        if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (eglGetCurrentContext() == context_)
+            eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     void* procAddress(const char* fn) const override { return reinterpret_cast<void*>(eglGetProcAddress(fn)); }
 
@@ -151,8 +160,8 @@ std::unique_ptr<GlBackend> createEglBackend(GlApi api) {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay && hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-        EGLDisplay d = initialise(getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr),
-                                  "surfaceless");
+        EGLDisplay d =
+            initialise(getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr), "surfaceless");
         if (d != EGL_NO_DISPLAY) {
             const char* ext = eglQueryString(d, EGL_EXTENSIONS);
             auto backend = std::make_unique<EglBackend>();

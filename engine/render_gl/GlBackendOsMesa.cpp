@@ -21,10 +21,17 @@ public:
     }
 
     bool create() {
-        const int attribs[] = {OSMESA_FORMAT,         OSMESA_RGBA,         OSMESA_DEPTH_BITS,
-                               24,                    OSMESA_PROFILE,      OSMESA_CORE_PROFILE,
-                               OSMESA_CONTEXT_MAJOR_VERSION, 3,            OSMESA_CONTEXT_MINOR_VERSION,
-                               3,                     0};
+        const int attribs[] = {OSMESA_FORMAT,
+                               OSMESA_RGBA,
+                               OSMESA_DEPTH_BITS,
+                               24,
+                               OSMESA_PROFILE,
+                               OSMESA_CORE_PROFILE,
+                               OSMESA_CONTEXT_MAJOR_VERSION,
+                               3,
+                               OSMESA_CONTEXT_MINOR_VERSION,
+                               3,
+                               0};
         context_ = OSMesaCreateContextAttribs(attribs, nullptr);
         if (!context_) {
             Log::warning("OSMesa: cannot create a GL 3.3 core context");

@@ -52,8 +52,7 @@ std::unique_ptr<GlContext> GlContext::createHeadless(int width, int height, Head
             return nullptr;
         }
         ctx.reset(new GlContext());
-        if (auto osmesa = createOsMesaBackend(); osmesa && ctx->init(std::move(osmesa), width, height, api))
-            return ctx;
+        if (auto osmesa = createOsMesaBackend(); osmesa && ctx->init(std::move(osmesa), width, height, api)) return ctx;
     }
     Log::error("headless GL: no off-screen context could be created");
     return nullptr;

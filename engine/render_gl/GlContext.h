@@ -33,8 +33,7 @@ class GlContext {
 public:
     // Auto tries EGL first and falls back to OSMesa. Returns null, with log
     // lines saying what each attempt reported, when nothing works.
-    static std::unique_ptr<GlContext> createHeadless(int width = kDefaultScreenWidth,
-                                                     int height = kDefaultScreenHeight,
+    static std::unique_ptr<GlContext> createHeadless(int width = kDefaultScreenWidth, int height = kDefaultScreenHeight,
                                                      HeadlessBackend backend = HeadlessBackend::Auto,
                                                      GlApi api = GlApi::Core33);
     // Opens a window showing a width x height screen. windowScale <= 0 picks

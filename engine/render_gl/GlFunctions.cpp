@@ -8,8 +8,8 @@ namespace sb {
 
 bool GlFunctions::load(Loader loader) {
     const char* missing = nullptr;
-#define SB_GL_LOAD(type, name)                                   \
-    name = reinterpret_cast<type>(loader(#name));                \
+#define SB_GL_LOAD(type, name)                                                                                         \
+    name = reinterpret_cast<type>(loader(#name));                                                                      \
     if (!name && !missing) missing = #name;
     SB_GL_FUNCTION_LIST(SB_GL_LOAD)
 #undef SB_GL_LOAD

@@ -16,9 +16,9 @@ namespace sb {
 
 class GlyphAtlas {
 public:
-    static constexpr float kBaseEm = 40;   // em size, in pixels, the fields are rendered at
-    static constexpr int kPadding = 5;     // falloff around each outline, pixels at kBaseEm
-    static constexpr int kSize = 1024;     // atlas edge, texels
+    static constexpr float kBaseEm = 40; // em size, in pixels, the fields are rendered at
+    static constexpr int kPadding = 5;   // falloff around each outline, pixels at kBaseEm
+    static constexpr int kSize = 1024;   // atlas edge, texels
 
     GlyphAtlas(const GlFunctions& gl, const FontFace& face);
     ~GlyphAtlas();
@@ -35,8 +35,8 @@ public:
 
 private:
     struct Glyph {
-        ScreenRect uv;                      // in the atlas
-        float left = 0, top = 0;            // bitmap corner from the pen, y up, pixels at kBaseEm
+        ScreenRect uv;           // in the atlas
+        float left = 0, top = 0; // bitmap corner from the pen, y up, pixels at kBaseEm
         float width = 0, height = 0;
         bool visible = false;
     };

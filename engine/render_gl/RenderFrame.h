@@ -26,9 +26,9 @@ struct RenderCamera {
     Vec3 position{0, 0, -10};
     Quat rotation;
     bool orthographic = false;
-    float fieldOfView = 60;      // vertical, degrees (perspective)
-    float orthographicSize = 5;  // half the view height, world units (orthographic)
-    float nearClip = 0.3f;       // world units in front of the camera
+    float fieldOfView = 60;     // vertical, degrees (perspective)
+    float orthographicSize = 5; // half the view height, world units (orthographic)
+    float nearClip = 0.3f;      // world units in front of the camera
     float farClip = 1000;
 
     // World -> view space (still left-handed, +Z in front of the camera).
@@ -42,20 +42,20 @@ struct RenderCamera {
 
 // The one directional light of a frame, plus the ambient term.
 struct DirectionalLight {
-    Vec3 direction{0, -1, 0.5f};    // the way the light travels, world space
+    Vec3 direction{0, -1, 0.5f}; // the way the light travels, world space
     ColorRgba color{1, 1, 1, 1};
     float intensity = 1;
     ColorRgba ambient{0.2f, 0.2f, 0.2f, 1};
 };
 
 struct RenderMaterial {
-    ColorRgba color{1, 1, 1, 1};        // base colour; alpha is the opacity when see-through
-    ColorRgba emission{0, 0, 0, 1};     // added after lighting, times emissionStrength
+    ColorRgba color{1, 1, 1, 1};    // base colour; alpha is the opacity when see-through
+    ColorRgba emission{0, 0, 0, 1}; // added after lighting, times emissionStrength
     float emissionStrength = 0;
-    bool transparent = false;           // see-through: blended, drawn after opaque, back to front
-    bool lit = true;                    // false: base colour as is, no light or ambient
-    TextureId texture = kNoTexture;     // multiplies the base colour
-    Vec2 textureScale{1, 1};            // uv' = uv * scale + offset
+    bool transparent = false;       // see-through: blended, drawn after opaque, back to front
+    bool lit = true;                // false: base colour as is, no light or ambient
+    TextureId texture = kNoTexture; // multiplies the base colour
+    Vec2 textureScale{1, 1};        // uv' = uv * scale + offset
     Vec2 textureOffset{0, 0};
 };
 
@@ -65,8 +65,8 @@ struct RenderMaterial {
 struct MeshDraw {
     const MeshData* mesh = nullptr;
     uint32_t meshVersion = 0;
-    int subMesh = -1;                   // -1: every sub-mesh with this material
-    Mat4 world;                         // local -> world
+    int subMesh = -1; // -1: every sub-mesh with this material
+    Mat4 world;       // local -> world
     RenderMaterial material;
 };
 
@@ -88,9 +88,9 @@ struct LineStrip {
 // A camera-facing square particle, unlit and blended.
 struct ParticleQuad {
     Vec3 position;
-    float size = 1;                     // edge length, world units
+    float size = 1; // edge length, world units
     ColorRgba color{1, 1, 1, 1};
-    float rotation = 0;                 // degrees, counter-clockwise as seen by the camera
+    float rotation = 0; // degrees, counter-clockwise as seen by the camera
     TextureId texture = kNoTexture;
 };
 
@@ -101,7 +101,7 @@ enum class TextAlignV { Top, Middle, Bottom };
 struct WorldText {
     Vec3 position;
     TextSpan text;
-    float size = 1;                     // em height, world units
+    float size = 1; // em height, world units
     ColorRgba color{1, 1, 1, 1};
     bool bold = false;
 };
@@ -126,27 +126,27 @@ struct UiDraw {
     UiKind kind = UiKind::Rect;
     ScreenRect rect;
     ColorRgba color{1, 1, 1, 1};
-    float rotation = 0;                 // degrees, counter-clockwise about the pivot
-    Vec2 pivot{0.5f, 0.5f};             // in the rect, 0..1 from its bottom-left
-    bool clip = false;                  // true: nothing outside clipRect is drawn (masks)
+    float rotation = 0;     // degrees, counter-clockwise about the pivot
+    Vec2 pivot{0.5f, 0.5f}; // in the rect, 0..1 from its bottom-left
+    bool clip = false;      // true: nothing outside clipRect is drawn (masks)
     ScreenRect clipRect;
 
     // Image
     TextureId texture = kNoTexture;
-    ScreenRect uvRect{0, 0, 1, 1};      // the sprite's part of the texture, 0..1, v up
-    float fill = 1;                     // 0..1 of the image shown
+    ScreenRect uvRect{0, 0, 1, 1}; // the sprite's part of the texture, 0..1, v up
+    float fill = 1;                // 0..1 of the image shown
     FillMethod fillMethod = FillMethod::Horizontal;
     FillOrigin fillOrigin = FillOrigin::Left;
-    bool fillClockwise = true;          // radial only
+    bool fillClockwise = true; // radial only
 
     // Text
     TextSpan text;
-    float fontSize = 32;                // em size, pixels
+    float fontSize = 32; // em size, pixels
     TextAlignH alignH = TextAlignH::Left;
     TextAlignV alignV = TextAlignV::Top;
-    bool wrap = false;                  // break lines at spaces to fit the rect's width
+    bool wrap = false; // break lines at spaces to fit the rect's width
     bool bold = false;
-    float lineSpacing = 1;              // times the font's line height
+    float lineSpacing = 1; // times the font's line height
 };
 
 // An immediate-mode GUI label: its first line's top-left corner at `point`.
@@ -161,7 +161,7 @@ class RenderFrame {
 public:
     RenderCamera camera;
     ColorRgba clearColor{0.19f, 0.3f, 0.47f, 1};
-    bool clearBackground = true;        // false: keep the target's colour, clear depth only
+    bool clearBackground = true; // false: keep the target's colour, clear depth only
     DirectionalLight light;
 
     std::vector<MeshDraw> meshes;
@@ -171,7 +171,7 @@ public:
     std::vector<WorldText> worldTexts;
     std::vector<UiDraw> ui;
     std::vector<GuiLabel> guiLabels;
-    std::string textPool;               // UTF-8 of every TextSpan
+    std::string textPool; // UTF-8 of every TextSpan
 
     // Empties every list (keeping capacity); camera, light and clear colour stay.
     void reset();
@@ -186,8 +186,7 @@ public:
     UiDraw& addUiRect(ScreenRect rect, ColorRgba color);
     UiDraw& addUiImage(ScreenRect rect, ColorRgba color, TextureId texture = kNoTexture);
     UiDraw& addUiText(ScreenRect rect, std::string_view utf8, float fontSize, ColorRgba color,
-                      TextAlignH alignH = TextAlignH::Left, TextAlignV alignV = TextAlignV::Top,
-                      bool wrap = false);
+                      TextAlignH alignH = TextAlignH::Left, TextAlignV alignV = TextAlignV::Top, bool wrap = false);
     GuiLabel& addGuiLabel(Vec2 point, std::string_view utf8, float fontSize, ColorRgba color);
 };
 

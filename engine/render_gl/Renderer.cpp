@@ -178,15 +178,13 @@ void Renderer::Impl::drawMeshes(const RenderFrame& frame, bool transparent) {
         depth[i] = view.transformPoint(d.world.transformPoint(entries[i]->boundsCenter)).z;
         order.push_back(i);
     }
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return depth[a] != depth[b] ? depth[a] > depth[b] : a < b;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return depth[a] != depth[b] ? depth[a] > depth[b] : a < b; });
     for (uint32_t i : order) drawMesh(frame.meshes[i], *entries[i]);
 }
 
 void Renderer::Impl::appendLine(const RenderFrame& frame, const LineStrip& line) {
-    if (line.pointCount < 2 || !(line.width > 0) ||
-        size_t(line.firstPoint) + line.pointCount > frame.linePoints.size())
+    if (line.pointCount < 2 || !(line.width > 0) || size_t(line.firstPoint) + line.pointCount > frame.linePoints.size())
         return;
     const Vec3* p = frame.linePoints.data() + line.firstPoint;
     const size_t n = line.pointCount;
@@ -218,9 +216,8 @@ void Renderer::Impl::appendParticles(const RenderFrame& frame) {
         depth[i] = Vec3::dot(q.position - cameraPosition, cameraForward);
         order.push_back(i);
     }
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return depth[a] != depth[b] ? depth[a] > depth[b] : a < b;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return depth[a] != depth[b] ? depth[a] > depth[b] : a < b; });
     for (uint32_t i : order) {
         const ParticleQuad& q = frame.particles[i];
         quads.use(textures.get(q.texture, stats.textureUploads));
@@ -248,8 +245,8 @@ void Renderer::Impl::appendWorldText(const RenderFrame& frame, const WorldText& 
     }
 }
 
-void Renderer::Impl::appendUiText(std::string_view text, const ScreenRect& rect, const TextStyle& style,
-                                  bool boldFace, ColorRgba color) {
+void Renderer::Impl::appendUiText(std::string_view text, const ScreenRect& rect, const TextStyle& style, bool boldFace,
+                                  ColorRgba color) {
     GlyphAtlas* a = atlas(boldFace);
     if (!a || !(style.fontSize > 0)) return;
     layout.layout(boldFace ? bold : regular, text, rect, style);
@@ -360,10 +357,10 @@ void Renderer::draw(const RenderFrame& frame) {
             TextStyle style{item.fontSize, item.alignH, item.alignV, item.wrap, item.lineSpacing};
             r.appendUiText(frame.text(item.text), item.rect, style, item.bold, item.color);
             if (item.rotation != 0 && std::isfinite(item.rotation))
-                rotateVertices(r.quads.vertices(), first,
-                               {item.rect.x + item.pivot.x * item.rect.width,
-                                item.rect.y + item.pivot.y * item.rect.height},
-                               item.rotation);
+                rotateVertices(
+                    r.quads.vertices(), first,
+                    {item.rect.x + item.pivot.x * item.rect.width, item.rect.y + item.pivot.y * item.rect.height},
+                    item.rotation);
         } else {
             const TextureId tex = item.kind == UiKind::Image ? item.texture : kNoTexture;
             r.quads.use(r.textures.get(tex, r.stats.textureUploads), clip);

@@ -20,9 +20,9 @@ namespace sb {
 struct RenderStats {
     int drawCalls = 0;
     int meshesDrawn = 0;
-    int meshesSkipped = 0;   // null, broken or out-of-range sub-mesh draws
-    int meshUploads = 0;     // meshes sent to GL this frame (new or new version)
-    int textureUploads = 0;  // textures first used this frame
+    int meshesSkipped = 0;  // null, broken or out-of-range sub-mesh draws
+    int meshUploads = 0;    // meshes sent to GL this frame (new or new version)
+    int textureUploads = 0; // textures first used this frame
     int particlesDrawn = 0;
     int glyphsDrawn = 0;
 };

@@ -20,19 +20,31 @@ const char* keyName(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return kDigits[k - SDLK_0];
     if (k >= SDLK_F1 && k <= SDLK_F12) return kFunction[k - SDLK_F1];
     switch (k) {
-    case SDLK_SPACE: return "Space";
+    case SDLK_SPACE:
+        return "Space";
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return "Return";
-    case SDLK_ESCAPE: return "Escape";
-    case SDLK_BACKSPACE: return "Backspace";
-    case SDLK_TAB: return "Tab";
-    case SDLK_LSHIFT: return "LeftShift";
-    case SDLK_LCTRL: return "LeftControl";
-    case SDLK_LEFT: return "LeftArrow";
-    case SDLK_RIGHT: return "RightArrow";
-    case SDLK_UP: return "UpArrow";
-    case SDLK_DOWN: return "DownArrow";
-    default: return nullptr;
+    case SDLK_KP_ENTER:
+        return "Return";
+    case SDLK_ESCAPE:
+        return "Escape";
+    case SDLK_BACKSPACE:
+        return "Backspace";
+    case SDLK_TAB:
+        return "Tab";
+    case SDLK_LSHIFT:
+        return "LeftShift";
+    case SDLK_LCTRL:
+        return "LeftControl";
+    case SDLK_LEFT:
+        return "LeftArrow";
+    case SDLK_RIGHT:
+        return "RightArrow";
+    case SDLK_UP:
+        return "UpArrow";
+    case SDLK_DOWN:
+        return "DownArrow";
+    default:
+        return nullptr;
     }
 }
 
@@ -41,8 +53,7 @@ const char* keyName(SDL_Keycode k) {
 SdlInput::SdlInput(GlContext& context) : context_(context) {
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         Log::error(std::string("input: SDL events cannot start: ") + SDL_GetError());
-    else
-        started_ = true;
+    else started_ = true;
 }
 
 SdlInput::~SdlInput() {
@@ -76,14 +87,20 @@ SdlInput::WindowEvents SdlInput::pump(Input& input) {
     SDL_Event e;
     while (started_ && SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: out.quit = true; break;
+        case SDL_QUIT:
+            out.quit = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.quit = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
             break;
-        case SDL_APP_WILLENTERBACKGROUND: focused_ = false; break;
-        case SDL_APP_DIDENTERFOREGROUND: focused_ = true; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            focused_ = false;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            focused_ = true;
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
@@ -114,7 +131,8 @@ SdlInput::WindowEvents SdlInput::pump(Input& input) {
             releaseFinger(e.tfinger.fingerId);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     out.focused = focused_;

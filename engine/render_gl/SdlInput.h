@@ -26,9 +26,9 @@ class GlContext;
 class SdlInput {
 public:
     struct WindowEvents {
-        bool quit = false;          // the window was closed (or the program asked to quit)
-        bool focusChanged = false;  // focus differs from the previous pump's end
-        bool focused = true;        // focus now
+        bool quit = false;         // the window was closed (or the program asked to quit)
+        bool focusChanged = false; // focus differs from the previous pump's end
+        bool focused = true;       // focus now
     };
 
     // Starts SDL's event queue (it works without a display). `context` converts

@@ -89,10 +89,8 @@ void main() {
 
 std::string shaderSource(ShaderProgramKind kind, ShaderStage stage, GlApi api) {
     std::string src = api == GlApi::Es30 ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    if (kind == ShaderProgramKind::Mesh)
-        src += stage == ShaderStage::Vertex ? kMeshVertex : kMeshFragment;
-    else
-        src += stage == ShaderStage::Vertex ? kQuadVertex : kQuadFragment;
+    if (kind == ShaderProgramKind::Mesh) src += stage == ShaderStage::Vertex ? kMeshVertex : kMeshFragment;
+    else src += stage == ShaderStage::Vertex ? kQuadVertex : kQuadFragment;
     return src;
 }
 

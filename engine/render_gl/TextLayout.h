@@ -15,7 +15,7 @@
 namespace sb {
 
 struct TextStyle {
-    float fontSize = 32;                // em size, pixels
+    float fontSize = 32; // em size, pixels
     TextAlignH alignH = TextAlignH::Left;
     TextAlignV alignV = TextAlignV::Top;
     bool wrap = false;

@@ -26,9 +26,9 @@ public:
     static TextureId fromPixels(int width, int height, std::vector<uint8_t> rgba);
 
     struct Source {
-        std::string path;                                  // empty for generated pixels
-        int width = 0, height = 0;                          // generated pixels only
-        std::shared_ptr<const std::vector<uint8_t>> rgba;   // generated pixels only
+        std::string path;                                 // empty for generated pixels
+        int width = 0, height = 0;                        // generated pixels only
+        std::shared_ptr<const std::vector<uint8_t>> rgba; // generated pixels only
     };
     // What an id stands for; false for kNoTexture or an id never handed out.
     static bool lookup(TextureId id, Source& out);

@@ -29,9 +29,9 @@
 namespace sb {
 
 struct ShatterObjectOptions {
-    int cuttingSteps = 3;        // planes; n steps give at most 2^n pieces (0..32)
-    bool destroySubject = true;  // destroy the subject at the end of the frame
-    uint64_t seed = 0;           // 0: drawn from the engine's random numbers (repeatable with --seed)
+    int cuttingSteps = 3;       // planes; n steps give at most 2^n pieces (0..32)
+    bool destroySubject = true; // destroy the subject at the end of the frame
+    uint64_t seed = 0;          // 0: drawn from the engine's random numbers (repeatable with --seed)
     // Pieces smaller than this share of the subject's volume are dropped.
     float minPieceFraction = 1e-6f;
 };
@@ -40,8 +40,7 @@ struct ShatterObjectOptions {
 // end of the frame; keep a Ref to hold one longer). Returns nothing, and logs
 // one error line, when the subject has no closed mesh to cut; a subject
 // already being destroyed (broken once this frame) quietly gives nothing.
-std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, int cuttingSteps,
-                                        bool destroySubject);
+std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, int cuttingSteps, bool destroySubject);
 std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options);
 
 // The mesh shatterObject would cut (the subject's local space); false when it has none.

@@ -21,9 +21,9 @@ inline const std::array<const char*, 3>& enumNames(JoystickAxes) { return kJoyst
 
 class ScreenJoystick : public UiPressTarget {
 public:
-    Ref<UiRect> handle;                   // the knob; moved to show the values
-    float handleRange = 1;                // how far the knob travels, in radii
-    float deadZone = 0;                   // offsets shorter than this (in radii, 0..1) read as 0
+    Ref<UiRect> handle;                     // the knob; moved to show the values
+    float handleRange = 1;                  // how far the knob travels, in radii
+    float deadZone = 0;                     // offsets shorter than this (in radii, 0..1) read as 0
     JoystickAxes axes = JoystickAxes::Both; // an axis left out always reads 0
 
     // Checks the scene values; bad ones are logged and clamped.

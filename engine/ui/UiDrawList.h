@@ -17,10 +17,10 @@ class SceneObject;
 
 class UiDrawList {
 public:
-    std::vector<UiDraw> items;                // canvases and their elements, first drawn first
-    std::vector<const SceneObject*> sources;  // the object each item was drawn for; valid this frame only
-    std::vector<GuiLabel> labels;             // drawn after every item, in the order asked for
-    std::string textPool;                     // UTF-8 of every TextSpan above
+    std::vector<UiDraw> items;               // canvases and their elements, first drawn first
+    std::vector<const SceneObject*> sources; // the object each item was drawn for; valid this frame only
+    std::vector<GuiLabel> labels;            // drawn after every item, in the order asked for
+    std::string textPool;                    // UTF-8 of every TextSpan above
 
     void clear();
     TextSpan storeText(std::string_view utf8);

@@ -27,13 +27,13 @@ inline const std::array<const char*, 4>& enumNames(UiFillOrigin) { return kUiFil
 
 class UiImage : public Behaviour {
 public:
-    ColorRgba color{1, 1, 1, 1};                    // tint, times the sprite's pixels
-    std::string sprite;                             // PNG path inside the data folder; "" for a plain rect
-    float fillAmount = 1;                           // 0..1 of the image shown
+    ColorRgba color{1, 1, 1, 1}; // tint, times the sprite's pixels
+    std::string sprite;          // PNG path inside the data folder; "" for a plain rect
+    float fillAmount = 1;        // 0..1 of the image shown
     UiFillMethod fillMethod = UiFillMethod::Horizontal;
     UiFillOrigin fillOrigin = UiFillOrigin::Left;
-    bool fillClockwise = true;                      // radial fills only
-    bool raycastTarget = true;                      // takes pointer presses
+    bool fillClockwise = true; // radial fills only
+    bool raycastTarget = true; // takes pointer presses
 
     // Checks the scene values (fill amount range, sprite path); bad ones are logged.
     void onCreate() override;

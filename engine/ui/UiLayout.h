@@ -25,7 +25,7 @@ struct UiPlacement {
     float cosR = 1, sinR = 0; // of `rotation`; kept in step by setRotation
     Vec2 rectMin;             // the rect's corners about the pivot, canvas units
     Vec2 rectMax;
-    Vec2 pivot{0.5f, 0.5f};   // the pivot as a fraction of the rect, from its bottom-left
+    Vec2 pivot{0.5f, 0.5f}; // the pivot as a fraction of the rect, from its bottom-left
 
     void setRotation(float degrees);
     Vec2 size() const { return rectMax - rectMin; }

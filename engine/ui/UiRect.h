@@ -21,11 +21,11 @@ namespace sb {
 
 class UiRect : public Behaviour {
 public:
-    Vec2 anchorMin{0.5f, 0.5f};   // lower-left anchor, fraction of the parent rect
-    Vec2 anchorMax{0.5f, 0.5f};   // upper-right anchor, fraction of the parent rect
-    Vec2 pivot{0.5f, 0.5f};       // fraction of this rect; scale and rotation turn about it
-    Vec2 anchoredPosition;        // pivot offset from the anchors' reference point, canvas units
-    Vec2 sizeDelta{100, 100};     // added to the anchored stretch, canvas units
+    Vec2 anchorMin{0.5f, 0.5f}; // lower-left anchor, fraction of the parent rect
+    Vec2 anchorMax{0.5f, 0.5f}; // upper-right anchor, fraction of the parent rect
+    Vec2 pivot{0.5f, 0.5f};     // fraction of this rect; scale and rotation turn about it
+    Vec2 anchoredPosition;      // pivot offset from the anchors' reference point, canvas units
+    Vec2 sizeDelta{100, 100};   // added to the anchored stretch, canvas units
 
     // Visibility bookkeeping and trace lines (see above).
     void onCreate() override;

@@ -53,19 +53,26 @@ ScreenRect drawRect(const UiPlacement& p, Vec2& pivotOut) {
 
 FillMethod toDraw(UiFillMethod m) {
     switch (m) {
-    case UiFillMethod::Vertical: return FillMethod::Vertical;
-    case UiFillMethod::Radial: return FillMethod::Radial;
-    case UiFillMethod::Horizontal: break;
+    case UiFillMethod::Vertical:
+        return FillMethod::Vertical;
+    case UiFillMethod::Radial:
+        return FillMethod::Radial;
+    case UiFillMethod::Horizontal:
+        break;
     }
     return FillMethod::Horizontal;
 }
 
 FillOrigin toDraw(UiFillOrigin o) {
     switch (o) {
-    case UiFillOrigin::Bottom: return FillOrigin::Bottom;
-    case UiFillOrigin::Right: return FillOrigin::Right;
-    case UiFillOrigin::Top: return FillOrigin::Top;
-    case UiFillOrigin::Left: break;
+    case UiFillOrigin::Bottom:
+        return FillOrigin::Bottom;
+    case UiFillOrigin::Right:
+        return FillOrigin::Right;
+    case UiFillOrigin::Top:
+        return FillOrigin::Top;
+    case UiFillOrigin::Left:
+        break;
     }
     return FillOrigin::Left;
 }
@@ -190,10 +197,8 @@ void UiSystem::pointerPhase() {
     Vec2 p{p3.x, p3.y};
     // A release and a new press in one frame come in that order.
     if (in.pointerUp()) endPress(p);
-    if (in.pointerDown())
-        beginPress(p);
-    else if (in.pointerHeld())
-        holdPress(p);
+    if (in.pointerDown()) beginPress(p);
+    else if (in.pointerHeld()) holdPress(p);
 }
 
 void UiSystem::beginPress(Vec2 p) {

@@ -14,26 +14,32 @@
 namespace sb {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
-inline constexpr std::array<const char*, 9> kTextAnchorNames{
-    "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+inline constexpr std::array<const char*, 9> kTextAnchorNames{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                             "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                             "LowerLeft",  "LowerCenter",  "LowerRight"};
 inline const std::array<const char*, 9>& enumNames(TextAnchor) { return kTextAnchorNames; }
 
 class UiText : public Behaviour {
 public:
-    std::string text;                                 // UTF-8
-    float fontSize = 36;                              // em size, canvas units
+    std::string text;    // UTF-8
+    float fontSize = 36; // em size, canvas units
     ColorRgba color{1, 1, 1, 1};
     bool bold = false;
     TextAnchor alignment = TextAnchor::MiddleCenter;
-    bool wrap = true;                                 // break lines at spaces to fit the width
-    float lineSpacing = 1;                            // times the font's line height
-    bool raycastTarget = false;                       // takes pointer presses
+    bool wrap = true;           // break lines at spaces to fit the width
+    float lineSpacing = 1;      // times the font's line height
+    bool raycastTarget = false; // takes pointer presses
 
     // Checks the scene values (sizes must not be negative); bad ones are logged.
     void onCreate() override;

@@ -83,8 +83,7 @@ void Kexo_LevelController::CheckLightsStatus() {
     won_ = true;
     hasStarted = false;
     if (Yarb_HapticManager* h = haptic.get()) h->PlayPreset(HapticPreset::RigidImpact);
-    if (SceneObject* c = confettiHolder.get())
-        c->setActive(true);
+    if (SceneObject* c = confettiHolder.get()) c->setActive(true);
     else if (!reportedConfetti_) {
         reportedConfetti_ = true;
         fieldError("confettiHolder", "no confetti object is set; the win shows none");

@@ -28,8 +28,9 @@ void Kexo_Light::onCreate() {
     if (RendererRef* r = bulb.get()) {
         bulbMat = r->material(materialIndex);
         if (!bulbMat) {
-            fieldError("materialIndex", "the bulb renderer has no material " + std::to_string(materialIndex) + " (it has " +
-                                            std::to_string(r->materialCount()) + "); the bulb will not change colour");
+            fieldError("materialIndex", "the bulb renderer has no material " + std::to_string(materialIndex) +
+                                            " (it has " + std::to_string(r->materialCount()) +
+                                            "); the bulb will not change colour");
             reportedGlass_ = true;
         }
     } else {
@@ -53,10 +54,8 @@ void Kexo_Light::onStart() {
         s->AddLightConnection(this);
     }
     InitializeBulb();
-    if (isOn)
-        TurnLightOn();
-    else
-        TurnLightOff();
+    if (isOn) TurnLightOn();
+    else TurnLightOff();
 }
 
 MaterialRef* Kexo_Light::glass() {
@@ -70,10 +69,8 @@ MaterialRef* Kexo_Light::glass() {
 
 void Kexo_Light::ToggleLight() {
     isOn = !isOn;
-    if (isOn)
-        TurnLightOn();
-    else
-        TurnLightOff();
+    if (isOn) TurnLightOn();
+    else TurnLightOff();
 }
 
 void Kexo_Light::TurnLightOn() {

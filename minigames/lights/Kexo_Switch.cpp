@@ -27,7 +27,8 @@ void Kexo_Switch::onCreate() {
     levelController = scene().findObjectOfType<Kexo_LevelController>();
     haptic = scene().findObjectOfType<Yarb_HapticManager>();
     if (!levelController)
-        fieldError("levelController", "no Kexo_LevelController in the scene; taps are never refused and nothing checks the board");
+        fieldError("levelController",
+                   "no Kexo_LevelController in the scene; taps are never refused and nothing checks the board");
 }
 
 void Kexo_Switch::onStart() {
@@ -70,7 +71,8 @@ void Kexo_Switch::ToggleButton() {
     if (toggling_) {
         if (!reportedLoop_) {
             reportedLoop_ = true;
-            fieldError("onToggleSwitch", "a listener taps this switch again while it is being tapped; that tap is ignored");
+            fieldError("onToggleSwitch",
+                       "a listener taps this switch again while it is being tapped; that tap is ignored");
         }
         return;
     }
@@ -105,10 +107,8 @@ void Kexo_Switch::UpdateSwitch() {
 
 Task Kexo_Switch::_CheckLights() {
     co_await WaitEndOfFrame{};
-    if (lightsOn == 0)
-        setCable(0);
-    else if (lightsOn == int(connectedLights.size()))
-        setCable(kLiveCableStrength);
+    if (lightsOn == 0) setCable(0);
+    else if (lightsOn == int(connectedLights.size())) setCable(kLiveCableStrength);
 }
 
 void Kexo_Switch::setCable(float strength) {

@@ -48,7 +48,8 @@ public:
             if (b.op->name == "ToggleButton")
                 if (auto* other = dynamic_cast<Kexo_Switch*>(b.target.get())) tap(other, flips);
         }
-        if (auto it = wiredTo_.find(s); it != wiredTo_.end()) flips.insert(flips.end(), it->second.begin(), it->second.end());
+        if (auto it = wiredTo_.find(s); it != wiredTo_.end())
+            flips.insert(flips.end(), it->second.begin(), it->second.end());
         tapping_.pop_back();
     }
 
@@ -71,24 +72,22 @@ LightsBoard readLightsBoard(const Scene& scene) {
     std::vector<Kexo_Switch*> found = scene.findObjectsOfType<Kexo_Switch>();
     std::vector<Kexo_LevelController*> controllers = scene.findObjectsOfType<Kexo_LevelController>();
 
-    if (controllers.empty())
-        board.blockers.push_back("no active Kexo_LevelController: nothing checks the board");
+    if (controllers.empty()) board.blockers.push_back("no active Kexo_LevelController: nothing checks the board");
     else if (!controllers.front()->hasStarted)
         board.blockers.push_back(controllers.front()->object().path() + ": hasStarted is off, so every tap is refused");
     if (controllers.size() > 1)
-        board.notes.push_back(std::to_string(controllers.size()) + " level controllers; the switches answer to the first, " +
+        board.notes.push_back(std::to_string(controllers.size()) +
+                              " level controllers; the switches answer to the first, " +
                               controllers.front()->object().path());
 
     // A press reaches a switch through a collider on its own object.
     std::vector<Kexo_Switch*> tappable;
     for (Kexo_Switch* s : found) {
         Collider3D* c = s->object().getComponent<Collider3D>();
-        if (!s->enabled())
-            board.notes.push_back(s->object().path() + ": the switch is disabled and takes no press");
+        if (!s->enabled()) board.notes.push_back(s->object().path() + ": the switch is disabled and takes no press");
         else if (!c || !c->enabled())
             board.notes.push_back(s->object().path() + ": no enabled collider on the switch, so no press reaches it");
-        else
-            tappable.push_back(s);
+        else tappable.push_back(s);
     }
 
     for (Kexo_Light* l : lights) {
@@ -189,17 +188,16 @@ int runLightsCheck(const std::string& dataDir, std::ostream& out) {
             out << "cannot be played\n";
             for (const std::string& b : c.board.blockers) out << "  " << b << "\n";
         } else if (!s.solvable) {
-            out << "unsolvable (" << c.board.bulbPaths.size() << " bulbs, " << c.board.switchPaths.size() << " switches)\n";
-            if (!s.neverLit.empty())
-                out << "  never lit: " << joinPaths(c.board.bulbPaths, s.neverLit) << "\n";
-            else
-                out << "  cannot all be lit together: " << joinPaths(c.board.bulbPaths, s.conflict) << "\n";
+            out << "unsolvable (" << c.board.bulbPaths.size() << " bulbs, " << c.board.switchPaths.size()
+                << " switches)\n";
+            if (!s.neverLit.empty()) out << "  never lit: " << joinPaths(c.board.bulbPaths, s.neverLit) << "\n";
+            else out << "  cannot all be lit together: " << joinPaths(c.board.bulbPaths, s.conflict) << "\n";
         } else if (s.solvedAtStart) {
             out << "every bulb is lit at load (" << c.board.bulbPaths.size() << " bulbs)\n";
         } else {
             out << "solvable in " << s.taps.size() << (s.taps.size() == 1 ? " tap" : " taps")
-                << (s.minimal ? "" : " (not proven fewest)") << " ("
-                << c.board.bulbPaths.size() << " bulbs, " << c.board.switchPaths.size() << " switches";
+                << (s.minimal ? "" : " (not proven fewest)") << " (" << c.board.bulbPaths.size() << " bulbs, "
+                << c.board.switchPaths.size() << " switches";
             if (s.freeSwitches > 0) out << ", " << (1u << std::min(s.freeSwitches, 31)) << " solutions";
             out << "): " << joinPaths(c.board.switchPaths, s.taps) << "\n";
         }

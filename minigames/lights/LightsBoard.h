@@ -16,9 +16,9 @@ namespace sb {
 class Scene;
 
 struct LightsBoard {
-    std::vector<std::string> bulbPaths;    // the bulbs the level controller checks, in its order
-    std::vector<std::string> switchPaths;  // the switches a press can reach; the puzzle's switch indices
-    LightsPuzzle puzzle;                   // start states, and per bulb the switches that flip it
+    std::vector<std::string> bulbPaths;   // the bulbs the level controller checks, in its order
+    std::vector<std::string> switchPaths; // the switches a press can reach; the puzzle's switch indices
+    LightsPuzzle puzzle;                  // start states, and per bulb the switches that flip it
     // Why a board cannot be played at all (no level controller, taps refused from
     // the start); the level cannot be won when this is not empty.
     std::vector<std::string> blockers;
@@ -38,8 +38,8 @@ LightsBoard readLightsBoard(const Scene& scene);
 
 struct LightsLevelCheck {
     int buildIndex = -1;
-    std::string scenePath;       // inside the data folder
-    bool readable = false;       // false: the loader refused it (see problems)
+    std::string scenePath; // inside the data folder
+    bool readable = false; // false: the loader refused it (see problems)
     std::vector<std::string> problems;
     LightsBoard board;
     LightsSolution solution;

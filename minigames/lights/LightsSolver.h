@@ -20,12 +20,12 @@ struct LightsPuzzle {
 
 struct LightsSolution {
     bool solvable = false;
-    bool solvedAtStart = false;   // every bulb starts lit
+    bool solvedAtStart = false; // every bulb starts lit
     // Switch indices to tap once each (ascending); the fewest taps that light
     // every bulb when `minimal`, else one solution of the system.
     std::vector<int> taps;
-    bool minimal = true;          // false when the solution space was too large to search
-    int freeSwitches = 0;         // dimension of the solution space (0: one solution)
+    bool minimal = true;  // false when the solution space was too large to search
+    int freeSwitches = 0; // dimension of the solution space (0: one solution)
     // When unsolvable: dark bulbs that no switch flips (listed an even number of times).
     std::vector<int> neverLit;
     // When unsolvable: bulbs that cannot all be lit together (their wirings add up to

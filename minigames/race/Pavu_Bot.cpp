@@ -61,10 +61,8 @@ void Pavu_Bot::onCreate() {
 }
 
 void Pavu_Bot::onStart() {
-    if (SceneObject* duck = curDuck.get())
-        initDuckLocalPos = duck->transform().localPosition();
-    else
-        fieldError("curDuck", "no starting duck is set");
+    if (SceneObject* duck = curDuck.get()) initDuckLocalPos = duck->transform().localPosition();
+    else fieldError("curDuck", "no starting duck is set");
     if (NavAgent* a = agent.get()) a->setEnabled(false);
     if (Pavu_Player* p = player.get()) {
         Ref<Pavu_Bot> self(this);
@@ -118,10 +116,8 @@ void Pavu_Bot::onPhysicsStep() {
     if (!canMove || !a || !a->enabled()) return;
     const Vec3 current = transform().position();
     const Vec3 next = Vec3::lerp(current, a->nextPosition(), clamp01(time().deltaTime * a->speed));
-    if (RigidBody3D* body = simulatedBody())
-        body->movePosition(next);
-    else
-        transform().setPosition(next);
+    if (RigidBody3D* body = simulatedBody()) body->movePosition(next);
+    else transform().setPosition(next);
 }
 
 void Pavu_Bot::onUpdate() {
@@ -197,8 +193,7 @@ void Pavu_Bot::GetHijacked(Pavu_Player* thief) {
 }
 
 void Pavu_Bot::Drown() {
-    if (ParticleEmitter* s = splash.get())
-        s->play();
+    if (ParticleEmitter* s = splash.get()) s->play();
     if (SceneTransform* holder = meshHolder()) holder->setLocalPosition(holder->localPosition() - Vec3{0, 5, 0});
     invoke("Reposition", 0.5f);
 }
@@ -224,7 +219,8 @@ void Pavu_Bot::Reposition() {
 void Pavu_Bot::SpawnDuck() {
     SceneObject* templ = duckBasePrefab.get();
     if (!templ) {
-        if (!reportedTemplate_) fieldError("duckBasePrefab", "no duck template is set; the rival goes on without a duck");
+        if (!reportedTemplate_)
+            fieldError("duckBasePrefab", "no duck template is set; the rival goes on without a duck");
         reportedTemplate_ = true;
         return;
     }

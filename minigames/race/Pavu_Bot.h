@@ -78,7 +78,7 @@ private:
     RigidBody3D* simulatedBody() const;
 
     bool reportedTemplate_ = false;
-    Vec3 pendingMove_;         // the straight-ahead move asked for and not yet stepped
+    Vec3 pendingMove_; // the straight-ahead move asked for and not yet stepped
     bool movePending_ = false;
 };
 

@@ -12,10 +12,8 @@ void Pavu_DeadZone::onContactBegin(const Contact& contact) {
     if (!other) return;
     if (other->tag == "Player") {
         if (Pavu_Player* player = other->getComponent<Pavu_Player>()) {
-            if (!player->curDuck)
-                player->Drown();
-            else if (object().tag != "Respawn")
-                player->OnObstacle();
+            if (!player->curDuck) player->Drown();
+            else if (object().tag != "Respawn") player->OnObstacle();
         }
     }
     if (other->tag == "Bot") {

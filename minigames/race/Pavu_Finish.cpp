@@ -8,7 +8,8 @@ namespace sb {
 SB_REGISTER(Pavu_Finish, Behaviour) { t.field("confettiHolder", &Pavu_Finish::confettiHolder); }
 
 void Pavu_Finish::onCreate() {
-    if (!confettiHolder) fieldError("confettiHolder", "no confetti holder is set; the line is crossed without confetti");
+    if (!confettiHolder)
+        fieldError("confettiHolder", "no confetti holder is set; the line is crossed without confetti");
 }
 
 void Pavu_Finish::onTriggerEnter(Collider3D& other) {

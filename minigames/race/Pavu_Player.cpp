@@ -70,10 +70,8 @@ void Pavu_Player::onCreate() {
 void Pavu_Player::onStart() {
     if (PhysicsWorld* world = findPhysicsWorld(*this))
         world->setLayerCollision(kNoSelfCollisionLayer, kNoSelfCollisionLayer, false);
-    if (SceneObject* duck = curDuck.get())
-        initDuckLocalPos = duck->transform().localPosition();
-    else
-        fieldError("curDuck", "no starting duck is set; ducks taken later sit at the swimmer's origin");
+    if (SceneObject* duck = curDuck.get()) initDuckLocalPos = duck->transform().localPosition();
+    else fieldError("curDuck", "no starting duck is set; ducks taken later sit at the swimmer's origin");
     InitializeRacers();
     if (UIController* u = ui.get()) {
         Ref<Pavu_Player> self(this);
@@ -99,7 +97,8 @@ Task Pavu_Player::_StartCountdown() {
             text->text = kCounts[i];
             u->BobText(&text->transform(), kPulses[i]);
         } else if (u && firstReport("countdownTxt")) {
-            Log::error("scene \"" + scene().name() + "\": UIController.countdownTxt is not set; the countdown is not shown");
+            Log::error("scene \"" + scene().name() +
+                       "\": UIController.countdownTxt is not set; the countdown is not shown");
         }
         co_await WaitSeconds{0.5f};
     }
@@ -127,7 +126,8 @@ void Pavu_Player::onUpdate() {
         if (UiImage* fill = u->progressBarFill.get()) {
             if (goal != 0) fill->fillAmount = clamp01(transform().position().z / goal);
         } else if (firstReport("progressBarFill")) {
-            Log::error("scene \"" + scene().name() + "\": UIController.progressBarFill is not set; no progress is shown");
+            Log::error("scene \"" + scene().name() +
+                       "\": UIController.progressBarFill is not set; no progress is shown");
         }
     }
     SortRacers();
@@ -161,7 +161,8 @@ void Pavu_Player::SortRacers() {
     UiText* text = u->positionText.get();
     if (!text) {
         if (firstReport("positionText"))
-            Log::error("scene \"" + scene().name() + "\": UIController.positionText is not set; the place is not shown");
+            Log::error("scene \"" + scene().name() +
+                       "\": UIController.positionText is not set; the place is not shown");
         return;
     }
     char buf[16];
@@ -172,10 +173,14 @@ void Pavu_Player::SortRacers() {
 
 const char* Pavu_Player::positionSuffix(int curPos) {
     switch (curPos) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
+    case 1:
+        return "st";
+    case 2:
+        return "nd";
+    case 3:
+        return "rd";
+    default:
+        return "th";
     }
 }
 
@@ -261,10 +266,8 @@ Task Pavu_Player::SwimToPlatform() {
         t += time().deltaTime;
         if (SceneTransform* goal = lastPlatform.get()) {
             const Vec3 p = Vec3::lerp(start, goal->position(), clamp01(t));
-            if (RigidBody3D* body = rb.get())
-                body->setPosition(p);
-            else
-                transform().setPosition(p);
+            if (RigidBody3D* body = rb.get()) body->setPosition(p);
+            else transform().setPosition(p);
         }
         co_await WaitFrame{};
     } while (t < 1);
@@ -302,7 +305,8 @@ void Pavu_Player::Finish() {
             std::snprintf(buf, sizeof buf, "%d%s", curPosition, positionSuffix(curPosition));
             text->text = buf;
         } else if (firstReport("highScoreTxt")) {
-            Log::error("scene \"" + scene().name() + "\": UIController.highScoreTxt is not set; the place is not shown");
+            Log::error("scene \"" + scene().name() +
+                       "\": UIController.highScoreTxt is not set; the place is not shown");
         }
     }
     if (AnimController* a = anim.get()) a->setTrigger("Finish");
@@ -313,10 +317,8 @@ void Pavu_Player::preset(HapticPreset kind) {
 }
 
 void Pavu_Player::play(const Ref<ParticleEmitter>& effect, const char* field) {
-    if (ParticleEmitter* e = effect.get())
-        e->play();
-    else if (firstReport(field))
-        fieldError(field, "no particle emitter is set; the effect is skipped");
+    if (ParticleEmitter* e = effect.get()) e->play();
+    else if (firstReport(field)) fieldError(field, "no particle emitter is set; the effect is skipped");
 }
 
 bool Pavu_Player::firstReport(const char* field) {

@@ -80,8 +80,10 @@ TEST(AppRun, FirstRunResumesLevelOneAndRecordsEverything) {
 
 TEST(AppRun, SameSeedSameInputSameTrace) {
     AppRun a("det-a"), b("det-b");
-    std::ofstream(a.dir / "input.jsonl") << R"({"frame": 30, "type": "key_down", "key": "F2"})" "\n"
-                                         << R"({"frame": 31, "type": "key_up", "key": "F2"})" "\n";
+    std::ofstream(a.dir / "input.jsonl") << R"({"frame": 30, "type": "key_down", "key": "F2"})"
+                                            "\n"
+                                         << R"({"frame": 31, "type": "key_up", "key": "F2"})"
+                                            "\n";
     ASSERT_EQ(a.play(90, 3, (a.dir / "input.jsonl").string()), 0);
     ASSERT_EQ(b.play(90, 3, (a.dir / "input.jsonl").string()), 0);
     EXPECT_EQ(a.text("trace.jsonl"), b.text("trace.jsonl"));
@@ -91,10 +93,14 @@ TEST(AppRun, SameSeedSameInputSameTrace) {
 TEST(AppRun, ScriptLinesWithFaultsAreSkippedWithAReason) {
     AppRun r("script");
     std::ofstream(r.dir / "bad.jsonl") << "not json\n"
-                                       << R"({"frame": -1, "type": "key_down", "key": "F1"})" "\n"
-                                       << R"({"frame": 3, "type": "key_down", "key": "NoSuchKey"})" "\n"
-                                       << R"({"frame": 3, "type": "jump"})" "\n"
-                                       << R"({"frame": 4, "type": "pointer_down", "x": 10, "y": 20})" "\n";
+                                       << R"({"frame": -1, "type": "key_down", "key": "F1"})"
+                                          "\n"
+                                       << R"({"frame": 3, "type": "key_down", "key": "NoSuchKey"})"
+                                          "\n"
+                                       << R"({"frame": 3, "type": "jump"})"
+                                          "\n"
+                                       << R"({"frame": 4, "type": "pointer_down", "x": 10, "y": 20})"
+                                          "\n";
     LogCapture log;
     ScriptedInput s;
     ASSERT_TRUE(s.load((r.dir / "bad.jsonl").string()));

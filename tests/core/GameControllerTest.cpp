@@ -31,8 +31,8 @@ TEST_F(GameFlowFixture, FirstLaunchThroughTheLoader) {
     EXPECT_EQ(activated[0]["index"], 0);
     EXPECT_EQ(activated[1]["index"], 1);
     // Loader: initialise and the new-user tag; level 1: initialise and its start event.
-    EXPECT_EQ(analytics(), (std::vector<std::string>{"initialise:::", "custom_dimension:::new_user_tag", "initialise:::",
-                                                     "progression:start:1:"}));
+    EXPECT_EQ(analytics(), (std::vector<std::string>{"initialise:::", "custom_dimension:::new_user_tag",
+                                                     "initialise:::", "progression:start:1:"}));
 }
 
 TEST_F(GameFlowFixture, ReturningPlayerResumesTheLastSceneAndTheLoaderLeavesTheKeys) {
@@ -156,8 +156,8 @@ TEST_F(GameFlowFixture, LoopReplayFollowsTheRemainderRuleForElevenScenes) {
     struct Row {
         int p;
         int lo, hi; // expected range, inclusive
-    } rows[] = {{1, 2, 2},  {5, 6, 6},  {9, 10, 10}, {10, 10, 10}, {11, 2, 9}, {12, 2, 2},
-                {13, 3, 3}, {19, 9, 9}, {20, 10, 10}, {21, 2, 9},  {22, 2, 2}};
+    } rows[] = {{1, 2, 2},  {5, 6, 6},  {9, 10, 10},  {10, 10, 10}, {11, 2, 9}, {12, 2, 2},
+                {13, 3, 3}, {19, 9, 9}, {20, 10, 10}, {21, 2, 9},   {22, 2, 2}};
     for (auto r : rows) {
         std::set<int> seen;
         for (int i = 0; i < 200; ++i) {
@@ -191,9 +191,9 @@ TEST_F(GameFlowFixture, RandomReplayWithTooFewLevelsDropsTheExclusionsInsteadOfH
         int scenes, active, previous;
         std::set<int> expected;
     } cases[] = {
-        {4, 3, 2, {3}},     // only 2 and 3: 2 is the previous scene, then the active one is all that is left
+        {4, 3, 2, {3}}, // only 2 and 3: 2 is the previous scene, then the active one is all that is left
         {4, 2, 3, {2}},
-        {3, 2, 2, {2}},     // a single replayable level
+        {3, 2, 2, {2}}, // a single replayable level
         {5, 3, 4, {2}},
     };
     for (auto& c : cases) {

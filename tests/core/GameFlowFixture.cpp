@@ -17,7 +17,8 @@ void GameFlowFixture::SetUp() {
     fs::create_directories(dataDir);
     sb::Log::setEcho(false);
     sb::Trace::setObserver(
-        [](void* self, const nlohmann::json& line) { static_cast<GameFlowFixture*>(self)->trace.push_back(line); }, this);
+        [](void* self, const nlohmann::json& line) { static_cast<GameFlowFixture*>(self)->trace.push_back(line); },
+        this);
 }
 
 void GameFlowFixture::TearDown() {
@@ -38,13 +39,15 @@ void GameFlowFixture::writeData(int sceneCount, const std::string& gameControlle
     writeFile("prefabs/GameRoot.json", R"({"objects": [{"id": 1, "name": "GameRoot",
         "components": [{"type": "GameManager"}],
         "children": [{"id": 2, "name": "GameController",
-            "components": [{"type": "GameController", "fields": {)" + gcFields + R"(}}, {"type": "TimeManagerScript"}]}]}]})");
+            "components": [{"type": "GameController", "fields": {)" +
+                                           gcFields + R"(}}, {"type": "TimeManagerScript"}]}]}]})");
     writeFile("scenes/Loader.json", R"({"name": "Loader", "objects": [{"id": 1, "prefab": "prefabs/GameRoot.json",
         "overrides": [{"path": "GameController", "components": [{"type": "LevelLoader"}]}]}]})");
     std::string build = R"({"scenes": ["scenes/Loader.json")";
     for (int i = 1; i < sceneCount; ++i) {
         std::string file = "scenes/Level" + std::to_string(i) + ".json";
-        writeFile(file, R"({"name": "Level)" + std::to_string(i) + R"(", "objects": [{"id": 1, "prefab": "prefabs/GameRoot.json"}]})");
+        writeFile(file, R"({"name": "Level)" + std::to_string(i) +
+                            R"(", "objects": [{"id": 1, "prefab": "prefabs/GameRoot.json"}]})");
         build += ", \"" + file + "\"";
     }
     writeFile("build.json", build + "]}");

@@ -117,8 +117,7 @@ struct Trail : ::testing::Test {
 
 TEST(SlashStrip, TrianglesKeepOneWinding) {
     EXPECT_TRUE(SlashKit::destripifyIndices({0, 1}).empty());
-    EXPECT_EQ(SlashKit::destripifyIndices({0, 1, 2, 3, 4}),
-              (std::vector<uint32_t>{0, 1, 2, 1, 3, 2, 2, 3, 4}));
+    EXPECT_EQ(SlashKit::destripifyIndices({0, 1, 2, 3, 4}), (std::vector<uint32_t>{0, 1, 2, 1, 3, 2, 2, 3, 4}));
 }
 
 TEST_F(Trail, OnePointIsOneVertexAndTwoPointsMakeTheCapBodyAndTip) {

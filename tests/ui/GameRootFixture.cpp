@@ -19,8 +19,8 @@ void GameRootFixture::SetUp() {
     fs::create_directories(dataDir);
     for (const char* dir : {"prefabs", "audio", "haptics", "assets"})
         fs::copy(shipped / dir, dataDir / dir, fs::copy_options::recursive);
-    Trace::setObserver([](void* self, const nlohmann::json& l) { static_cast<GameRootFixture*>(self)->trace.push_back(l); },
-                       this);
+    Trace::setObserver(
+        [](void* self, const nlohmann::json& l) { static_cast<GameRootFixture*>(self)->trace.push_back(l); }, this);
 }
 
 void GameRootFixture::TearDown() {
@@ -37,7 +37,8 @@ void GameRootFixture::boot(const std::string& sceneExtra) {
     std::ofstream(dataDir / "scenes/Level.json")
         << R"({"name": "Level", "objects": [{"id": 1, "prefab": "prefabs/GameRoot.json"})" +
                (sceneExtra.empty() ? std::string() : ", " + sceneExtra) + "]}";
-    std::ofstream(dataDir / "build.json") << R"({"scenes": ["scenes/Loader.json", "scenes/Level.json", "scenes/Level.json"]})";
+    std::ofstream(dataDir / "build.json")
+        << R"({"scenes": ["scenes/Loader.json", "scenes/Level.json", "scenes/Level.json"]})";
     EngineConfig c;
     c.dataDir = dataDir.string();
     c.saveDir = saveDir.string();

@@ -96,7 +96,9 @@ TEST_F(GameRootFixture, StarsAppearAtHalfASecondThenEveryFifthOfASecond) {
     boot();
     ui->ActivateLevelComplete(true, 2);
     EXPECT_TRUE(ui->confettiBurst->isPlaying());
-    auto filled = [&](int i) { return find(kCanvas + "LevelCompleteStarsPanel/Stars/Star" + std::to_string(i) + "/Filled")->activeSelf(); };
+    auto filled = [&](int i) {
+        return find(kCanvas + "LevelCompleteStarsPanel/Stars/Star" + std::to_string(i) + "/Filled")->activeSelf();
+    };
     seconds(0.45);
     EXPECT_FALSE(filled(1));
     seconds(0.1); // 0.55
@@ -212,7 +214,8 @@ TEST_F(GameRootFixture, EmptyWordListsOrMissingTemplatesDoNothingButSaySo) {
         {"positive words", [&] { ui->expressionTextsPositive.clear(); }, [&] { ui->SpawnExpressionPositive(); }},
         {"colours", [&] { ui->expressionColors.clear(); }, [&] { ui->SpawnExpressionPositive(); }},
         {"negative words", [&] { ui->expressionTextsNegative.clear(); }, [&] { ui->SpawnExpressionNegative(); }},
-        {"perfect colours", [&] { ui->expressionPerfectColors.clear(); }, [&] { ui->SpawnStaticExpressionPositive(true); }},
+        {"perfect colours", [&] { ui->expressionPerfectColors.clear(); },
+         [&] { ui->SpawnStaticExpressionPositive(true); }},
         {"template", [&] { ui->expressionTxtPositive.reset(); }, [&] { ui->SpawnExpressionNegative(); }},
     };
     for (auto& c : cases) {

@@ -19,7 +19,8 @@ void addSweptNoise(Samples& out, Rng& rng, double start, double length, double f
     for (int i = std::max(first, 0); i < last; ++i) {
         const double t = double(i - first) / kRate;
         const float fc = float(f0 * std::pow(f1 / f0, t / length));
-        out[std::size_t(i)] += amp * attackDecay(t, attack, tau) * tailFade(i, last) * filter.process(rng.noise(), fc, q).band;
+        out[std::size_t(i)] +=
+            amp * attackDecay(t, attack, tau) * tailFade(i, last) * filter.process(rng.noise(), fc, q).band;
     }
 }
 
@@ -147,9 +148,9 @@ Samples levelComplete() {
 
 Samples star() {
     Samples s = silence(0.5);
-    addTone(s, 0.0, 0.5, 1567.98, 0.6f, 0.002, 0.18);      // G6
+    addTone(s, 0.0, 0.5, 1567.98, 0.6f, 0.002, 0.18);         // G6
     addTone(s, 0.0, 0.2, 1567.98 * 2.76, 0.15f, 0.001, 0.06); // bell overtone
-    addTone(s, 0.04, 0.4, 2637.02, 0.25f, 0.002, 0.12);     // E7
+    addTone(s, 0.04, 0.4, 2637.02, 0.25f, 0.002, 0.12);       // E7
     normalize(s, kEffectPeak);
     fadeEdges(s);
     return s;
@@ -172,7 +173,7 @@ Samples starBurst() {
 
 Samples counterCash() {
     Samples s = silence(0.28);
-    addTone(s, 0.0, 0.07, 987.77, 0.5f, 0.002, 0.2, 3, 0.3f);   // B5
+    addTone(s, 0.0, 0.07, 987.77, 0.5f, 0.002, 0.2, 3, 0.3f);    // B5
     addTone(s, 0.07, 0.21, 1318.51, 0.5f, 0.002, 0.12, 3, 0.3f); // E6
     normalize(s, kEffectPeak);
     fadeEdges(s);
@@ -206,7 +207,8 @@ Samples cheer() {
             const float saw = float(2 * (phase - std::floor(phase)) - 1);
             const float src = 0.6f * saw + 0.4f * rng.noise();
             const float env = (t < 1.0 ? attackDecay(t, 0.15, 100.0) : decay(t - 1.0, 0.25));
-            s[std::size_t(i)] += env * 0.1f * (f1.process(src, float(f[0]), 5).band + f2.process(src, float(f[1]), 5).band);
+            s[std::size_t(i)] +=
+                env * 0.1f * (f1.process(src, float(f[0]), 5).band + f2.process(src, float(f[1]), 5).band);
         }
     }
     for (int clap = 0; clap < 25; ++clap) addHit(s, rng, rng.range(0.2f, 1.4f), 1500, 1, 0.5f, 0.01);
@@ -236,8 +238,8 @@ Samples sold() {
     Samples s = silence(0.6);
     addHit(s, rng, 0.0, 3000, 3, 0.8f, 0.006);
     addHit(s, rng, 0.05, 2600, 3, 0.6f, 0.006);
-    addTone(s, 0.08, 0.52, 2093.00, 0.4f, 0.002, 0.25);        // C7
-    addTone(s, 0.08, 0.52, 2637.02, 0.3f, 0.002, 0.25);        // E7
+    addTone(s, 0.08, 0.52, 2093.00, 0.4f, 0.002, 0.25);         // C7
+    addTone(s, 0.08, 0.52, 2637.02, 0.3f, 0.002, 0.25);         // E7
     addTone(s, 0.08, 0.2, 5400, 0.08f, 0.001, 0.05);            // metallic shimmer
     addTone(s, 0.08, 0.4, 1046.50, 0.3f, 0.002, 0.15, 2, 0.3f); // C6
     normalize(s, kEffectPeak);
@@ -247,7 +249,7 @@ Samples sold() {
 
 Samples customer() {
     Samples s = silence(0.9);
-    addTone(s, 0.0, 0.6, 659.25, 0.5f, 0.004, 0.35, 3, 0.3f);  // E5
+    addTone(s, 0.0, 0.6, 659.25, 0.5f, 0.004, 0.35, 3, 0.3f);   // E5
     addTone(s, 0.32, 0.58, 523.25, 0.5f, 0.004, 0.45, 3, 0.3f); // C5
     normalize(s, kEffectPeak);
     fadeEdges(s);

@@ -9,8 +9,8 @@
 namespace sb::sounds {
 
 struct Recipe {
-    const char* file;   // file name inside data/audio
-    Samples (*make)();  // mono samples at kRate, normalised
+    const char* file;  // file name inside data/audio
+    Samples (*make)(); // mono samples at kRate, normalised
 };
 
 const std::vector<Recipe>& recipes();

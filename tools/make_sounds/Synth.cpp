@@ -64,8 +64,7 @@ void addTone(Samples& out, double start, double length, double freq, float amp, 
     }
 }
 
-void addGlide(Samples& out, double start, double length, double f0, double f1, float amp, double attack,
-              double tau) {
+void addGlide(Samples& out, double start, double length, double f0, double f1, float amp, double attack, double tau) {
     const int first = frameAt(start);
     const int last = std::min(int(out.size()), frameAt(start + length));
     double phase = 0;

@@ -9,7 +9,7 @@
 
 namespace sb::sounds {
 
-constexpr int kRate = 22050;   // Hz; plenty for short effects on a phone speaker
+constexpr int kRate = 22050; // Hz; plenty for short effects on a phone speaker
 constexpr double kPi = 3.14159265358979323846;
 
 using Samples = std::vector<float>;
@@ -58,8 +58,7 @@ int frameAt(double seconds);
 void addTone(Samples& out, double start, double length, double freq, float amp, double attack, double tau,
              int harmonics = 1, float rolloff = 0.5f);
 // Adds a sine whose frequency glides exponentially from `f0` to `f1`.
-void addGlide(Samples& out, double start, double length, double f0, double f1, float amp, double attack,
-              double tau);
+void addGlide(Samples& out, double start, double length, double f0, double f1, float amp, double attack, double tau);
 
 // Scales so the loudest sample is `peak`.
 void normalize(Samples& s, float peak);

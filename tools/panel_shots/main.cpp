@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     }
     if (race) {
         o.frames = 2700;
-        o.screenshots = {{120, out + "/race_countdown.png"}, {1100, out + "/race_mid.png"}, {2650, out + "/race_result.png"}};
+        o.screenshots = {
+            {120, out + "/race_countdown.png"}, {1100, out + "/race_mid.png"}, {2650, out + "/race_result.png"}};
         sb::GameApp app(o);
         std::unique_ptr<sb::RaceAutopilot> pilot;
         app.setFrameHook([&](long long frame, sb::Engine& e) {
@@ -45,23 +46,35 @@ int main(int argc, char** argv) {
         return app.run();
     }
     o.frames = 400;
-    o.screenshots = {{20, out + "/start.png"}, {60, out + "/settings.png"}, {150, out + "/hud.png"},
-                     {230, out + "/game_over.png"}, {370, out + "/stars.png"}};
+    o.screenshots = {{20, out + "/start.png"},
+                     {60, out + "/settings.png"},
+                     {150, out + "/hud.png"},
+                     {230, out + "/game_over.png"},
+                     {370, out + "/stars.png"}};
     sb::GameApp app(o);
     app.setFrameHook([](long long frame, sb::Engine& e) {
         sb::Scene* s = e.activeScene();
         sb::UIController* ui = s ? s->findObjectOfType<sb::UIController>() : nullptr;
         if (!ui) return;
         switch (frame) {
-        case 40: ui->ActivateSettingsPanel(); break;
-        case 70: ui->DeactivateSettingsPanel(); break;
-        case 80: ui->DeactivateStartPanel(); break;
-        case 200: ui->ActivateGameOverPanel(); break;
+        case 40:
+            ui->ActivateSettingsPanel();
+            break;
+        case 70:
+            ui->DeactivateSettingsPanel();
+            break;
+        case 80:
+            ui->DeactivateStartPanel();
+            break;
+        case 200:
+            ui->ActivateGameOverPanel();
+            break;
         case 240:
             if (ui->gameOverPanel) ui->gameOverPanel->setActive(false);
             ui->ActivateLevelComplete(true, 3);
             break;
-        default: break;
+        default:
+            break;
         }
     });
     return app.run();

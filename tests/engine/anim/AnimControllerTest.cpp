@@ -48,8 +48,8 @@ protected:
 TEST_F(AnimControllerTest, ATriggerStaysSetUntilATransitionConsumesIt) {
     anim->parameters = {triggerParam("Jump")};
     anim->clips = {clip("Hop", 0.5f, false)};
-    anim->layers = {layer("Base", {state("Idle", "", {when("Jump", {{"Jump"}})}),
-                                   state("Jump", "Hop", {atExit("Idle", 1)})})};
+    anim->layers = {
+        layer("Base", {state("Idle", "", {when("Jump", {{"Jump"}})}), state("Jump", "Hop", {atExit("Idle", 1)})})};
     EXPECT_TRUE(anim->isInState("Idle"));
 
     anim->setTrigger("Jump");
@@ -126,8 +126,8 @@ TEST_F(AnimControllerTest, ExitTimeWithAConditionWaitsForTheLoopPoint) {
     // In a looping state an exit time below 1 is passed once per loop.
     anim->parameters = {boolParam("tired")};
     anim->clips = {clip("Loop", 1.0f, true)};
-    anim->layers = {layer("Base", {state("Walk", "Loop", {atExit("Rest", 0.5f, {{"tired", true}})}),
-                                   state("Rest", "")})};
+    anim->layers = {
+        layer("Base", {state("Walk", "Loop", {atExit("Rest", 0.5f, {{"tired", true}})}), state("Rest", "")})};
     frames(7); // 0.7 into the first loop: the exit point has gone by
     anim->setBool("tired", true);
     frames(2);
@@ -201,7 +201,8 @@ TEST_F(AnimControllerTest, PlayJumpsToANormalisedTimeOnTheLayerThatHasTheState) 
 }
 
 TEST_F(AnimControllerTest, DisabledNothingAdvancesAndEnabledItGoesOn) {
-    anim->clips = {clip("Raise", 1.0f, false, {transformCurve("Arm", AnimTarget::Position, 1, Curve::line(0, 0, 1, 1))})};
+    anim->clips = {
+        clip("Raise", 1.0f, false, {transformCurve("Arm", AnimTarget::Position, 1, Curve::line(0, 0, 1, 1))})};
     anim->layers = {layer("Base", {state("Raise", "Raise", {atExit("Done", 1)}), state("Done", "")})};
     frames(3);
     const float t = anim->normalisedTime();
@@ -276,7 +277,8 @@ TEST_F(AnimControllerTest, EulerCurvesPastTheReadBackRangeKeepTheirAxes) {
     // Turned 90 about Y, then 0..180 about X: read back, such turns come out as another
     // triple, and rebuilding from it would spin the wrong axes.
     arm->transform().setLocalEulerAngles({0, 90, 0});
-    anim->clips = {clip("Flip", 1.0f, false, {transformCurve("Arm", AnimTarget::Rotation, 0, Curve::line(0, 0, 1, 180))})};
+    anim->clips = {
+        clip("Flip", 1.0f, false, {transformCurve("Arm", AnimTarget::Rotation, 0, Curve::line(0, 0, 1, 180))})};
     anim->layers = {layer("Base", {state("Flip", "Flip")})};
     for (int i = 1; i <= 12; ++i) {
         frames(1);
@@ -287,8 +289,9 @@ TEST_F(AnimControllerTest, EulerCurvesPastTheReadBackRangeKeepTheirAxes) {
 }
 
 TEST_F(AnimControllerTest, LaterLayersOverrideTheSameValue) {
-    anim->clips = {clip("Low", 1.0f, true, {transformCurve("Arm", AnimTarget::Position, 0, Curve::constant(1)),
-                                             transformCurve("Arm", AnimTarget::Position, 2, Curve::constant(3))}),
+    anim->clips = {clip("Low", 1.0f, true,
+                        {transformCurve("Arm", AnimTarget::Position, 0, Curve::constant(1)),
+                         transformCurve("Arm", AnimTarget::Position, 2, Curve::constant(3))}),
                    clip("High", 1.0f, true, {transformCurve("Arm", AnimTarget::Position, 0, Curve::constant(9))})};
     anim->layers = {layer("Base", {state("Low", "Low")}), layer("Top", {state("High", "High")})};
     frames(1);
@@ -356,9 +359,9 @@ TEST_F(AnimControllerTest, AnEventThatPlaysAnotherStateStopsTheRestOfTheClip) {
 TEST_F(AnimControllerTest, BrokenReferencesAreReportedAndTheRestWorks) {
     anim->parameters = {boolParam("ok")};
     anim->clips = {clip("Move", 1.0f, false, {transformCurve("Leg", AnimTarget::Position, 0, Curve::constant(1))})};
-    anim->layers = {layer("Base", {state("A", "Move", {when("Nowhere", {{"ok"}}), when("B", {{"missing"}}),
-                                                     when("B", {{"ok"}})}),
-                                   state("B", "NoSuchClip"), state("B", "")})};
+    anim->layers = {
+        layer("Base", {state("A", "Move", {when("Nowhere", {{"ok"}}), when("B", {{"missing"}}), when("B", {{"ok"}})}),
+                       state("B", "NoSuchClip"), state("B", "")})};
     anim->layers[0].defaultState = "Z";
     EXPECT_TRUE(anim->isInState("A"));
     EXPECT_EQ(log.count(LogLevel::Error, "no default state \"Z\""), 1);
@@ -373,8 +376,9 @@ TEST_F(AnimControllerTest, BrokenReferencesAreReportedAndTheRestWorks) {
 }
 
 TEST_F(AnimControllerTest, ADestroyedTargetIsSkipped) {
-    anim->clips = {clip("Raise", 1.0f, true, {transformCurve("Arm", AnimTarget::Position, 1, Curve::line(0, 0, 1, 1)),
-                                              transformCurve("", AnimTarget::Position, 0, Curve::line(0, 0, 1, 1))})};
+    anim->clips = {clip("Raise", 1.0f, true,
+                        {transformCurve("Arm", AnimTarget::Position, 1, Curve::line(0, 0, 1, 1)),
+                         transformCurve("", AnimTarget::Position, 0, Curve::line(0, 0, 1, 1))})};
     anim->layers = {layer("Base", {state("Raise", "Raise")})};
     frames(2);
     s.destroy(arm);

@@ -76,8 +76,8 @@ TEST_F(AnimDataTest, CurveFormsReadAsTheSameShapes) {
         {"[[0, 0], [1, 1]]", 0.25f, 0.25f},
         {"[[1, 1], [0, 0]]", 0.25f, 0.25f}, // sorted on reading
         {"[[0, 0, 0, 0], [1, 1, 0, 0]]", 0.25f, 0.15625f},
-        {R"([{"time": 0, "value": 0, "tangent": 0}, {"time": 1, "value": 1, "inTangent": 0, "outTangent": 0}])",
-         0.25f, 0.15625f},
+        {R"([{"time": 0, "value": 0, "tangent": 0}, {"time": 1, "value": 1, "inTangent": 0, "outTangent": 0}])", 0.25f,
+         0.15625f},
         {R"([{"time": 0, "value": 0}, {"time": 2, "value": 4}])", 0.5f, 1.0f},
         {R"({"interpolation": "linear", "keys": [[0, 0], [0.5, 1], [1, 0]]})", 0.25f, 0.5f},
         {"0.7", 5.0f, 0.7f},
@@ -133,7 +133,8 @@ TEST_F(AnimDataTest, BadDefinitionsRefuseTheSceneWithThePathAndReason) {
         {"AnimController",
          R"({"clips": [{"name": "A", "curves": [{"property": "scale.x", "material": "_BaseColor", "curve": 0}]}]})",
          "fields/clips/0/curves/0", "either \"property\" or \"material\""},
-        {"AnimController", R"({"clips": [{"name": "A", "curves": [{"material": "_BaseColor", "channel": "q", "curve": 0}]}]})",
+        {"AnimController",
+         R"({"clips": [{"name": "A", "curves": [{"material": "_BaseColor", "channel": "q", "curve": 0}]}]})",
          "fields/clips/0/curves/0/channel", "unknown colour channel \"q\""},
         {"AnimController", R"({"clips": [{"name": "A", "curves": [{"property": "scale.x"}]}]})",
          "fields/clips/0/curves/0", "needs \"curve\""},
@@ -162,16 +163,17 @@ TEST_F(AnimDataTest, BadDefinitionsRefuseTheSceneWithThePathAndReason) {
         ASSERT_FALSE(r.problems.empty()) << row.fields;
         bool matched = false;
         for (const LoadProblem& p : r.problems)
-            matched = matched || (p.path.find(row.where) != std::string::npos &&
-                                  p.reason.find(row.reason) != std::string::npos);
+            matched = matched ||
+                      (p.path.find(row.where) != std::string::npos && p.reason.find(row.reason) != std::string::npos);
         EXPECT_TRUE(matched) << row.fields << "\n" << all;
     }
 }
 
 TEST_F(AnimDataTest, ABadLibraryFileIsReportedWithItsOwnPath) {
     TempData data;
-    data.write("anims/Broken.json",
-               R"({"type": "AnimLibrary", "fields": {"clips": [{"name": "A", "curves": [{"property": "spin.x", "curve": 0}]}]}})");
+    data.write(
+        "anims/Broken.json",
+        R"({"type": "AnimLibrary", "fields": {"clips": [{"name": "A", "curves": [{"property": "spin.x", "curve": 0}]}]}})");
     SceneFileResult r = data.loadOne("AnimController", R"({"library": {"asset": "anims/Broken.json"}})");
     EXPECT_FALSE(r.scene);
     std::string all = allProblems(r);

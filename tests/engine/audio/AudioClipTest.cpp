@@ -87,16 +87,17 @@ TEST_P(BadClips, LogOneErrorAndGiveAnEmptyClip) {
 
 INSTANTIATE_TEST_SUITE_P(
     Audio, BadClips,
-    ::testing::Values(
-        BadCase{"Missing", "missing.wav", BadCase::Missing}, BadCase{"EmptyFile", "empty.wav", BadCase::Bytes, ""},
-        BadCase{"NotSound", "text.ogg", BadCase::Bytes, "this is not a sound file at all, just some text\n"},
-        BadCase{"BrokenRiffHeader", "broken.wav", BadCase::Bytes,
-                "RIFF\x10\x00\x00\x00WAVEfmt \xff\xff\xff\xff garbage"s},
-        // A valid 22050 Hz mono header whose data chunk never comes.
-        BadCase{"HeaderWithoutData", "nodata.wav", BadCase::Bytes,
-                "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00"
-                "\x44\xac\x00\x00\x02\x00\x10\x00"s},
-        BadCase{"Directory", "folder.wav", BadCase::Directory}),
+    ::testing::Values(BadCase{"Missing", "missing.wav", BadCase::Missing},
+                      BadCase{"EmptyFile", "empty.wav", BadCase::Bytes, ""},
+                      BadCase{"NotSound", "text.ogg", BadCase::Bytes,
+                              "this is not a sound file at all, just some text\n"},
+                      BadCase{"BrokenRiffHeader", "broken.wav", BadCase::Bytes,
+                              "RIFF\x10\x00\x00\x00WAVEfmt \xff\xff\xff\xff garbage"s},
+                      // A valid 22050 Hz mono header whose data chunk never comes.
+                      BadCase{"HeaderWithoutData", "nodata.wav", BadCase::Bytes,
+                              "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00"
+                              "\x44\xac\x00\x00\x02\x00\x10\x00"s},
+                      BadCase{"Directory", "folder.wav", BadCase::Directory}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(AudioClip, TruncatedFilePlaysWhatItHas) {

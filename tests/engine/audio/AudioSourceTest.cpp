@@ -172,11 +172,16 @@ TEST_P(SourceTest, VolumeAndPitchAreCheckedOnce) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const SettingCase cases[] = {
-        {"volume in range", false, 0.3f, 0.3f, false},  {"volume 0", false, 0.0f, 0.0f, false},
-        {"volume below 0", false, -0.5f, 0.0f, true},   {"volume above 1", false, 1.5f, 1.0f, true},
-        {"volume NaN", false, nan, nan, true},          {"pitch in range", true, 2.0f, 2.0f, false},
-        {"pitch 0", true, 0.0f, nan, true},             {"pitch negative", true, -1.0f, nan, true},
-        {"pitch NaN", true, nan, nan, true},            {"pitch infinite", true, inf, nan, true},
+        {"volume in range", false, 0.3f, 0.3f, false},
+        {"volume 0", false, 0.0f, 0.0f, false},
+        {"volume below 0", false, -0.5f, 0.0f, true},
+        {"volume above 1", false, 1.5f, 1.0f, true},
+        {"volume NaN", false, nan, nan, true},
+        {"pitch in range", true, 2.0f, 2.0f, false},
+        {"pitch 0", true, 0.0f, nan, true},
+        {"pitch negative", true, -1.0f, nan, true},
+        {"pitch NaN", true, nan, nan, true},
+        {"pitch infinite", true, inf, nan, true},
         {"pitch too high", true, 100.0f, VoicePool::kMaxPitch, true},
         {"pitch too low", true, 0.001f, VoicePool::kMinPitch, true},
     };

@@ -15,10 +15,22 @@ namespace {
 const std::filesystem::path kAudioDir = std::filesystem::path(SB_SOURCE_DIR) / "data/audio";
 
 const char* const kGameClips[] = {
-    "splash.wav",     "ripple.wav",     "dip_out.wav",        "steam.wav",
-    "steam_puff.wav", "can_shake.wav",  "can_spray.wav",      "stamp.wav",
-    "level_complete.wav", "star.wav",   "star_burst.wav",     "counter_cash.wav",
-    "counter_percentage.wav", "cheer.wav", "confetti.wav",    "sold.wav",
+    "splash.wav",
+    "ripple.wav",
+    "dip_out.wav",
+    "steam.wav",
+    "steam_puff.wav",
+    "can_shake.wav",
+    "can_spray.wav",
+    "stamp.wav",
+    "level_complete.wav",
+    "star.wav",
+    "star_burst.wav",
+    "counter_cash.wav",
+    "counter_percentage.wav",
+    "cheer.wav",
+    "confetti.wav",
+    "sold.wav",
     "customer.wav",
 };
 
@@ -41,7 +53,7 @@ TEST(GameClips, EveryNamedClipLoadsAndIsAudible) {
         EXPECT_LE(clip->length(), 2.0);
         int peak = 0;
         for (std::int16_t s : clip->samples()) peak = std::max(peak, std::abs(int(s)));
-        EXPECT_GT(peak, 32768 * 3 / 10); // heard
+        EXPECT_GT(peak, 32768 * 3 / 10);   // heard
         EXPECT_LT(peak, 32768 * 95 / 100); // with headroom: never clips
         totalBytes += std::filesystem::file_size(kAudioDir / file);
     }

@@ -59,7 +59,8 @@ AudioClipPtr toneClip(const std::string& name, double seconds, int rate, double 
     const auto frames = std::size_t(std::lround(seconds * rate));
     std::vector<std::int16_t> samples(frames);
     for (std::size_t i = 0; i < frames; ++i)
-        samples[i] = std::int16_t(std::lround(32767.0 * amplitude * std::sin(2.0 * 3.14159265358979 * freq * double(i) / rate)));
+        samples[i] =
+            std::int16_t(std::lround(32767.0 * amplitude * std::sin(2.0 * 3.14159265358979 * freq * double(i) / rate)));
     return std::make_shared<const AudioClip>(name, rate, 1, std::move(samples));
 }
 

@@ -37,8 +37,12 @@ TEST(Preferences, ChangesAreOnDiskAtTheEndOfTheFrame) {
 }
 
 TEST(Preferences, DamagedFilesAreSetAsideAndTheGameStartsFresh) {
-    const char* damaged[] = {"{\"currentLevel\": 4, \"progre", "not json at all", "[1, 2, 3]",
-                             "{\"currentLevel\": \"four\"}", "{\"currentLevel\": 99999999999}", ""};
+    const char* damaged[] = {"{\"currentLevel\": 4, \"progre",
+                             "not json at all",
+                             "[1, 2, 3]",
+                             "{\"currentLevel\": \"four\"}",
+                             "{\"currentLevel\": 99999999999}",
+                             ""};
     for (const char* text : damaged) {
         fs::path dir = freshFolder();
         fs::create_directories(dir);

@@ -18,8 +18,9 @@ namespace {
 struct DataDir {
     fs::path root;
     DataDir() {
-        root = fs::temp_directory_path() / ("sb-data-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() /
+               ("sb-data-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "prefabs");
@@ -185,8 +186,10 @@ TEST(SceneData, EventBindingsResolveTargetsAndOperations) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"t:Ping"}));
     EXPECT_EQ(r.scene->find("Target")->getComponent<Recorder>()->value, 3);
     auto bad = readSceneFile(&e, d.root.string(), "scenes/evbad.json", 1);
-    EXPECT_TRUE(mentions(bad.problems, "/objects/0/components/0/fields/onPing/0", "no operation \"Nope\"")) << dump(bad.problems);
-    EXPECT_TRUE(mentions(bad.problems, "/objects/0/components/0/fields/onPing/1", "give \"arg\"")) << dump(bad.problems);
+    EXPECT_TRUE(mentions(bad.problems, "/objects/0/components/0/fields/onPing/0", "no operation \"Nope\""))
+        << dump(bad.problems);
+    EXPECT_TRUE(mentions(bad.problems, "/objects/0/components/0/fields/onPing/1", "give \"arg\""))
+        << dump(bad.problems);
 }
 
 TEST(SceneData, BuildListPathsMustStayInsideTheDataFolder) {

@@ -73,12 +73,12 @@ TEST_P(BadHull, GivesEmptyMeshAndOneError) {
     EXPECT_EQ(log.count(LogLevel::Error), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadHull,
-    ::testing::Values(BadHullCase{"Three", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
-                      BadHullCase{"Flat", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5f, 0.2f, 0}}},
-                      BadHullCase{"NaN", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, NAN}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadHull,
+                         ::testing::Values(BadHullCase{"Three", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+                                           BadHullCase{"Flat",
+                                                       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5f, 0.2f, 0}}},
+                                           BadHullCase{"NaN", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, NAN}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace sb

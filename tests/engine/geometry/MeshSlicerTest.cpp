@@ -51,20 +51,19 @@ TEST_P(CubeCuts, GiveTwoClosedHalvesThatAddUp) {
     EXPECT_EQ(log.lines().size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Planes, CubeCuts,
-    ::testing::Values(CubeCut{"Middle", {0, 1, 0}, {0, 0, 0}, 0.5f},
-                      CubeCut{"Quarter", {0, 0, -2}, {0, 0, 0.25f}, 0.75f},
-                      CubeCut{"Oblique", {1, 2, 3}, {0.1f, -0.2f, 0.05f}, -1},
-                      // Through two vertical edges; the top face's diagonal lies in
-                      // the plane, so the cut runs along existing edges.
-                      CubeCut{"AlongFaceDiagonal", {1, 1, 0}, {0, 0, 0}, 0.5f},
-                      CubeCut{"AcrossFaceDiagonal", {1, -1, 0}, {0, 0, 0}, 0.5f},
-                      // Off a corner: a tetrahedron of volume 1/48.
-                      CubeCut{"Corner", {1, 1, 1}, {0.5f, 0.5f, 0}, 1.0f / 48},
-                      // Through three corners: every cut edge ends on a vertex.
-                      CubeCut{"ThroughThreeCorners", {1, 1, 1}, {0.5f, 0.5f, -0.5f}, 1.0f / 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Planes, CubeCuts,
+                         ::testing::Values(CubeCut{"Middle", {0, 1, 0}, {0, 0, 0}, 0.5f},
+                                           CubeCut{"Quarter", {0, 0, -2}, {0, 0, 0.25f}, 0.75f},
+                                           CubeCut{"Oblique", {1, 2, 3}, {0.1f, -0.2f, 0.05f}, -1},
+                                           // Through two vertical edges; the top face's diagonal lies in
+                                           // the plane, so the cut runs along existing edges.
+                                           CubeCut{"AlongFaceDiagonal", {1, 1, 0}, {0, 0, 0}, 0.5f},
+                                           CubeCut{"AcrossFaceDiagonal", {1, -1, 0}, {0, 0, 0}, 0.5f},
+                                           // Off a corner: a tetrahedron of volume 1/48.
+                                           CubeCut{"Corner", {1, 1, 1}, {0.5f, 0.5f, 0}, 1.0f / 48},
+                                           // Through three corners: every cut edge ends on a vertex.
+                                           CubeCut{"ThroughThreeCorners", {1, 1, 1}, {0.5f, 0.5f, -0.5f}, 1.0f / 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct OneSideCase {
     const char* name;

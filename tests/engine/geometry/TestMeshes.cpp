@@ -35,7 +35,8 @@ double areaXY(const MeshData& mesh) {
     for (auto& s : mesh.subMeshes)
         for (size_t i = 0; i + 2 < s.size(); i += 3) {
             Vec3 a = mesh.positions[s[i]], b = mesh.positions[s[i + 1]], c = mesh.positions[s[i + 2]];
-            area += std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y)) / 2;
+            area +=
+                std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y)) / 2;
         }
     return area;
 }
@@ -49,7 +50,7 @@ int trianglesCovering(const MeshData& mesh, Vec2 p) {
             Vec2 b{mesh.positions[s[i + 1]].x, mesh.positions[s[i + 1]].y};
             Vec2 c{mesh.positions[s[i + 2]].x, mesh.positions[s[i + 2]].y};
             float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
-            bool hasNeg = d1 < 0 || d2 < 0 || d3 < 0, hasPos = d1 > 0 || d2 > 0 || d3 > 0;
+            bool hasNeg = d1 < 0 || d2 < 0 || d3<0, hasPos = d1> 0 || d2 > 0 || d3 > 0;
             if (!(hasNeg && hasPos)) ++n;
         }
     return n;

@@ -48,9 +48,9 @@ INSTANTIATE_TEST_SUITE_P(Orientations, SquareWithHole,
 TEST_F(TriangulateTest, IslandInsideHoleIsFilledAgain) {
     MeshData mesh = triangulatePaths({square({0, 0}, 5), square({0, 0}, 3), square({0, 0}, 1)});
     EXPECT_NEAR(areaXY(mesh), 100.0 - 36.0 + 4.0, 1e-4);
-    EXPECT_GT(trianglesCovering(mesh, {0, 0}), 0);    // island
-    EXPECT_EQ(trianglesCovering(mesh, {2, 0}), 0);    // the hole around it
-    EXPECT_GT(trianglesCovering(mesh, {4, 4}), 0);    // the outer ring
+    EXPECT_GT(trianglesCovering(mesh, {0, 0}), 0); // island
+    EXPECT_EQ(trianglesCovering(mesh, {2, 0}), 0); // the hole around it
+    EXPECT_GT(trianglesCovering(mesh, {4, 4}), 0); // the outer ring
 }
 
 TEST_F(TriangulateTest, TrianglesFaceMinusZ) {

@@ -154,8 +154,7 @@ TEST_P(AhapBadPatternTest, IsRefusedWithOneErrorLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AhapBadPatternTest,
     ::testing::Values(
-        BadCase{"NotJson", "{\"Pattern\": [", "is not JSON"},
-        BadCase{"Empty", "", "is not JSON"},
+        BadCase{"NotJson", "{\"Pattern\": [", "is not JSON"}, BadCase{"Empty", "", "is not JSON"},
         BadCase{"NanLiteral", event(R"({ "Time": NaN, "EventType": "HapticTransient" })"), "is not JSON"},
         BadCase{"NumberOverflow", event(R"({ "Time": 1e999, "EventType": "HapticTransient" })"), "overflow"},
         BadCase{"NotAnObject", "[1, 2]", "is not a JSON object"},
@@ -167,8 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"EntryTwoKinds", entry(R"({ "Event": {}, "Parameter": {} })"), "exactly one of"},
         BadCase{"EntryUnknownKind", entry(R"({ "Sound": {} })"), "unknown key \"Sound\""},
         BadCase{"MissingTime", event(R"({ "EventType": "HapticTransient" })"), "has no Time"},
-        BadCase{"TimeNotNumber", event(R"({ "Time": "0.5", "EventType": "HapticTransient" })"),
-                "Time is not a number"},
+        BadCase{"TimeNotNumber", event(R"({ "Time": "0.5", "EventType": "HapticTransient" })"), "Time is not a number"},
         BadCase{"NegativeTime", event(R"({ "Time": -0.1, "EventType": "HapticTransient" })"),
                 "Pattern[0].Event.Time is negative"},
         BadCase{"TimeTooLate", event(R"({ "Time": 61, "EventType": "HapticTransient" })"), "is past 60"},
@@ -179,46 +177,41 @@ INSTANTIATE_TEST_SUITE_P(
                 "has no EventDuration"},
         BadCase{"ContinuousZeroDuration",
                 event(R"({ "Time": 0, "EventType": "HapticContinuous", "EventDuration": 0 })"), "must be above 0"},
-        BadCase{"ContinuousTooLong",
-                event(R"({ "Time": 0, "EventType": "HapticContinuous", "EventDuration": 31 })"), "longer than 30"},
+        BadCase{"ContinuousTooLong", event(R"({ "Time": 0, "EventType": "HapticContinuous", "EventDuration": 31 })"),
+                "longer than 30"},
         BadCase{"ContinuousEndsTooLate",
                 event(R"({ "Time": 50, "EventType": "HapticContinuous", "EventDuration": 20 })"), "ends past 60"},
-        BadCase{"UnknownEventKey",
-                event(R"({ "Time": 0, "EventType": "HapticTransient", "EventDurration": 1 })"),
+        BadCase{"UnknownEventKey", event(R"({ "Time": 0, "EventType": "HapticTransient", "EventDurration": 1 })"),
                 "unknown key \"EventDurration\""},
         BadCase{"IntensityAboveOne", transientWith(R"({"ParameterID": "HapticIntensity", "ParameterValue": 1.5})"),
                 "1.5 is outside 0..1"},
-        BadCase{"SharpnessBelowZero",
-                transientWith(R"({"ParameterID": "HapticSharpness", "ParameterValue": -0.1})"), "is outside 0..1"},
+        BadCase{"SharpnessBelowZero", transientWith(R"({"ParameterID": "HapticSharpness", "ParameterValue": -0.1})"),
+                "is outside 0..1"},
         BadCase{"ValueNotNumber", transientWith(R"({"ParameterID": "HapticIntensity", "ParameterValue": null})"),
                 "ParameterValue is not a number"},
-        BadCase{"MisspelledParameter",
-                transientWith(R"({"ParameterID": "HapticIntesity", "ParameterValue": 0.5})"),
+        BadCase{"MisspelledParameter", transientWith(R"({"ParameterID": "HapticIntesity", "ParameterValue": 0.5})"),
                 "\"HapticIntesity\" is not a haptic event parameter"},
-        BadCase{"RepeatedParameter",
-                transientWith(R"({"ParameterID": "HapticIntensity", "ParameterValue": 0.5},
+        BadCase{"RepeatedParameter", transientWith(R"({"ParameterID": "HapticIntensity", "ParameterValue": 0.5},
                                  {"ParameterID": "HapticIntensity", "ParameterValue": 0.6})"),
                 "repeats HapticIntensity"},
-        BadCase{"ParametersNotArray",
-                event(R"({ "Time": 0, "EventType": "HapticTransient", "EventParameters": {} })"),
+        BadCase{"ParametersNotArray", event(R"({ "Time": 0, "EventType": "HapticTransient", "EventParameters": {} })"),
                 "EventParameters is not an array"},
         BadCase{"UnknownControl",
                 entry(R"({ "Parameter": { "ParameterID": "HapticLoudness", "Time": 0, "ParameterValue": 1 } })"),
                 "\"HapticLoudness\" is not a known control"},
         BadCase{"ParameterNoValue", entry(R"({ "Parameter": { "ParameterID": "HapticIntensityControl", "Time": 0 } })"),
                 "has no ParameterValue"},
-        BadCase{"ControlOutOfRange",
-                entry(R"({ "Parameter": { "ParameterID": "HapticIntensityControl", "Time": 0, "ParameterValue": -0.5 } })"),
-                "-0.5 is outside 0..1"},
+        BadCase{
+            "ControlOutOfRange",
+            entry(R"({ "Parameter": { "ParameterID": "HapticIntensityControl", "Time": 0, "ParameterValue": -0.5 } })"),
+            "-0.5 is outside 0..1"},
         BadCase{"CurveNoPoints",
                 entry(R"({ "ParameterCurve": { "ParameterID": "HapticIntensityControl", "Time": 0 } })"),
                 "has no ParameterCurveControlPoints"},
-        BadCase{"CurveEmptyPoints",
-                entry(R"({ "ParameterCurve": { "ParameterID": "HapticIntensityControl", "Time": 0,
+        BadCase{"CurveEmptyPoints", entry(R"({ "ParameterCurve": { "ParameterID": "HapticIntensityControl", "Time": 0,
                            "ParameterCurveControlPoints": [] } })"),
                 "ParameterCurveControlPoints is empty"},
-        BadCase{"CurveGoesBack",
-                entry(R"({ "ParameterCurve": { "ParameterID": "HapticIntensityControl", "Time": 0,
+        BadCase{"CurveGoesBack", entry(R"({ "ParameterCurve": { "ParameterID": "HapticIntensityControl", "Time": 0,
                            "ParameterCurveControlPoints": [ { "Time": 0.5, "ParameterValue": 1 },
                                                             { "Time": 0.2, "ParameterValue": 0 } ] } })"),
                 "goes back before the previous point"},
@@ -257,14 +250,17 @@ TEST_F(AhapPatternTest, EntryCountIsLimited) {
 
 TEST_F(AhapPatternTest, ParsedDocumentWithNonFiniteValuesIsRefused) {
     // Text cannot carry NaN, but a document built in code or scene data can.
-    nlohmann::json doc = nlohmann::json::parse(transientWith(R"({"ParameterID": "HapticIntensity", "ParameterValue": 0.5})"));
+    nlohmann::json doc =
+        nlohmann::json::parse(transientWith(R"({"ParameterID": "HapticIntensity", "ParameterValue": 0.5})"));
     doc["Pattern"][0]["Event"]["EventParameters"][0]["ParameterValue"] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(parseAhapDocument("nan_value", doc).has_value());
     doc["Pattern"][0]["Event"]["EventParameters"][0]["ParameterValue"] = 0.5;
     doc["Pattern"][0]["Event"]["Time"] = std::numeric_limits<double>::infinity();
     EXPECT_FALSE(parseAhapDocument("inf_time", doc).has_value());
     ASSERT_EQ(log.count(LogLevel::Error), 2);
-    EXPECT_EQ(log.count(LogLevel::Error, "'nan_value' refused: Pattern[0].Event.EventParameters[0].ParameterValue is not finite"), 1);
+    EXPECT_EQ(log.count(LogLevel::Error,
+                        "'nan_value' refused: Pattern[0].Event.EventParameters[0].ParameterValue is not finite"),
+              1);
     EXPECT_EQ(log.count(LogLevel::Error, "'inf_time' refused: Pattern[0].Event.Time is not finite"), 1);
 }
 

@@ -41,8 +41,7 @@ protected:
 
 TEST_F(HapticDataTest, EveryFileLoadsCleanly) {
     EXPECT_EQ(log.lines().size(), 0u);
-    for (const char* name : {"stamp", "stars", "money_shower", "splash"})
-        EXPECT_EQ(patterns.count(name), 1u) << name;
+    for (const char* name : {"stamp", "stars", "money_shower", "splash"}) EXPECT_EQ(patterns.count(name), 1u) << name;
     for (const auto& [name, p] : patterns) {
         EXPECT_FALSE(p.events.empty()) << name;
         // Feedback for a tap or a reward, not a ringtone.

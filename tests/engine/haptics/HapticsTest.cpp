@@ -107,8 +107,12 @@ TEST_F(HapticsTest, PatternEventsPlayWhenTheirTimeComes) {
     EXPECT_TRUE(trace.played().empty());
     frames(1); // 0.5 s
     ASSERT_EQ(trace.played().size(), 1u);
-    EXPECT_EQ(trace.played()[0], (json{{"call", "pattern"}, {"pattern", "stars"}, {"played", "transient"},
-                                       {"at", 0.5}, {"intensity", 0.6}, {"sharpness", 0.5}}));
+    EXPECT_EQ(trace.played()[0], (json{{"call", "pattern"},
+                                       {"pattern", "stars"},
+                                       {"played", "transient"},
+                                       {"at", 0.5},
+                                       {"intensity", 0.6},
+                                       {"sharpness", 0.5}}));
     frames(11); // 0.683 s
     EXPECT_EQ(trace.played().size(), 1u);
     frames(1); // 0.7 s
@@ -139,10 +143,19 @@ TEST_F(HapticsTest, EventsAtTimeZeroPlayDuringTheCallWithControlsApplied) {
     ASSERT_TRUE(haptics.playPattern("splash", kHitAndRumble));
     ASSERT_EQ(trace.lines.size(), 3u);
     EXPECT_FALSE(trace.lines[0].contains("played")); // the call comes first
-    EXPECT_EQ(trace.lines[1], (json{{"call", "pattern"}, {"pattern", "splash"}, {"played", "transient"},
-                                    {"at", 0.0}, {"intensity", 0.5}, {"sharpness", 0.9}}));
-    EXPECT_EQ(trace.lines[2], (json{{"call", "pattern"}, {"pattern", "splash"}, {"played", "continuous"},
-                                    {"at", 0.0}, {"intensity", 0.4}, {"sharpness", 0.2}, {"duration", 0.6}}));
+    EXPECT_EQ(trace.lines[1], (json{{"call", "pattern"},
+                                    {"pattern", "splash"},
+                                    {"played", "transient"},
+                                    {"at", 0.0},
+                                    {"intensity", 0.5},
+                                    {"sharpness", 0.9}}));
+    EXPECT_EQ(trace.lines[2], (json{{"call", "pattern"},
+                                    {"pattern", "splash"},
+                                    {"played", "continuous"},
+                                    {"at", 0.0},
+                                    {"intensity", 0.4},
+                                    {"sharpness", 0.2},
+                                    {"duration", 0.6}}));
     // The rumble keeps the pattern alive until it ends.
     EXPECT_TRUE(haptics.patternPlaying("splash"));
     frames(36);
@@ -208,8 +221,12 @@ TEST_F(HapticsTest, TransientPatternPlaysAtOnceWithoutStayingOnTheTimeline) {
     ASSERT_EQ(trace.lines.size(), 2u);
     EXPECT_EQ(trace.lines[0],
               (json{{"call", "pattern"}, {"pattern", "transient"}, {"intensity", 0.5}, {"sharpness", 0.25}}));
-    EXPECT_EQ(trace.lines[1], (json{{"call", "pattern"}, {"pattern", "transient"}, {"played", "transient"},
-                                    {"at", 0.0}, {"intensity", 0.5}, {"sharpness", 0.25}}));
+    EXPECT_EQ(trace.lines[1], (json{{"call", "pattern"},
+                                    {"pattern", "transient"},
+                                    {"played", "transient"},
+                                    {"at", 0.0},
+                                    {"intensity", 0.5},
+                                    {"sharpness", 0.25}}));
     EXPECT_EQ(haptics.patternsPlaying(), 0u);
 }
 

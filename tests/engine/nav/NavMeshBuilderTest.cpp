@@ -92,10 +92,14 @@ TEST_F(NavMeshBuilderTest, BadInputLogsOneErrorAndGivesAnEmptyMesh) {
     const BadBuild cases[] = {
         {"nothing", [](NavGeometry&, NavBuildSettings&) {}, "no triangles"},
         {"index out of range",
-         [&](NavGeometry& g, NavBuildSettings&) { g.addTriangles(tri, std::vector<uint32_t>{0, 1, 5}); },
+         [&](NavGeometry& g, NavBuildSettings&) {
+             g.addTriangles(tri, std::vector<uint32_t>{0, 1, 5});
+         },
          "out of range"},
         {"indices not triples",
-         [&](NavGeometry& g, NavBuildSettings&) { g.addTriangles(tri, std::vector<uint32_t>{0, 1}); },
+         [&](NavGeometry& g, NavBuildSettings&) {
+             g.addTriangles(tri, std::vector<uint32_t>{0, 1});
+         },
          "multiple of 3"},
         {"non-finite corner",
          [](NavGeometry& g, NavBuildSettings&) {
@@ -116,10 +120,10 @@ TEST_F(NavMeshBuilderTest, BadInputLogsOneErrorAndGivesAnEmptyMesh) {
              g.addTriangles(line, std::vector<uint32_t>{0, 1, 2, 2, 1, 0});
          },
          "no walkable surface"},
-        {"ground narrower than the agent",
-         [](NavGeometry& g, NavBuildSettings&) { addGround(g, 0.3f, 0.3f); }, "no walkable surface"},
-        {"ground marked not walkable",
-         [](NavGeometry& g, NavBuildSettings&) { addGround(g, 5, 5, 0, false); }, "no walkable surface"},
+        {"ground narrower than the agent", [](NavGeometry& g, NavBuildSettings&) { addGround(g, 0.3f, 0.3f); },
+         "no walkable surface"},
+        {"ground marked not walkable", [](NavGeometry& g, NavBuildSettings&) { addGround(g, 5, 5, 0, false); },
+         "no walkable surface"},
         {"zero cell size",
          [](NavGeometry& g, NavBuildSettings& s) {
              addGround(g, 5, 5);
@@ -132,8 +136,7 @@ TEST_F(NavMeshBuilderTest, BadInputLogsOneErrorAndGivesAnEmptyMesh) {
              s.agentMaxSlope = 95;
          },
          "slope"},
-        {"grid too large",
-         [](NavGeometry& g, NavBuildSettings&) { addGround(g, 50000, 50000); }, "too large"},
+        {"grid too large", [](NavGeometry& g, NavBuildSettings&) { addGround(g, 50000, 50000); }, "too large"},
     };
     for (const BadBuild& c : cases) {
         SCOPED_TRACE(c.name);

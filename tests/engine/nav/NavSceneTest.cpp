@@ -57,7 +57,8 @@ protected:
         return a;
     }
     // Runs frames until `done` holds; false if `seconds` ran out first.
-    template <class Done> bool frameUntil(float seconds, Done done) {
+    template <class Done>
+    bool frameUntil(float seconds, Done done) {
         for (int i = 0; i < int(seconds / kFrame); ++i) {
             engine.frame(kFrame);
             if (done()) return true;
@@ -302,8 +303,8 @@ TEST(NavAgentAlone, WithoutANavSystemEveryCallIsHarmless) {
 // The mesh of a loaded scene exists as soon as it is active, before any
 // physics step, and the agents' fields come from the scene data.
 TEST(NavSceneData, MeshIsBuiltAtActivationFromTheSceneObjects) {
-    const fs::path root = fs::temp_directory_path() /
-                          ("sb-nav-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path root =
+        fs::temp_directory_path() / ("sb-nav-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::create_directories(root / "scenes");
     std::ofstream(root / "scenes/Nav.json") << R"({"name": "Nav", "objects": [
         {"id": 1, "name": "Floor", "position": [0, -0.1, 0],

@@ -17,8 +17,8 @@ NavGeometry groundWithWall() {
     NavGeometry geometry;
     addGround(geometry, 10.0f, 10.0f);
     geometry.addBox(placedAt({0.0f, 1.0f, 0.0f}), {kWallHalfX, 1.0f, kWallHalfZ}, false);
-    geometry.addBox(placedAt({kBlockTop.x, kBlockTop.y * 0.5f, kBlockTop.z}), {kBlockHalf, kBlockTop.y * 0.5f, kBlockHalf},
-                    true);
+    geometry.addBox(placedAt({kBlockTop.x, kBlockTop.y * 0.5f, kBlockTop.z}),
+                    {kBlockHalf, kBlockTop.y * 0.5f, kBlockHalf}, true);
     return geometry;
 }
 

@@ -28,7 +28,8 @@ protected:
     void TearDown() override { Log::setEcho(true); }
 
     // Steps until `done` holds or `seconds` run out; true if it held.
-    template <class Done> bool stepUntil(float seconds, Done done) {
+    template <class Done>
+    bool stepUntil(float seconds, Done done) {
         for (int i = 0; i < int(seconds / kStep); ++i) {
             world.step(kStep);
             if (done()) return true;

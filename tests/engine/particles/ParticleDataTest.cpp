@@ -96,8 +96,8 @@ TEST(ParticleData, BadValuesRefuseTheSceneWithThePathAndReason) {
         std::string all;
         for (const LoadProblem& p : r.problems) {
             all += describe(p) + "\n";
-            matched = matched || (p.path.find(row.where) != std::string::npos &&
-                                  p.reason.find(row.reason) != std::string::npos);
+            matched = matched ||
+                      (p.path.find(row.where) != std::string::npos && p.reason.find(row.reason) != std::string::npos);
         }
         EXPECT_TRUE(matched) << row.fields << "\n" << all;
     }

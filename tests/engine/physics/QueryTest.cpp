@@ -179,7 +179,8 @@ TEST_F(QueryTest, ConvexMeshOnABodyCollidesAsItsHull) {
     auto* mesh = rock->addComponent<MeshShape>();
     mesh->convex = true;
     MeshData cube;
-    for (int i = 0; i < 8; ++i) cube.positions.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+    for (int i = 0; i < 8; ++i)
+        cube.positions.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
     cube.subMeshes = {{0, 1, 2, 1, 3, 2}};
     mesh->setMesh(cube);
     seconds(3);
@@ -213,47 +214,65 @@ TEST_P(BoundsTest, WorldBoundsFollowTheTransform) {
     EXPECT_NEAR(centre.y, (c.min.y + c.max.y) * 0.5f, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, BoundsTest,
-    ::testing::Values(
-        BoundsCase{"ScaledBox",
-                   [](SceneObject* o) {
-                       auto* b = o->addComponent<BoxShape>();
-                       b->size = {1, 2, 1};
-                       b->center = {0, 1, 0};
-                       return b;
-                   },
-                   {1, 0, 0}, {0, 0, 0}, {2, 1, 1}, {0, 0, -0.5f}, {2, 2, 0.5f}},
-        BoundsCase{"TurnedBox",
-                   [](SceneObject* o) {
-                       auto* b = o->addComponent<BoxShape>();
-                       b->size = {2, 1, 1};
-                       return b;
-                   },
-                   {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
-        BoundsCase{"Sphere",
-                   [](SceneObject* o) {
-                       auto* s = o->addComponent<SphereShape>();
-                       s->radius = 1;
-                       return s;
-                   },
-                   {0, 5, 0}, {30, 40, 0}, {1, 3, 1}, {-3, 2, -3}, {3, 8, 3}},
-        BoundsCase{"LyingCapsule",
-                   [](SceneObject* o) {
-                       auto* c = o->addComponent<CapsuleShape>();
-                       c->radius = 0.5f;
-                       c->height = 3;
-                       return c;
-                   },
-                   {0, 0, 0}, {90, 0, 0}, {1, 1, 1}, {-0.5f, -0.5f, -1.5f}, {0.5f, 0.5f, 1.5f}},
-        BoundsCase{"Mesh",
-                   [](SceneObject* o) {
-                       auto* m = o->addComponent<MeshShape>();
-                       m->setMesh(flatSquare(1, 4));
-                       return m;
-                   },
-                   {0, 0, 0}, {0, 0, 0}, {1, 2, 1}, {-2, 2, -2}, {2, 2, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, BoundsTest,
+                         ::testing::Values(BoundsCase{"ScaledBox",
+                                                      [](SceneObject* o) {
+                                                          auto* b = o->addComponent<BoxShape>();
+                                                          b->size = {1, 2, 1};
+                                                          b->center = {0, 1, 0};
+                                                          return b;
+                                                      },
+                                                      {1, 0, 0},
+                                                      {0, 0, 0},
+                                                      {2, 1, 1},
+                                                      {0, 0, -0.5f},
+                                                      {2, 2, 0.5f}},
+                                           BoundsCase{"TurnedBox",
+                                                      [](SceneObject* o) {
+                                                          auto* b = o->addComponent<BoxShape>();
+                                                          b->size = {2, 1, 1};
+                                                          return b;
+                                                      },
+                                                      {0, 0, 0},
+                                                      {0, 0, 90},
+                                                      {1, 1, 1},
+                                                      {-0.5f, -1, -0.5f},
+                                                      {0.5f, 1, 0.5f}},
+                                           BoundsCase{"Sphere",
+                                                      [](SceneObject* o) {
+                                                          auto* s = o->addComponent<SphereShape>();
+                                                          s->radius = 1;
+                                                          return s;
+                                                      },
+                                                      {0, 5, 0},
+                                                      {30, 40, 0},
+                                                      {1, 3, 1},
+                                                      {-3, 2, -3},
+                                                      {3, 8, 3}},
+                                           BoundsCase{"LyingCapsule",
+                                                      [](SceneObject* o) {
+                                                          auto* c = o->addComponent<CapsuleShape>();
+                                                          c->radius = 0.5f;
+                                                          c->height = 3;
+                                                          return c;
+                                                      },
+                                                      {0, 0, 0},
+                                                      {90, 0, 0},
+                                                      {1, 1, 1},
+                                                      {-0.5f, -0.5f, -1.5f},
+                                                      {0.5f, 0.5f, 1.5f}},
+                                           BoundsCase{"Mesh",
+                                                      [](SceneObject* o) {
+                                                          auto* m = o->addComponent<MeshShape>();
+                                                          m->setMesh(flatSquare(1, 4));
+                                                          return m;
+                                                      },
+                                                      {0, 0, 0},
+                                                      {0, 0, 0},
+                                                      {1, 2, 1},
+                                                      {-2, 2, -2},
+                                                      {2, 2, 2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace sb::phystest

@@ -209,14 +209,35 @@ TEST_F(RigidBodyTest, NonFiniteValuesAreRefusedWithOneLineAndTheBodyKeepsItsStat
         const char* what;
         std::function<void()> call;
     } bad[] = {
-        {"velocity", [&] { rb->setVelocity({nan, 0, 0}); }},
-        {"angular velocity", [&] { rb->setAngularVelocity({0, inf, 0}); }},
-        {"force", [&] { rb->addForce({0, 0, inf}, ForceMode::Impulse); }},
-        {"torque", [&] { rb->addTorque({nan, 0, 0}); }},
-        {"position", [&] { rb->setPosition({nan, 0, 0}); }},
-        {"move position", [&] { rb->movePosition({0, -inf, 0}); }},
+        {"velocity",
+         [&] {
+             rb->setVelocity({nan, 0, 0});
+         }},
+        {"angular velocity",
+         [&] {
+             rb->setAngularVelocity({0, inf, 0});
+         }},
+        {"force",
+         [&] {
+             rb->addForce({0, 0, inf}, ForceMode::Impulse);
+         }},
+        {"torque",
+         [&] {
+             rb->addTorque({nan, 0, 0});
+         }},
+        {"position",
+         [&] {
+             rb->setPosition({nan, 0, 0});
+         }},
+        {"move position",
+         [&] {
+             rb->movePosition({0, -inf, 0});
+         }},
         {"explosion", [&] { rb->addExplosionForce(nan, {}, 5); }},
-        {"transform", [&] { o->transform().setPosition({nan, nan, nan}); }},
+        {"transform",
+         [&] {
+             o->transform().setPosition({nan, nan, nan});
+         }},
     };
     for (auto& b : bad) {
         log.clear();

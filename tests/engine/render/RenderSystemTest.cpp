@@ -144,7 +144,8 @@ TEST_F(RenderFrameFill, EachSubMeshTakesItsMaterialAndTheLastOneServesTheRest) {
     MeshData three = makeBuiltinMesh(BuiltinMesh::Box);
     std::vector<uint32_t> all = three.subMeshes[0];
     three.subMeshes = {std::vector<uint32_t>(all.begin(), all.begin() + 12),
-                       std::vector<uint32_t>(all.begin() + 12, all.begin() + 24), {},
+                       std::vector<uint32_t>(all.begin() + 12, all.begin() + 24),
+                       {},
                        std::vector<uint32_t>(all.begin() + 24, all.end())};
     SceneObject* o = scene->createObject("Multi");
     o->transform().setPosition({1, 2, 3});

@@ -77,9 +77,8 @@ std::string outputPath(const std::string& name) {
     if (std::abs(actual.r - er) <= tolerance && std::abs(actual.g - eg) <= tolerance &&
         std::abs(actual.b - eb) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                         << int(actual.b) << ") but expected about (" << er << ", " << eg << ", "
-                                         << eb << ")";
+    return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+                                         << ") but expected about (" << er << ", " << eg << ", " << eb << ")";
 }
 
 } // namespace sbtest

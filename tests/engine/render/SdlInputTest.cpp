@@ -71,10 +71,18 @@ TEST_F(WindowInput, KeysArriveByOurNamesAndRepeatsAreDropped) {
     struct Case {
         SDL_Keycode sdl;
         const char* name;
-    } cases[] = {{SDLK_F1, "F1"},         {SDLK_F12, "F12"},       {SDLK_SPACE, "Space"},
-                 {SDLK_RETURN, "Return"}, {SDLK_KP_ENTER, "Return"}, {SDLK_ESCAPE, "Escape"},
-                 {SDLK_q, "Q"},           {SDLK_v, "V"},           {SDLK_0, "0"},
-                 {SDLK_9, "9"},           {SDLK_LEFT, "LeftArrow"}, {SDLK_DOWN, "DownArrow"},
+    } cases[] = {{SDLK_F1, "F1"},
+                 {SDLK_F12, "F12"},
+                 {SDLK_SPACE, "Space"},
+                 {SDLK_RETURN, "Return"},
+                 {SDLK_KP_ENTER, "Return"},
+                 {SDLK_ESCAPE, "Escape"},
+                 {SDLK_q, "Q"},
+                 {SDLK_v, "V"},
+                 {SDLK_0, "0"},
+                 {SDLK_9, "9"},
+                 {SDLK_LEFT, "LeftArrow"},
+                 {SDLK_DOWN, "DownArrow"},
                  {SDLK_LCTRL, "LeftControl"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

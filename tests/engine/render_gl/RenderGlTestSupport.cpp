@@ -53,9 +53,8 @@ MeshData makeQuad(float size) {
     if (std::abs(actual.r - er) <= tolerance && std::abs(actual.g - eg) <= tolerance &&
         std::abs(actual.b - eb) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                         << int(actual.b) << ") but expected about (" << er << ", " << eg << ", "
-                                         << eb << ")";
+    return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+                                         << ") but expected about (" << er << ", " << eg << ", " << eb << ")";
 }
 
 int countPixels(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(Rgba8)>& pred) {

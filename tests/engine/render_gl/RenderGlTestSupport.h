@@ -33,10 +33,10 @@ bool differs(Rgba8 a, ColorRgba background, int tolerance = 8);
 struct FixtureScene {
     MeshData box = makeBox(1);
     RenderFrame frame;
-    Vec3 litBoxAt{-1.2f, 1.0f, 6};       // red, lit
-    Vec3 wallAt{1.0f, -0.2f, 9};          // green, opaque, behind the see-through box
-    Vec3 glassAt{1.0f, -0.2f, 6};         // blue, half see-through
-    ScreenRect panel;                      // the interface panel, with text and a half-filled image
+    Vec3 litBoxAt{-1.2f, 1.0f, 6}; // red, lit
+    Vec3 wallAt{1.0f, -0.2f, 9};   // green, opaque, behind the see-through box
+    Vec3 glassAt{1.0f, -0.2f, 6};  // blue, half see-through
+    ScreenRect panel;              // the interface panel, with text and a half-filled image
     ScreenRect label;
     ScreenRect bar;
     explicit FixtureScene(int width, int height);

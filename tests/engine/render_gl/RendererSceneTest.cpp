@@ -32,8 +32,7 @@ void expectFixture(GlContext& ctx, Renderer& renderer) {
     const ScreenRect& bar = scene.bar;
     EXPECT_TRUE(colorNear(img.pixel(int(scene.panel.x + 3), int(scene.panel.y + 3)), {0.15f, 0.15f, 0.4f}));
     EXPECT_TRUE(colorNear(img.pixel(int(bar.x + bar.width * 0.1f), int(bar.y + bar.height / 2)), {1, 0.5f, 0}));
-    EXPECT_TRUE(
-        colorNear(img.pixel(int(bar.x + bar.width * 0.9f), int(bar.y + bar.height / 2)), {0.15f, 0.15f, 0.4f}));
+    EXPECT_TRUE(colorNear(img.pixel(int(bar.x + bar.width * 0.9f), int(bar.y + bar.height / 2)), {0.15f, 0.15f, 0.4f}));
     // The label's white text inside its rect.
     const ScreenRect& l = scene.label;
     int white = countPixels(img, int(l.x), int(l.y), int(l.right()), int(l.top()),
@@ -323,8 +322,7 @@ TEST(RenderGlScene, LinesDrawAsRibbonsOfTheirWidth) {
     EXPECT_TRUE(colorNear(img.pixel(int(mid.x), int(mid.y)), {1, 0, 1}));
     // Its height on screen is the projected width.
     Vec3 top = frame.camera.worldToScreen({1, 0.25f, 5}, w, h);
-    int covered = countPixels(img, int(mid.x), 0, int(mid.x) + 1, img.height,
-                              [](Rgba8 p) { return p.r > 128; });
+    int covered = countPixels(img, int(mid.x), 0, int(mid.x) + 1, img.height, [](Rgba8 p) { return p.r > 128; });
     EXPECT_NEAR(covered, 2 * (top.y - mid.y), 2.0);
     // A strip of one point draws nothing.
     frame.reset();
@@ -346,8 +344,8 @@ TEST(RenderGlScene, WorldTextAppearsAroundItsPosition) {
     Vec3 c = frame.camera.worldToScreen({1, 1, 5}, float(img.width), float(img.height));
     Vec3 edge = frame.camera.worldToScreen({1.6f, 1.6f, 5}, float(img.width), float(img.height));
     const int r = int(edge.x - c.x);
-    int inside = countPixels(img, int(c.x) - r, int(c.y) - r, int(c.x) + r, int(c.y) + r,
-                             [](Rgba8 p) { return p.r > 128; });
+    int inside =
+        countPixels(img, int(c.x) - r, int(c.y) - r, int(c.x) + r, int(c.y) + r, [](Rgba8 p) { return p.r > 128; });
     int everywhere = countPixels(img, 0, 0, img.width, img.height, [](Rgba8 p) { return p.r > 128; });
     EXPECT_GT(inside, 20);
     EXPECT_EQ(inside, everywhere);

@@ -32,20 +32,49 @@ TEST_F(RenderGlUi, FillAmountShowsThatFractionFromItsOrigin) {
         Vec2 filledPoint, emptyPoint; // in the rect, 0..1
     };
     const Case cases[] = {
-        {"horizontal from the left, half", FillMethod::Horizontal, FillOrigin::Left, true, 0.5f, {0.1f, 0.5f},
+        {"horizontal from the left, half",
+         FillMethod::Horizontal,
+         FillOrigin::Left,
+         true,
+         0.5f,
+         {0.1f, 0.5f},
          {0.9f, 0.5f}},
-        {"horizontal from the right, a third", FillMethod::Horizontal, FillOrigin::Right, true, 1 / 3.0f,
-         {0.9f, 0.5f}, {0.5f, 0.5f}},
-        {"vertical from the bottom, 0.3", FillMethod::Vertical, FillOrigin::Bottom, true, 0.3f, {0.5f, 0.1f},
+        {"horizontal from the right, a third",
+         FillMethod::Horizontal,
+         FillOrigin::Right,
+         true,
+         1 / 3.0f,
+         {0.9f, 0.5f},
          {0.5f, 0.5f}},
-        {"vertical from the top, 0.8", FillMethod::Vertical, FillOrigin::Top, true, 0.8f, {0.5f, 0.9f},
-         {0.5f, 0.1f}},
-        {"radial from the top clockwise, a quarter", FillMethod::Radial, FillOrigin::Top, true, 0.25f,
-         {0.75f, 0.75f}, {0.25f, 0.75f}},
-        {"radial from the top anticlockwise, a quarter", FillMethod::Radial, FillOrigin::Top, false, 0.25f,
-         {0.25f, 0.75f}, {0.75f, 0.75f}},
-        {"radial from the right clockwise, five eighths", FillMethod::Radial, FillOrigin::Right, true, 0.625f,
-         {0.25f, 0.25f}, {0.9f, 0.6f}},
+        {"vertical from the bottom, 0.3",
+         FillMethod::Vertical,
+         FillOrigin::Bottom,
+         true,
+         0.3f,
+         {0.5f, 0.1f},
+         {0.5f, 0.5f}},
+        {"vertical from the top, 0.8", FillMethod::Vertical, FillOrigin::Top, true, 0.8f, {0.5f, 0.9f}, {0.5f, 0.1f}},
+        {"radial from the top clockwise, a quarter",
+         FillMethod::Radial,
+         FillOrigin::Top,
+         true,
+         0.25f,
+         {0.75f, 0.75f},
+         {0.25f, 0.75f}},
+        {"radial from the top anticlockwise, a quarter",
+         FillMethod::Radial,
+         FillOrigin::Top,
+         false,
+         0.25f,
+         {0.25f, 0.75f},
+         {0.75f, 0.75f}},
+        {"radial from the right clockwise, five eighths",
+         FillMethod::Radial,
+         FillOrigin::Right,
+         true,
+         0.625f,
+         {0.25f, 0.25f},
+         {0.9f, 0.6f}},
         {"radial full", FillMethod::Radial, FillOrigin::Bottom, true, 1.0f, {0.1f, 0.1f}, {-1, -1}},
         {"nothing", FillMethod::Horizontal, FillOrigin::Left, true, 0.0f, {-1, -1}, {0.5f, 0.5f}},
         {"above one is whole", FillMethod::Vertical, FillOrigin::Bottom, true, 3.0f, {0.5f, 0.95f}, {-1, -1}},
@@ -60,10 +89,11 @@ TEST_F(RenderGlUi, FillAmountShowsThatFractionFromItsOrigin) {
         img.fillOrigin = c.origin;
         img.fillClockwise = c.clockwise;
         Image shot = draw();
-        const int filled =
-            countPixels(shot, 0, 0, shot.width, shot.height, [](Rgba8 p) { return p.r > 128; });
+        const int filled = countPixels(shot, 0, 0, shot.width, shot.height, [](Rgba8 p) { return p.r > 128; });
         EXPECT_NEAR(filled / (rect.width * rect.height), clamp01(c.fill), 0.01);
-        const auto at = [&](Vec2 p) { return shot.pixel(int(rect.x + p.x * rect.width), int(rect.y + p.y * rect.height)); };
+        const auto at = [&](Vec2 p) {
+            return shot.pixel(int(rect.x + p.x * rect.width), int(rect.y + p.y * rect.height));
+        };
         if (c.filledPoint.x >= 0) {
             EXPECT_TRUE(colorNear(at(c.filledPoint), {1, 1, 1}));
         }
@@ -174,7 +204,7 @@ TEST_F(RenderGlUi, BoldTextHasHeavierStrokes) {
 TEST_F(RenderGlUi, ItemsDrawInListOrderWithAlphaBlending) {
     frame_.addUiRect({0, 0, 200, 200}, {1, 0, 0, 1});
     frame_.addUiRect({100, 0, 200, 200}, {0, 0, 1, 1});
-    frame_.addUiRect({0, 300, 200, 100}, {1, 1, 1, 0.5f}); // half white over black
+    frame_.addUiRect({0, 300, 200, 100}, {1, 1, 1, 0.5f});  // half white over black
     frame_.addUiRect({50, 50, 100, 100}, {0, 1, 0, 0.25f}); // a quarter green over red
     Image shot = draw();
     EXPECT_TRUE(colorNear(shot.pixel(20, 20), {1, 0, 0}));

@@ -73,7 +73,8 @@ TEST_F(RenderGlTextLayout, WrappingBreaksAtSpacesAndInsideOverlongWords) {
 }
 
 TEST_F(RenderGlTextLayout, WordsStayWholeWhenWrapped) {
-    layout_.layout(*face_, "alpha beta gamma", {0, 0, 110, 300}, TextStyle{24, TextAlignH::Left, TextAlignV::Top, true});
+    layout_.layout(*face_, "alpha beta gamma", {0, 0, 110, 300},
+                   TextStyle{24, TextAlignH::Left, TextAlignV::Top, true});
     ASSERT_EQ(layout_.lineCount(), 3);
     // Five, four and five letters on lines 0, 1, 2.
     int perLine[3] = {0, 0, 0};

@@ -24,8 +24,8 @@ TEST(RenderGlUiGeometry, RadialFillCoversItsFractionAtEveryEighth) {
     for (FillOrigin origin : {FillOrigin::Top, FillOrigin::Right, FillOrigin::Bottom, FillOrigin::Left})
         for (bool clockwise : {true, false})
             for (int eighths = 1; eighths <= 8; ++eighths) {
-                SCOPED_TRACE(::testing::Message() << "origin " << int(origin) << (clockwise ? " cw " : " ccw ")
-                                                  << eighths << "/8");
+                SCOPED_TRACE(::testing::Message()
+                             << "origin " << int(origin) << (clockwise ? " cw " : " ccw ") << eighths << "/8");
                 std::vector<QuadVertex> v;
                 appendUiImage(v, image(eighths / 8.0f, FillMethod::Radial, origin, clockwise));
                 EXPECT_NEAR(trianglesArea(v), 200 * 100 * eighths / 8.0f, 0.5f);

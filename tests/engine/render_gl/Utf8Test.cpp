@@ -26,9 +26,15 @@ TEST(RenderGlUtf8, DecodesWellFormedAndReplacesMalformedSequences) {
         {"latin-1 range", "\xC3\xA9\xC3\xBF", {0xE9, 0xFF}},
         {"three bytes", "\xE2\x82\xAC", {0x20AC}},
         {"four bytes", "\xF0\x9F\x98\x80", {0x1F600}},
-        {"stray continuation", "\x80" "a", {R, 'a'}},
+        {"stray continuation",
+         "\x80"
+         "a",
+         {R, 'a'}},
         {"truncated at the end", "a\xE2\x82", {'a', R}},
-        {"broken in the middle resumes at the breaking byte", "\xE2" "a", {R, 'a'}},
+        {"broken in the middle resumes at the breaking byte",
+         "\xE2"
+         "a",
+         {R, 'a'}},
         {"overlong slash", "\xC0\xAF", {R}},
         {"surrogate", "\xED\xA0\x80", {R}},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", {R}},

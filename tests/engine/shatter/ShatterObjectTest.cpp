@@ -177,7 +177,8 @@ TEST_F(ShatterObjectTest, KeepingTheSubjectAndRepeatableSeeds) {
     const auto second = shatterObject(*scene, *s, options);
     EXPECT_FALSE(s->isBeingDestroyed());
     ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i]->transform().position(), second[i]->transform().position());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i]->transform().position(), second[i]->transform().position());
     engine.frame(kStep);
     EXPECT_TRUE(s->activeInHierarchy());
     // Without a seed the engine's random numbers pick the cuts: two breaks differ.

@@ -47,10 +47,10 @@ TEST_F(Joystick, ValuesAreTheOffsetOverTheRadiusWithinTheUnitCircle) {
         {{50, 0}, 0, {0.5f, 0}},
         {{0, -100}, 0, {0, -1}},
         {{60, 80}, 0, {0.6f, 0.8f}},
-        {{300, 0}, 0, {1, 0}},                       // far past the rim: length 1
+        {{300, 0}, 0, {1, 0}}, // far past the rim: length 1
         {{200, 200}, 0, {0.70710678f, 0.70710678f}},
-        {{10, 10}, 0.2f, {0, 0}},                    // inside the dead zone
-        {{30, 0}, 0.2f, {0.3f, 0}},                  // just outside it: the raw value
+        {{10, 10}, 0.2f, {0, 0}},   // inside the dead zone
+        {{30, 0}, 0.2f, {0.3f, 0}}, // just outside it: the raw value
     };
     for (auto& k : cases) {
         stick->deadZone = k.deadZone;

@@ -79,7 +79,8 @@ TEST_F(UiDrawing, ItemsFollowTheTreeAndSkipWhatIsHiddenOrSwitchedOff) {
     SceneObject* button = imageElement(c, "Button", {});
     button->addComponent<UiText>()->text = "Go"; // an image and a text on one object, in component order
     frame();
-    EXPECT_EQ(drawnNames(ui.drawList()), (std::vector<std::string>{"Panel", "Icon", "Title:text", "Button", "Button:text"}));
+    EXPECT_EQ(drawnNames(ui.drawList()),
+              (std::vector<std::string>{"Panel", "Icon", "Title:text", "Button", "Button:text"}));
     EXPECT_EQ(ui.drawList().text(ui.drawList().find(*button, UiKind::Text)->text), "Go");
     panel->setActive(false);
     frame();

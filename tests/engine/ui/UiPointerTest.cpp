@@ -30,9 +30,9 @@ protected:
 TEST_F(UiPointer, HitTestingPicksTheTopMostVisibleEnabledRaycastElement) {
     SceneObject* c = canvas();
     SceneObject* back = imageElement(c, "Back", kWholeScreen);
-    SceneObject* a = imageElement(c, "A", centred({0, 0}, {400, 400}));      // x 340..740
-    imageElement(a, "AChild", centred({-100, 0}, {100, 100}));              // x 390..490, over its parent
-    imageElement(c, "B", centred({300, 0}, {400, 400}));                    // x 640..1040, over A's right side
+    SceneObject* a = imageElement(c, "A", centred({0, 0}, {400, 400})); // x 340..740
+    imageElement(a, "AChild", centred({-100, 0}, {100, 100}));          // x 390..490, over its parent
+    imageElement(c, "B", centred({300, 0}, {400, 400}));                // x 640..1040, over A's right side
     // Each of these covers the whole screen, later than everything, and must be passed over.
     SceneObject* hidden = imageElement(c, "Hidden", kWholeScreen);
     hidden->setActive(false);
@@ -47,11 +47,10 @@ TEST_F(UiPointer, HitTestingPicksTheTopMostVisibleEnabledRaycastElement) {
         Vec2 point;
         const char* want;
     } cases[] = {
-        {{100, 100}, "Back"},   {{360, 960}, "A"},   {{440, 960}, "AChild"},
-        {{690, 960}, "B"},      {{1000, 1100}, "B"}, {{540, 1300}, "Back"},
+        {{100, 100}, "Back"}, {{360, 960}, "A"},   {{440, 960}, "AChild"},
+        {{690, 960}, "B"},    {{1000, 1100}, "B"}, {{540, 1300}, "Back"},
     };
-    for (auto& k : cases)
-        EXPECT_EQ(nameOf(ui.elementAt(k.point)), k.want) << "at " << k.point.x << ", " << k.point.y;
+    for (auto& k : cases) EXPECT_EQ(nameOf(ui.elementAt(k.point)), k.want) << "at " << k.point.x << ", " << k.point.y;
 
     back->setActive(false);
     EXPECT_EQ(ui.elementAt({100, 100}), nullptr);

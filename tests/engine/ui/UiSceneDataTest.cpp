@@ -69,8 +69,8 @@ TEST(UiSceneData, ACanvasFromSceneDataLaysOutReportsAndClicksThroughItsBindings)
     ASSERT_TRUE(engine.startScene(0)) << engine.lastLoadError();
     // What is on screen at the start is reported; the hidden game-over panel is not.
     EXPECT_EQ(trace.visible(), (std::vector<std::string>{"Canvas/StartPanel=true", "Canvas/StartPanel/PlayButton=true",
-                                                          "Canvas/StartPanel/PlayButton/Label=true", "Canvas/Stick=true",
-                                                          "Canvas/Stick/Knob=true"}));
+                                                         "Canvas/StartPanel/PlayButton/Label=true", "Canvas/Stick=true",
+                                                         "Canvas/Stick/Knob=true"}));
     Scene& s = *engine.activeScene();
     SceneObject* play = s.find("Canvas/StartPanel/PlayButton");
     ASSERT_TRUE(play);

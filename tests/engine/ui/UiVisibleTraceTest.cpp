@@ -24,10 +24,9 @@ TEST_F(UiVisibleTrace, ShowingAndHidingAPanelReportsEveryElementWhoseVisibilityC
     off->setActive(true); // inside a hidden panel: still not visible
     EXPECT_EQ(trace.visible(), Lines{});
     panel->setActive(true);
-    EXPECT_EQ(trace.visible(),
-              (Lines{"Canvas/Panel=true", "Canvas/Panel/Group/Title=true", "Canvas/Panel/Off=true"}));
+    EXPECT_EQ(trace.visible(), (Lines{"Canvas/Panel=true", "Canvas/Panel/Group/Title=true", "Canvas/Panel/Off=true"}));
     trace.clear();
-    panel->setActive(true); // no change, no line
+    panel->setActive(true);                         // no change, no line
     off->getComponent<UiRect>()->setEnabled(false); // a switched-off component is not a hidden element
     EXPECT_EQ(trace.visible(), Lines{});
 }

@@ -77,8 +77,8 @@ TEST_F(LightsRules, UnwiredSwitchMovesItsLeverAndItsCableStaysLive) {
 
 TEST_F(LightsRules, UnwiredSwitchStillSchedulesTheCheck) {
     // Every bulb starts lit: nothing is won at load, but the first tap anywhere wins.
-    bootBoard(board({bulbObject(100, "Lamp", {200}, true), switchObject(200, "Wired", 0, 1),
-                     switchObject(201, "Loose", 1, 2)}));
+    bootBoard(board(
+        {bulbObject(100, "Lamp", {200}, true), switchObject(200, "Wired", 0, 1), switchObject(201, "Loose", 1, 2)}));
     seconds(0.5);
     ASSERT_TRUE(controller->hasStarted);
     tap(switchNamed("Loose")->object());
@@ -98,7 +98,8 @@ class LightsCount : public LightsFixture, public ::testing::WithParamInterface<C
 TEST_P(LightsCount, CountIsHeldAtTenSoALargeCableNeverGoesLive) {
     // Switch A and switch B share every bulb; tapping B lights all of them while A stays off.
     std::vector<json> objects;
-    for (int i = 0; i < GetParam().bulbs; ++i) objects.push_back(bulbObject(100 + i, "B" + std::to_string(i), {200, 201}, false));
+    for (int i = 0; i < GetParam().bulbs; ++i)
+        objects.push_back(bulbObject(100 + i, "B" + std::to_string(i), {200, 201}, false));
     objects.push_back(keeper());
     objects.push_back(switchObject(200, "A", 0, 1));
     objects.push_back(switchObject(201, "B", 1, 2));
@@ -155,7 +156,8 @@ TEST_F(LightsRules, EveryTapPlaysOnePresetPerSwitch) {
 }
 
 TEST_F(LightsRules, BoardLitAtLoadIsNotWon) {
-    bootBoard(board({bulbObject(100, "A", {200}, true), bulbObject(101, "B", {200}, true), switchObject(200, "S1", 0, 1)}));
+    bootBoard(
+        board({bulbObject(100, "A", {200}, true), bulbObject(101, "B", {200}, true), switchObject(200, "S1", 0, 1)}));
     seconds(1);
     EXPECT_TRUE(controller->hasStarted);
     EXPECT_FALSE(visible("WinConfetti"));
@@ -164,8 +166,8 @@ TEST_F(LightsRules, BoardLitAtLoadIsNotWon) {
 }
 
 TEST_F(LightsRules, WinShowsConfettiAndThreeStarsThenIgnoresTaps) {
-    bootBoard(board({bulbObject(100, "A", {200}, false), bulbObject(101, "B", {201}, true), switchObject(200, "S1", 0, 1),
-                     switchObject(201, "S2", 1, 2)}));
+    bootBoard(board({bulbObject(100, "A", {200}, false), bulbObject(101, "B", {201}, true),
+                     switchObject(200, "S1", 0, 1), switchObject(201, "S2", 1, 2)}));
     tap(switchNamed("S1")->object());
     EXPECT_FALSE(ui->levelCompleteStarsPanel->activeInHierarchy());
     haptics.clearCalls();
@@ -191,8 +193,8 @@ TEST_F(LightsRules, WinShowsConfettiAndThreeStarsThenIgnoresTaps) {
 }
 
 TEST_F(LightsRules, TwoQuickTapsOntoALitBoardWinOnce) {
-    bootBoard(board({bulbObject(100, "A", {200}, false), bulbObject(101, "B", {201}, false), switchObject(200, "S1", 0, 1),
-                     switchObject(201, "S2", 1, 2)}));
+    bootBoard(board({bulbObject(100, "A", {200}, false), bulbObject(101, "B", {201}, false),
+                     switchObject(200, "S1", 0, 1), switchObject(201, "S2", 1, 2)}));
     tap(switchNamed("S1")->object());
     tap(switchNamed("S2")->object()); // 2 frames later: both looks at the board come after this tap
     haptics.clearCalls();
@@ -205,8 +207,8 @@ struct WallCase {
     const char* name;
     int progressedLevels; // the board's build list has the loader and two levels
     bool withColors;
-    bool fromList;        // else the default colour
-    int errors;           // error lines naming wallColors
+    bool fromList; // else the default colour
+    int errors;    // error lines naming wallColors
 };
 
 class LightsWall : public LightsFixture, public ::testing::WithParamInterface<WallCase> {};
@@ -222,13 +224,13 @@ TEST_P(LightsWall, WallColourFollowsTheProgress) {
     ColorRgba got = wall->getColor("_BaseColor");
     if (c.fromList)
         EXPECT_TRUE(got == ColorRgba(1, 0, 0, 1) || got == ColorRgba(0, 1, 0, 1) || got == ColorRgba(0, 0, 1, 1));
-    else
-        EXPECT_EQ(got, ColorRgba(0.5f, 0.6f, 0.7f, 1));
+    else EXPECT_EQ(got, ColorRgba(0.5f, 0.6f, 0.7f, 1));
     EXPECT_EQ(log.count(LogLevel::Error, "wallColors"), c.errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, LightsWall,
-                         ::testing::Values(WallCase{"FirstRun", 1, true, false, 0}, WallCase{"LastLevelNotYetPassed", 2, true, false, 0},
+                         ::testing::Values(WallCase{"FirstRun", 1, true, false, 0},
+                                           WallCase{"LastLevelNotYetPassed", 2, true, false, 0},
                                            WallCase{"EveryLevelPassed", 3, true, true, 0},
                                            WallCase{"EveryLevelPassedNoColours", 3, false, false, 1},
                                            WallCase{"NoColoursNeededYet", 1, false, false, 0}),
@@ -259,7 +261,8 @@ TEST_F(LightsRules, ControllerAfterTheGameRootMissesTheDataLoad) {
 
 TEST_F(LightsRules, ListenerThatTapsTheSameSwitchAgainIsRefusedOnce) {
     json loop = switchObject(200, "Loop", 0, 1);
-    loop["components"][0]["fields"]["onToggleSwitch"] = json{{{"target", 200}, {"behaviour", "Kexo_Switch"}, {"op", "ToggleButton"}}};
+    loop["components"][0]["fields"]["onToggleSwitch"] =
+        json{{{"target", 200}, {"behaviour", "Kexo_Switch"}, {"op", "ToggleButton"}}};
     bootBoard(board({bulbObject(100, "A", {200}, false), keeper(), loop}));
     LogCapture log;
     tap(switchNamed("Loop")->object());

@@ -52,7 +52,9 @@ protected:
         json build = {{"scenes", {"scenes/Loader.json"}}};
         for (size_t i = 0; i < objectLists.size(); ++i) {
             std::string path = "scenes/Board" + std::to_string(i + 1) + ".json";
-            std::ofstream(dir / path) << json{{"name", "Board" + std::to_string(i + 1)}, {"objects", objectLists[i]}}.dump();
+            std::ofstream(dir / path) << json{
+                {"name", "Board" + std::to_string(i + 1)},
+                {"objects", objectLists[i]}}.dump();
             build["scenes"].push_back(path);
         }
         std::ofstream(dir / "build.json") << build.dump();
@@ -87,14 +89,13 @@ TEST_F(CheckData, SolvableBoardGivesTheFewestTapsAsSwitchPaths) {
     int code = -1;
     std::string text = report(&code);
     EXPECT_EQ(code, 0);
-    EXPECT_NE(text.find("[1] scenes/Board1.json: solvable in 1 tap (3 bulbs, 3 switches): Middle"),
-              std::string::npos)
+    EXPECT_NE(text.find("[1] scenes/Board1.json: solvable in 1 tap (3 bulbs, 3 switches): Middle"), std::string::npos)
         << text;
 }
 
 TEST_F(CheckData, UnsolvableBoardNamesTheBulbs) {
-    boards({{controller(), light(10, "Fine", {20}, false), light(11, "Orphan", {}, false), light(12, "Cancelled", {21, 21}, false),
-             lever(20, "S1"), lever(21, "S2")},
+    boards({{controller(), light(10, "Fine", {20}, false), light(11, "Orphan", {}, false),
+             light(12, "Cancelled", {21, 21}, false), lever(20, "S1"), lever(21, "S2")},
             {controller(), light(10, "Lit", {20}, true), light(11, "Dark", {20}, false), lever(20, "Only")}});
     int code = -1;
     std::string text = report(&code);
@@ -106,7 +107,8 @@ TEST_F(CheckData, UnsolvableBoardNamesTheBulbs) {
 }
 
 TEST_F(CheckData, SwitchListedTwiceCountsTwice) {
-    boards({{controller(), light(10, "A", {20, 20, 21}, false), light(11, "B", {20}, false), lever(20, "S1"), lever(21, "S2")}});
+    boards({{controller(), light(10, "A", {20, 20, 21}, false), light(11, "B", {20}, false), lever(20, "S1"),
+             lever(21, "S2")}});
     LightsLevelCheck c = only();
     EXPECT_EQ(c.board.puzzle.bulbs[0].switches, (std::vector<int>{0, 0, 1}));
     ASSERT_TRUE(c.solution.solvable);
@@ -127,11 +129,14 @@ TEST_F(CheckData, SceneDataListenersOfATapAreFollowed) {
     // listener), whose own listener taps S1 back, which is refused as it is in play. Tapping
     // S2 taps S1 in turn, so it reaches everything S1 reaches.
     json s1 = lever(20, "S1");
-    s1["components"][0]["fields"]["onToggleSwitch"] = json{{{"target", 12}, {"behaviour", "Kexo_Light"}, {"op", "ToggleLight"}},
-                                                            {{"target", 21}, {"behaviour", "Kexo_Switch"}, {"op", "ToggleButton"}}};
+    s1["components"][0]["fields"]["onToggleSwitch"] =
+        json{{{"target", 12}, {"behaviour", "Kexo_Light"}, {"op", "ToggleLight"}},
+             {{"target", 21}, {"behaviour", "Kexo_Switch"}, {"op", "ToggleButton"}}};
     json s2 = lever(21, "S2");
-    s2["components"][0]["fields"]["onToggleSwitch"] = json{{{"target", 20}, {"behaviour", "Kexo_Switch"}, {"op", "ToggleButton"}}};
-    boards({{controller(), light(10, "A", {20}, false), light(11, "B", {21}, false), light(12, "Extra", {}, false), s1, s2}});
+    s2["components"][0]["fields"]["onToggleSwitch"] =
+        json{{{"target", 20}, {"behaviour", "Kexo_Switch"}, {"op", "ToggleButton"}}};
+    boards({{controller(), light(10, "A", {20}, false), light(11, "B", {21}, false), light(12, "Extra", {}, false), s1,
+             s2}});
     LightsLevelCheck c = only();
     ASSERT_EQ(c.board.puzzle.bulbs.size(), 3u);
     // Column 0 (S1) reaches A, B (through S2) and Extra; column 1 (S2) reaches B, A and Extra (through S1).
@@ -154,7 +159,8 @@ TEST_F(CheckData, SwitchesNoPressCanReachAreLeftOut) {
     disabled["components"][0]["enabled"] = false;
     json hidden = lever(23, "Hidden");
     hidden["active"] = false;
-    boards({{controller(), light(10, "A", {20, 21, 22, 23}, false), lever(20, "Bare", false), lever(21, "Good"), disabled, hidden}});
+    boards({{controller(), light(10, "A", {20, 21, 22, 23}, false), lever(20, "Bare", false), lever(21, "Good"),
+             disabled, hidden}});
     LightsLevelCheck c = only();
     EXPECT_EQ(c.board.switchPaths, (std::vector<std::string>{"Good"}));
     EXPECT_EQ(c.solution.taps, (std::vector<int>{0}));
@@ -166,7 +172,8 @@ TEST_F(CheckData, SwitchesNoPressCanReachAreLeftOut) {
 }
 
 TEST_F(CheckData, BoardsThatCannotBePlayedAreBlocked) {
-    boards({{controller(false), light(10, "A", {20}, false), lever(20, "S1")}, {light(10, "A", {20}, false), lever(20, "S1")}});
+    boards({{controller(false), light(10, "A", {20}, false), lever(20, "S1")},
+            {light(10, "A", {20}, false), lever(20, "S1")}});
     int code = -1;
     std::string text = report(&code);
     EXPECT_EQ(code, 1);

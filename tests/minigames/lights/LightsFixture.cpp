@@ -25,12 +25,14 @@ json controllerObject(int id, int confettiId, const json& wallColors) {
 }
 
 json confettiObject(int id) {
-    return {{"id", id},
-            {"name", "WinConfetti"},
-            {"active", false},
-            {"components",
-             {{{"type", "ParticleEmitter"},
-               {"fields", {{"looping", false}, {"duration", 1}, {"rateOverTime", 0}, {"bursts", {{{"time", 0}, {"count", 20}}}}}}}}}};
+    return {
+        {"id", id},
+        {"name", "WinConfetti"},
+        {"active", false},
+        {"components",
+         {{{"type", "ParticleEmitter"},
+           {"fields",
+            {{"looping", false}, {"duration", 1}, {"rateOverTime", 0}, {"bursts", {{{"time", 0}, {"count", 20}}}}}}}}}};
 }
 
 json bulbObject(int id, const std::string& name, const std::vector<int>& switchIds, bool isOn) {
@@ -49,7 +51,8 @@ json bulbObject(int id, const std::string& name, const std::vector<int>& switchI
             {"children",
              {{{"name", "Glass"},
                {"components",
-                {{{"type", "RendererRef"}, {"fields", {{"materials", {{{"colors", {{"_BaseColor", {0.9, 0.9, 0.9, 1}}}}}}}}}}}}}}}};
+                {{{"type", "RendererRef"},
+                  {"fields", {{"materials", {{{"colors", {{"_BaseColor", {0.9, 0.9, 0.9, 1}}}}}}}}}}}}}}}};
 }
 
 json switchObject(int id, const std::string& name, int column, int cable) {
@@ -78,7 +81,8 @@ void LightsFixture::SetUp() {
     fs::create_directories(root);
     fs::copy(fs::path(SB_SOURCE_DIR) / "data", dataDir, fs::copy_options::recursive);
     fs::create_directories(dataDir / "materials");
-    std::ofstream(dataDir / "materials/Wall.json") << R"({"type": "MaterialRef", "fields": {"colors": {"_BaseColor": [1, 1, 1, 1]}}})";
+    std::ofstream(dataDir / "materials/Wall.json")
+        << R"({"type": "MaterialRef", "fields": {"colors": {"_BaseColor": [1, 1, 1, 1]}}})";
     for (int i = 1; i <= 12; ++i)
         std::ofstream(dataDir / ("materials/Cable" + std::to_string(i) + ".json"))
             << R"({"type": "MaterialRef", "fields": {"floats": {"_EmissionStrength": 0}}})";

@@ -112,10 +112,14 @@ TEST_P(LightsPlay, ScriptedTapsThroughTheProgram) {
         in << json{{"frame", frame}, {"type", "click"}, {"target", "GameRoot/UI/Canvas/StartPanel"}}.dump() << "\n";
         for (int t : level.solution.taps) {
             frame += 20;
-            in << json{{"frame", frame}, {"type", "tap"}, {"target", level.board.switchPaths[size_t(t)]}}.dump() << "\n";
+            in << json{{"frame", frame}, {"type", "tap"}, {"target", level.board.switchPaths[size_t(t)]}}.dump()
+               << "\n";
         }
         frame += 90; // the stars are all out 0.9 s after the win
-        in << json{{"frame", frame}, {"type", "click"}, {"target", "GameRoot/UI/Canvas/LevelCompleteStarsPanel/NextButton"}}.dump()
+        in << json{{"frame", frame},
+                   {"type", "click"},
+                   {"target", "GameRoot/UI/Canvas/LevelCompleteStarsPanel/NextButton"}}
+                  .dump()
            << "\n";
     }
     GameOptions o;
@@ -142,7 +146,8 @@ TEST_P(LightsPlay, ScriptedTapsThroughTheProgram) {
             lightPresets += l["preset"] == "light_impact";
             rigidPresets += l["preset"] == "rigid_impact";
         }
-        if (l["event"] == "visible" && l["object"] == "GameRoot/UI/Canvas/LevelCompleteStarsPanel" && l["value"] == true)
+        if (l["event"] == "visible" && l["object"] == "GameRoot/UI/Canvas/LevelCompleteStarsPanel" &&
+            l["value"] == true)
             starsShown = true;
     }
     const int switches = int(level.board.switchPaths.size());
@@ -161,10 +166,12 @@ class LightsAgreement : public LightsFixture {};
 TEST_F(LightsAgreement, CheckerFollowsTapListenersAsThePlayDoes) {
     // S1 also toggles Extra and taps S2; S2 taps S1 back (refused while S1 is being tapped).
     json s1 = switchObject(200, "S1", 0, 1);
-    s1["components"][0]["fields"]["onToggleSwitch"] = json{{{"target", 102}, {"behaviour", "Kexo_Light"}, {"op", "ToggleLight"}},
-                                                            {{"target", 201}, {"behaviour", "Kexo_Switch"}, {"op", "ToggleButton"}}};
+    s1["components"][0]["fields"]["onToggleSwitch"] =
+        json{{{"target", 102}, {"behaviour", "Kexo_Light"}, {"op", "ToggleLight"}},
+             {{"target", 201}, {"behaviour", "Kexo_Switch"}, {"op", "ToggleButton"}}};
     json s2 = switchObject(201, "S2", 1, 2);
-    s2["components"][0]["fields"]["onToggleSwitch"] = json{{{"target", 200}, {"behaviour", "Kexo_Switch"}, {"op", "ToggleButton"}}};
+    s2["components"][0]["fields"]["onToggleSwitch"] =
+        json{{{"target", 200}, {"behaviour", "Kexo_Switch"}, {"op", "ToggleButton"}}};
     bootBoard(json::array({controllerObject(10, 11), confettiObject(11), bulbObject(100, "A", {200}, false),
                            bulbObject(101, "B", {201}, false), bulbObject(102, "Extra", {}, false),
                            bulbObject(103, "C", {202}, false), s1, s2, switchObject(202, "S3", 2, 3)}));

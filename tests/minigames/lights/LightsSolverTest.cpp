@@ -59,19 +59,18 @@ TEST_P(LightsSolvable, LightsEveryBulbWithTheFewestTaps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, LightsSolvable,
-    ::testing::Values(
-        SolvableCase{"OneBulbOneSwitch", puzzle(1, {{false, {0}}}), {0}},
-        // Bulb 1 needs switch 1, which lights bulb 0 too: switch 0 must stay untouched.
-        SolvableCase{"SharedSwitchLightsBoth", puzzle(2, {{false, {0, 1}}, {false, {1}}}), {1}},
-        // A lit bulb wired to the only switch its dark neighbour needs must be relit by another.
-        SolvableCase{"LitBulbMustStayLit", puzzle(2, {{true, {0, 1}}, {false, {0}}}), {0, 1}},
-        // Switch 0 is listed twice by bulb 0: it does nothing to it, so switch 1 must light it.
-        SolvableCase{"TwiceListedSwitchCancels", puzzle(2, {{false, {0, 0, 1}}, {true, {0}}}), {1}},
-        // Three listings are one flip.
-        SolvableCase{"ThriceListedSwitchFlips", puzzle(1, {{false, {0, 0, 0}}}), {0}},
-        // Free choices: switch 2 can replace switches 0 and 1 together; the search finds it.
-        SolvableCase{"SearchesTheFreeSwitches", puzzle(3, {{false, {0, 2}}, {false, {1, 2}}}), {2}},
-        SolvableCase{"AlreadyLitNeedsNoTap", puzzle(2, {{true, {0}}, {true, {1}}}), {}}),
+    ::testing::Values(SolvableCase{"OneBulbOneSwitch", puzzle(1, {{false, {0}}}), {0}},
+                      // Bulb 1 needs switch 1, which lights bulb 0 too: switch 0 must stay untouched.
+                      SolvableCase{"SharedSwitchLightsBoth", puzzle(2, {{false, {0, 1}}, {false, {1}}}), {1}},
+                      // A lit bulb wired to the only switch its dark neighbour needs must be relit by another.
+                      SolvableCase{"LitBulbMustStayLit", puzzle(2, {{true, {0, 1}}, {false, {0}}}), {0, 1}},
+                      // Switch 0 is listed twice by bulb 0: it does nothing to it, so switch 1 must light it.
+                      SolvableCase{"TwiceListedSwitchCancels", puzzle(2, {{false, {0, 0, 1}}, {true, {0}}}), {1}},
+                      // Three listings are one flip.
+                      SolvableCase{"ThriceListedSwitchFlips", puzzle(1, {{false, {0, 0, 0}}}), {0}},
+                      // Free choices: switch 2 can replace switches 0 and 1 together; the search finds it.
+                      SolvableCase{"SearchesTheFreeSwitches", puzzle(3, {{false, {0, 2}}, {false, {1, 2}}}), {2}},
+                      SolvableCase{"AlreadyLitNeedsNoTap", puzzle(2, {{true, {0}}, {true, {1}}}), {}}),
     [](const ::testing::TestParamInfo<SolvableCase>& i) { return i.param.name; });
 
 TEST(LightsSolver, NamesTheBulbsThatCanNeverBeLit) {

@@ -136,10 +136,8 @@ SceneObject* MiniRace::makeDuck(Vec3 position, bool trigger, SceneTransform* par
     SceneObject* d = make("Duck", parent);
     d->tag = "Target";
     d->layer = 10;
-    if (parent)
-        d->transform().setLocalPosition(position);
-    else
-        d->transform().setPosition(position);
+    if (parent) d->transform().setLocalPosition(position);
+    else d->transform().setPosition(position);
     SceneObject* hitbox = make("Hitbox", &d->transform());
     hitbox->layer = 10;
     auto* box = hitbox->addComponent<BoxShape>();

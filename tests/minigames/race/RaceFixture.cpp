@@ -129,10 +129,8 @@ void RaceFixture::drive() {
 
 void RaceFixture::place(SceneObject& racer, Vec3 position) {
     if (auto* agent = racer.getComponent<NavAgent>(); agent && agent->enabled()) agent->warp(position);
-    if (auto* body = racer.getComponent<RigidBody3D>())
-        body->setPosition(position);
-    else
-        racer.transform().setPosition(position);
+    if (auto* body = racer.getComponent<RigidBody3D>()) body->setPosition(position);
+    else racer.transform().setPosition(position);
 }
 
 std::vector<std::string> RaceFixture::presets() const {

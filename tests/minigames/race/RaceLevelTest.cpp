@@ -268,8 +268,9 @@ TEST_F(RaceFixture, ACarefulPlayerWinsWithinTheTimeAndNextMovesOn) {
     for (const auto& s : traceOf("sound"))
         if (s.value("call", "") == "play") clips.push_back(s.value("clip", ""));
     for (const char* clip : {"ripple", "confetti", "star.wav", "star_burst", "level_complete"})
-        EXPECT_TRUE(std::any_of(clips.begin(), clips.end(), [&](const std::string& c) { return c.find(clip) != std::string::npos; }))
-            << clip;
+        EXPECT_TRUE(std::any_of(clips.begin(), clips.end(), [&](const std::string& c) {
+            return c.find(clip) != std::string::npos;
+        })) << clip;
 
     auto* gc = scene().findObjectOfType<GameController>();
     ASSERT_TRUE(gc);

@@ -27,8 +27,8 @@ struct PlaceCase {
 } // namespace
 
 TEST(RacePlace, SuffixesAndPulseSizes) {
-    const PlaceCase cases[] = {{1, "1st", 1.5f}, {2, "2nd", 1.4f}, {3, "3rd", 1.3f}, {4, "4th", 1.2f},
-                               {5, "5th", 1.2f}, {12, "12th", 1.2f}};
+    const PlaceCase cases[] = {{1, "1st", 1.5f}, {2, "2nd", 1.4f}, {3, "3rd", 1.3f},
+                               {4, "4th", 1.2f}, {5, "5th", 1.2f}, {12, "12th", 1.2f}};
     for (const PlaceCase& c : cases) {
         EXPECT_EQ(std::to_string(c.place) + Pavu_Player::positionSuffix(c.place), c.text);
         EXPECT_NEAR(Pavu_Player::placePulse(c.place), c.pulse, 1e-5f) << c.place;
