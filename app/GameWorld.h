@@ -50,6 +50,19 @@ struct GameWorldOptions {
     AudioOutput sound = AudioOutput::Silent; // the sound device's output
     bool analyticsQueue = false;             // append analytics to the queue file in saveDir (else memory only)
     std::string analyticsSession = "test";   // names this run in the analytics queue
+
+    // The engine and its services with every system off: a test switches on what it needs.
+    static GameWorldOptions bare() {
+        GameWorldOptions o;
+        o.physics = o.physics2d = o.navigation = o.ui = o.render = false;
+        return o;
+    }
+    // A bare world with the 3D physics world: small worlds of the behaviour tests.
+    static GameWorldOptions physicsOnly() {
+        GameWorldOptions o = bare();
+        o.physics = true;
+        return o;
+    }
 };
 
 class GameWorld {

@@ -13,7 +13,9 @@ namespace {
 struct HapticsTest : GameRootFixture {
     Yarb_HapticManager* hm = nullptr;
     void start(HapticsPlatform platform) {
-        options.platform = platform == HapticsPlatform::Ios ? "ios" : platform == HapticsPlatform::Android ? "android" : "desktop";
+        options.platform = platform == HapticsPlatform::Ios       ? "ios"
+                           : platform == HapticsPlatform::Android ? "android"
+                                                                  : "desktop";
         boot();
         hm = engine->activeScene()->findObjectOfType<Yarb_HapticManager>();
         ASSERT_TRUE(hm);

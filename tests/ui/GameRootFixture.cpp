@@ -52,9 +52,7 @@ void GameRootFixture::boot(const std::string& sceneExtra) {
     frames(1);
 }
 
-void GameRootFixture::frames(int n) {
-    world->frames(n);
-}
+void GameRootFixture::frames(int n) { world->frames(n); }
 
 SceneObject* GameRootFixture::find(const std::string& path) const { return engine->activeScene()->find(path); }
 
