@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config
+  # the include-rules check and the data scripts
+  python3
   # physics, navigation, geometry
   libbullet-dev libbox2d-dev librecast-dev libglu1-mesa-dev libpolyclipping-dev
   # window, input, drawing (headless through EGL or OSMesa on Mesa's software drivers)
