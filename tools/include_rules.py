@@ -140,8 +140,48 @@ def scan(root):
             yield rel, n, kind, mod, resolve(root, rel, quote, name), name
 
 
+def engine_links(root):
+    """Engine folder -> the engine folders its libraries link, read from the
+    add_library and target_link_libraries calls of the CMake files."""
+    cmake = {"core": os.path.join(root, "engine", "CMakeLists.txt")}
+    engine_dir = os.path.join(root, "engine")
+    for d in sorted(os.listdir(engine_dir)) if os.path.isdir(engine_dir) else []:
+        if os.path.isfile(os.path.join(engine_dir, d, "CMakeLists.txt")):
+            cmake[d] = os.path.join(engine_dir, d, "CMakeLists.txt")
+    folder_of, linked = {}, {}
+    for folder, path in cmake.items():
+        if not os.path.isfile(path):
+            continue
+        text = re.sub(r"#.*", "", open(path, encoding="utf-8").read())
+        for lib in re.findall(r"add_library\(\s*(sb_\w+)", text):
+            folder_of[lib] = folder
+        for lib, args in re.findall(r"target_link_libraries\(\s*(sb_\w+)([^)]*)\)", text):
+            linked.setdefault(lib, set()).update(re.findall(r"\bsb_\w+", args))
+    links = {}
+    for lib, folder in folder_of.items():
+        links.setdefault(folder, set()).update(folder_of.get(dep, "?") for dep in linked.get(lib, ()))
+    return links, folder_of
+
+
+def unlisted_engine_folders(root):
+    """Engine folders on disk that engine/CMakeLists.txt does not add: they
+    would never be built nor tested."""
+    path = os.path.join(root, "engine", "CMakeLists.txt")
+    if not os.path.isfile(path):
+        return []
+    m = re.search(r"set\(\s*SB_ENGINE_FOLDERS\s+([^)]*)\)", open(path, encoding="utf-8").read())
+    if not m:
+        return [f"engine/CMakeLists.txt: no set(SB_ENGINE_FOLDERS ...) list of the engine folders"]
+    listed = set(m.group(1).split())
+    engine_dir = os.path.dirname(path)
+    return [f"engine/{d}: not in SB_ENGINE_FOLDERS of engine/CMakeLists.txt, so it is never built"
+            for d in sorted(os.listdir(engine_dir))
+            if d != "core" and os.path.isdir(os.path.join(engine_dir, d)) and d not in listed]
+
+
 def check(root):
     problems = []
+    links, libraries = engine_links(root)
     files = set()
     engine_folders = set()
     for rel, n, kind, mod, target, name in scan(root):
@@ -170,12 +210,17 @@ def check(root):
                 elif LAYER[tmod] >= LAYER[mod]:
                     problems.append(where + f"engine/{mod} (layer {LAYER[mod]}) includes engine/{tmod} "
                                     f"(layer {LAYER[tmod]}): only lower layers may be included")
+                elif rel.startswith("engine/") and tmod not in links.get(mod, ()):
+                    libs = " or ".join(sorted(lib for lib, f in libraries.items() if f == tmod)) or "none"
+                    problems.append(where + f"engine/{mod} includes engine/{tmod}, but no library of "
+                                    f"engine/{mod}/CMakeLists.txt links {tmod}'s ({libs})")
         elif kind == "game":
             # Game tests may run the whole program (app/ builds the running game).
             if tkind == "app" and not rel.startswith(("tests/", "bench/")):
                 problems.append(where + f"game code includes the program's header {name}")
             elif tkind == "engine" and tmod == "render_gl":
                 problems.append(where + f"game code includes the GL back end ({name}); only app/ and tools/ do")
+    problems += unlisted_engine_folders(root)
     if len(files) < 10 or "core" not in engine_folders:
         problems.append(f"{root}: only {len(files)} source files found, engine/core missing: wrong folder?")
     return problems, len(files)
@@ -270,6 +315,14 @@ def self_test():
         "app/Main.cpp": '#include "engine/render_gl/Renderer.h"\n#include "ui/UIController.h"\n',
         "tests/engine/render_gl/PixelTest.cpp": '#include "engine/render_gl/Renderer.h"\n#include "Support.h"\n',
         "tests/engine/render_gl/Support.h": "#pragma once\n",
+        "engine/CMakeLists.txt": "add_library(sb_engine_core STATIC Log.cpp)\n"
+                                 "set(SB_ENGINE_FOLDERS draw audio geometry ui physics nav render newpart\n"
+                                 "    render_gl)\n",
+        "engine/draw/CMakeLists.txt": "add_library(sb_draw)\ntarget_link_libraries(sb_draw PUBLIC sb_engine_core)\n",
+        "engine/ui/CMakeLists.txt": "add_library(sb_ui)\ntarget_link_libraries(sb_ui PUBLIC sb_draw)\n",
+        "engine/render_gl/CMakeLists.txt": "add_library(sb_render_gl)\n"
+                                           "target_link_libraries(sb_render_gl PUBLIC sb_ui # sb_render\n)\n",
+        "engine/render/CMakeLists.txt": "add_library(sb_render)\ntarget_link_libraries(sb_render PUBLIC sb_ui)\n",
         "tests/ui/PlayTest.cpp": '#include "app/Main.cpp"\n',
     }
     breaks = {
@@ -288,6 +341,8 @@ def self_test():
         "ui/App.cpp": ('#include "app/Main.cpp"\n', "program's header"),
         "engine/newpart/X.cpp": ('#include "engine/core/Log.h"\n', "missing from the layer table"),
         "engine/render/Cycle.h": ('#include "engine/render/Cycle.h"\n', None),
+        "engine/render/Unlinked.cpp": ('#include "engine/draw/MeshData.h"\n', "no library of"),
+        "engine/forgotten/Y.h": ("#pragma once\n", "never built"),
     }
     # Enough files that the "wrong folder" guard stays quiet.
     for i in range(10):
@@ -310,12 +365,13 @@ def self_test():
         write({rel: text for rel, (text, _) in breaks.items()})
         problems, _ = check(tmp)
         for rel, (_, expect) in breaks.items():
-            hits = [p for p in problems if p.startswith(rel + ":")]
+            hits = [p for p in problems if p.startswith((rel + ":", os.path.dirname(rel) + ":"))]
             if expect is None and hits:
                 failures.append(f"{rel}: unexpected {hits}")
             elif expect is not None and not any(expect in p for p in hits):
                 failures.append(f"{rel}: expected '{expect}', got {hits}")
-        extra = [p for p in problems if p.split(":")[0] not in breaks]
+        folders = {os.path.dirname(rel) for rel in breaks}
+        extra = [p for p in problems if p.split(":")[0] not in breaks and p.split(":")[0] not in folders]
         if extra:
             failures.append("reported outside the breaks: " + "; ".join(extra))
         shutil.rmtree(os.path.join(tmp, "engine"))

@@ -1,6 +1,7 @@
 // Turns the active scene into a RenderFrame every frame and hands it to the
-// drawing back end (a FrameRenderer), when one is set. Add it with engine.addSystem after the UiSystem,
-// so that the interface's list for this frame is ready when it is read.
+// drawing back end (a FrameRenderer), when one is set. Add it with
+// engine.addSystem after the UiSystem, so that the interface's list for this
+// frame is ready when it is read.
 //
 // Frame step 9 (draw), in one walk over the active objects in scene order:
 //  - the camera: the first enabled ViewCamera on an active object tagged
