@@ -7,8 +7,6 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config
-  # the include-rules check and the data scripts
-  python3
   # physics, navigation, geometry
   libbullet-dev libbox2d-dev librecast-dev libglu1-mesa-dev libpolyclipping-dev
   # window, input, drawing (headless through EGL or OSMesa on Mesa's software drivers)
@@ -19,6 +17,8 @@ packages=(
   nlohmann-json3-dev libstb-dev fonts-dejavu-core libcli11-dev
   # tests and benchmarks; a virtual display for the window test
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # developer scripts (scene tools, the mini-game starter, the include rules) and their tests
+  python3
 )
 
 missing=()
