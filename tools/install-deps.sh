@@ -19,7 +19,7 @@ packages=(
   zlib1g-dev
   # tests and benchmarks; a virtual display for the window test
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  # developer scripts (scene tools, the mini-game starter) and their tests
+  # developer scripts (scene tools, the mini-game starter, the include rules) and their tests
   python3
 )
 
