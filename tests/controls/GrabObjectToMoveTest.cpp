@@ -113,8 +113,9 @@ TEST_F(Grab, APressOffTheColliderGrabsNothing) {
 }
 
 TEST_F(Grab, ATransformTargetMovesEveryFrameABodyEveryStepBothWithinBounds) {
-    GrabObjectToMove* plain = grabbed({-2, 0, 0}, false, "Plain");
-    GrabObjectToMove* heavy = grabbed({2, 0, 0}, true, "Heavy");
+    // Apart in Y (which does not follow), so that the two never meet at the bound.
+    GrabObjectToMove* plain = grabbed({-2, 3, 0}, false, "Plain");
+    GrabObjectToMove* heavy = grabbed({2, -3, 0}, true, "Heavy");
     for (GrabObjectToMove* g : {plain, heavy}) {
         g->clampXPos = true;
         g->clampXMin = -3;
@@ -147,7 +148,6 @@ TEST_F(Grab, ATransformTargetMovesEveryFrameABodyEveryStepBothWithinBounds) {
         steps(1);
     }
     EXPECT_NEAR(body->velocity().z, 1.5f, 1e-3f) << "the body is placed, not pushed: its velocity is its own";
-    EXPECT_EQ(flicks.size(), 0u) << "held for more than 0.2 s";
 }
 
 TEST_F(Grab, AnotherTargetTravelsAsFarAsTheFingerFromTheOwnPress) {

@@ -91,8 +91,9 @@ TEST_F(Stick, TheTurnTakesTheShorterWayThroughOneEighty) {
     JoystickMovement* j = turner(170);
     frames(1);
     // A push whose angle faces -170: atan2(h, v) = 170 degrees.
+    // Pressed right there, so that the stick reads the push from the first step.
     const float a = 170 * kDegToRad;
-    push({100 * std::sin(a), 100 * std::cos(a)});
+    press(stickCentre + Vec2{100 * std::sin(a), 100 * std::cos(a)});
     float last = z(j);
     for (int i = 0; i < 200; ++i) {
         steps(1);
@@ -127,12 +128,12 @@ TEST_F(Stick, ReleaseStopsTheTurnWhereItIsAndTheBody) {
     steps(10);
     EXPECT_NEAR(body->velocity().x, 4, 1e-4f) << "full deflection right, times speed";
     EXPECT_NEAR(body->velocity().y, 0, 1e-4f);
+    release();
+    steps(1); // this frame's step still turns: the release is taken in the per-frame call after it
+    EXPECT_FALSE(j->isPressed);
     const float midTurn = z(j);
     ASSERT_GT(circleGap(midTurn, 0), 5.0f);
     ASSERT_GT(circleGap(midTurn, -90), 5.0f) << "still on its way";
-    release();
-    frames(1);
-    EXPECT_FALSE(j->isPressed);
     EXPECT_EQ(body->velocity(), (Vec2{0, 0}));
     const Vec2 stopped = body->position();
     steps(30);
@@ -238,6 +239,8 @@ TEST_F(Virtual, RingAndKnobAppearUnderTheFingerAndGoWhenItLifts) {
     EXPECT_NEAR(knob->transform().position().y, 1, 1e-4f);
     EXPECT_NEAR(ring->transform().position().y, 2, 1e-4f) << "the ring stays where the press put it";
     release();
+    steps(1);
+    EXPECT_TRUE(shown(knob)) << "the release is taken after this frame's step";
     steps(1);
     EXPECT_FALSE(shown(knob) || shown(ring));
 }
