@@ -12,6 +12,7 @@ namespace sb {
 
 SB_REGISTER(JoystickMovement2D, Behaviour) {
     t.field("player", &JoystickMovement2D::player)
+        .required()
         .field("speed", &JoystickMovement2D::speed)
         .field("enableVisual", &JoystickMovement2D::enableVisual)
         .field("circle", &JoystickMovement2D::circle)

@@ -6,11 +6,14 @@ using namespace sb;
 
 namespace sbtest {
 
+GameWorldOptions ControlsWorld::options() {
+    GameWorldOptions o = GameWorldOptions::bare();
+    o.physics = o.physics2d = o.ui = true;
+    return o;
+}
+
 void ControlsWorld::SetUp() {
     Log::setEcho(false);
-    engine.addSystem(&physics);
-    engine.addSystem(&physics2d);
-    engine.addSystem(&ui);
     engine.physics().gravity = {};
     scene = &engine.startEmptyScene("Controls");
     SceneObject* cam = scene->createObject("Main Camera");
@@ -21,25 +24,23 @@ void ControlsWorld::SetUp() {
     camera->orthographicSize = 5;
 }
 
-void ControlsWorld::frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
-}
+void ControlsWorld::frames(int n) { world.frames(n); }
 
 void ControlsWorld::steps(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(0.02);
+    for (int i = 0; i < n; ++i) world.frame(0.02);
 }
 
 void ControlsWorld::press(Vec2 at) {
     finger = at;
-    engine.input().queuePointer(true, at);
+    world.pointerDown(at);
 }
 
 void ControlsWorld::moveTo(Vec2 at) {
     finger = at;
-    engine.input().queuePointerMove(at);
+    world.pointerMove(at);
 }
 
-void ControlsWorld::release() { engine.input().queuePointer(false, finger); }
+void ControlsWorld::release() { world.pointerUp(finger); }
 
 Vec2 ControlsWorld::screenOf(Vec3 world) const {
     Vec3 s = camera->worldToScreen(world);

@@ -1,18 +1,15 @@
-// The running engine for the control tests: 3D and 2D physics, the interface,
-// and an orthographic main camera at (0, 0, -10) looking along +Z, so that 192
+// The running game for the control tests (GameWorld with 3D and 2D physics and
+// the interface) on an empty scene with an orthographic main camera at (0, 0, -10) looking along +Z, so that 192
 // screen pixels are one world unit at any depth and the screen centre
-// (540, 960) shows the world Z axis. The finger goes through the engine's own
-// input path: queued on Input, sampled by the frame, pressed on colliders and
-// interface elements by their systems.
+// (540, 960) shows the world Z axis. The finger goes through the program's own
+// input path: queued on Input by GameWorld, sampled by the frame, pressed on
+// colliders and interface elements by their systems.
 #pragma once
 
-#include "engine/core/Engine.h"
-#include "engine/core/Input.h"
+#include "app/GameWorld.h"
 #include "engine/core/Log.h"
 #include "engine/core/ViewCamera.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics2d/Physics2DWorld.h"
-#include "engine/ui/UiSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +21,6 @@ const sb::Vec2 kCentre{540, 960};
 class ControlsWorld : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override { engine.shutdown(); }
 
     // One frame of 1/60 s (a physics step falls in most of them).
     void frames(int n);
@@ -49,11 +45,12 @@ protected:
         return o;
     }
 
+    static sb::GameWorldOptions options();
+
     sb::LogCapture log;
-    sb::Engine engine;
-    sb::PhysicsWorld physics{engine};
-    sb::Physics2DWorld physics2d{engine};
-    sb::UiSystem ui{engine};
+    sb::GameWorld world{options()};
+    sb::Engine& engine = world.engine();
+    sb::PhysicsWorld& physics = *world.physics();
     sb::Scene* scene = nullptr;
     sb::ViewCamera* camera = nullptr;
     sb::Vec2 finger;

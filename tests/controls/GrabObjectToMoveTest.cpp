@@ -7,6 +7,7 @@
 #include "engine/physics/SphereShape.h"
 #include "tests/controls/ControlsWorld.h"
 
+#include <optional>
 #include <vector>
 
 using namespace sb;
@@ -30,7 +31,10 @@ protected:
     // Press on the object, move by `travel` pixels, hold until `heldFrames` frames
     // have passed since the press, release.
     void grabAndThrow(GrabObjectToMove* g, Vec2 travel, int heldFrames) {
-        press(screenOf(g->transform().position()));
+        // Where the program's scripted "tap" would put the finger on this object.
+        std::optional<Vec2> at = world.tapPoint(g->object().path());
+        ASSERT_TRUE(at);
+        press(*at);
         frames(1);
         moveTo(finger + travel);
         frames(heldFrames - 1);
@@ -134,7 +138,7 @@ TEST_F(Grab, ATransformTargetMovesEveryFrameABodyEveryStepBothWithinBounds) {
         if (g == heavy) body->setVelocity({0, 0, 1.5f});
         // A frame too short for a physics step: only the transform target follows.
         moveTo(finger + Vec2{kPixelsPerUnit / 2, 0});
-        engine.frame(0.005);
+        world.frame(0.005);
         EXPECT_NEAR(pos(g).x, g == plain ? startX + 0.5f : startX, 1e-4f) << g->object().name;
         steps(1);
         EXPECT_NEAR(pos(g).x, startX + 0.5f, 1e-4f) << g->object().name;
