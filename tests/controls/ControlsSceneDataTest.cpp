@@ -6,6 +6,7 @@
 #include "controls/JoystickMovement.h"
 #include "controls/JoystickMovement2D.h"
 
+#include "app/GameApp.h"
 #include "app/GameWorld.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 using namespace sb;
@@ -97,4 +100,43 @@ TEST(ControlsSceneData, TheValidatorReportsAJoystickWithNothingToMove) {
         reported |= p.path.find("player") != std::string::npos && p.reason == "missing required reference";
     EXPECT_TRUE(reported);
     EXPECT_FALSE(r.scene) << "refused whole";
+}
+
+TEST(ControlsSceneData, TheProgramsScriptedFingerGrabsAndFlicks) {
+    Log::setEcho(false);
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "sb-controls-script";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The puck at (1, 0, 0) is at (732, 960) on the 1080 x 1920 screen: 192 pixels a unit.
+    std::ofstream(dir / "input.jsonl") << R"({"frame": 3, "type": "pointer_down", "x": 732, "y": 960})"
+                                          "\n"
+                                       << R"({"frame": 4, "type": "pointer_move", "x": 732, "y": 1100})"
+                                          "\n"
+                                       << R"({"frame": 6, "type": "pointer_up", "x": 732, "y": 1100})"
+                                          "\n";
+    GameOptions o;
+    o.dataDir = kFixtures;
+    o.saveDir = (dir / "save").string();
+    o.headless = true;
+    o.frames = 10;
+    o.scene = 0; // the fixture's first scene, "Controls"
+    o.inputScript = (dir / "input.jsonl").string();
+    GameApp app(o);
+    size_t flicks = 0;
+    bool grabbed = false;
+    Vec3 flickedAt;
+    app.setFrameHook([&](long long, Engine& engine) {
+        Scene* s = engine.activeScene();
+        if (!s || !s->find("Probe")) return;
+        grabbed |= s->find("Puck")->getComponent<GrabObjectToMove>()->isDragged;
+        auto* probe = s->find("Probe")->getComponent<FlickProbe>();
+        flicks = probe->flicks.size();
+        if (flicks) flickedAt = probe->flicks[0];
+    });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_TRUE(grabbed);
+    EXPECT_EQ(flicks, 1u);
+    EXPECT_NEAR(flickedAt.x, 1, 1e-4f);
+    fs::remove_all(dir);
 }
