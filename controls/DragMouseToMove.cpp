@@ -75,26 +75,11 @@ Vec3 DragMouseToMove::GetMouseAsWorldPoint() {
     return cam->screenToWorld({p.x * sensitivity, p.y * sensitivity, mZCoord});
 }
 
-// Looks the main camera up without the temporary list ViewCamera::main builds, so
-// that a held drag costs no allocation per frame. Same rule: the first enabled
-// camera on the first active object tagged "MainCamera".
 ViewCamera* DragMouseToMove::mainCamera() {
-    ViewCamera* found = nullptr;
-    scene().forEachObject(
-        [&](SceneObject& o) {
-            if (found || o.tag != "MainCamera") return;
-            for (const auto& b : o.behaviours()) {
-                auto* c = dynamic_cast<ViewCamera*>(b.get());
-                if (c && c->enabled()) {
-                    found = c;
-                    break;
-                }
-            }
-        },
-        false);
+    ViewCamera* found = ViewCamera::main(scene());
     if (!found && !warnedCamera_) {
         warnedCamera_ = true;
-        fieldError("mZCoord", "the scene has no main camera (an enabled ViewCamera tagged \"MainCamera\"); "
+        fieldError("mZCoord", "the scene has no main camera (an enabled ViewCamera with isMain set); "
                               "the object is not dragged");
     }
     return found;
