@@ -21,9 +21,6 @@ public:
 
     // The shaped input: same direction as (h, 0, v), length min(1, |in|)².
     static Vec3 shapeInput(float horizontal, float vertical);
-
-private:
-    bool warnedBody_ = false;
 };
 
 } // namespace sb

@@ -29,9 +29,6 @@ private:
     void fade(SceneObject& platform);
     void restoreAll();
     static void setAlpha(RendererRef& renderer, float alpha);
-
-    bool warnedPlayer_ = false;
-    bool warnedBody_ = false;
 };
 
 } // namespace sb

@@ -27,9 +27,6 @@ public:
     void onStart() override;
     // Every frame: one smoothing step per followed axis (X, Y, Z), then the X band.
     void onUpdate() override;
-
-private:
-    bool warnedTarget_ = false;
 };
 
 } // namespace sb

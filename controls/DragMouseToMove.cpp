@@ -77,11 +77,9 @@ Vec3 DragMouseToMove::GetMouseAsWorldPoint() {
 
 ViewCamera* DragMouseToMove::mainCamera() {
     ViewCamera* found = ViewCamera::main(scene());
-    if (!found && !warnedCamera_) {
-        warnedCamera_ = true;
-        fieldError("mZCoord", "the scene has no main camera (an enabled ViewCamera with isMain set); "
-                              "the object is not dragged");
-    }
+    if (!found)
+        fieldErrorOnce("mZCoord", "the scene has no main camera (an enabled ViewCamera with isMain set); "
+                                  "the object is not dragged");
     return found;
 }
 

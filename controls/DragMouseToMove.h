@@ -63,8 +63,6 @@ private:
     void dragStep(ViewCamera& cam);
     Vec3 currentPosition() const;
     void setCurrentPosition(Vec3 p);
-
-    bool warnedCamera_ = false;
 };
 
 } // namespace sb

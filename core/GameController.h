@@ -57,7 +57,6 @@ private:
     void applySwitch(const char* key, bool GameManager::*flag, bool sfx);
 
     std::function<void()> socialCallback_;
-    bool warnedTimeElapsed_ = false;
 };
 
 // The scene index stored under `key`: `whenMissing` without the key, and 1 (with one

@@ -18,9 +18,6 @@ public:
     void DoSlowMotion();
     void ActivateSlowMo();
     void DeactivateSlowMo();
-
-private:
-    bool warnedLength_ = false;
 };
 
 } // namespace sb

@@ -28,6 +28,7 @@ public:
     static void removeSink(int id);
     // Whether lines are echoed to stderr (on by default; tests turn it off).
     static void setEcho(bool on);
+    static bool echo();
 };
 
 // Collects log lines while it lives; for tests and the validator.

@@ -49,7 +49,6 @@ public:
 
 private:
     bool won_ = false;
-    bool reportedConfetti_ = false;
 };
 
 } // namespace sb

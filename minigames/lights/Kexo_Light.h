@@ -48,8 +48,6 @@ public:
 
 private:
     MaterialRef* glass();
-
-    bool reportedGlass_ = false;
 };
 
 } // namespace sb

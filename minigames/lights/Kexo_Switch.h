@@ -61,10 +61,6 @@ private:
     void playPreset(bool on);
 
     bool toggling_ = false; // inside ToggleButton: a listener tapping this switch again is refused
-    bool reportedCable_ = false;
-    bool reportedLever_ = false;
-    bool reportedHaptic_ = false;
-    bool reportedLoop_ = false;
 };
 
 } // namespace sb

@@ -77,7 +77,6 @@ private:
     // The body when a physics world moves it; otherwise the transform is moved directly.
     RigidBody3D* simulatedBody() const;
 
-    bool reportedTemplate_ = false;
     Vec3 pendingMove_; // the straight-ahead move asked for and not yet stepped
     bool movePending_ = false;
 };

@@ -87,11 +87,8 @@ private:
     Task SwimToPlatform();
     void preset(HapticPreset kind);
     void play(const Ref<ParticleEmitter>& effect, const char* field);
-    // True the first time a missing piece of scene data is reported under `field`.
-    bool firstReport(const char* field);
 
-    std::vector<const char*> reported_; // fields already reported as missing
-    bool drowned_ = false;              // lost in the water; the race is over for good
+    bool drowned_ = false; // lost in the water; the race is over for good
 };
 
 } // namespace sb

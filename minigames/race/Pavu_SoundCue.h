@@ -27,10 +27,6 @@ public:
 
     // Plays cue `index`; an index out of range is reported once and ignored.
     void PlayCue(int index);
-
-private:
-    bool reportedIndex_ = false;
-    bool reportedAudio_ = false;
 };
 
 } // namespace sb
