@@ -106,7 +106,7 @@ private:
     void show(const Ref<SceneObject>& panel, const char* field, bool on);
     bool visible(const Ref<SceneObject>& panel) const;
     SceneObject* spawnInHolder(const Ref<SceneObject>& templ, const char* field);
-    void setText(SceneObject& o, const std::string& text, const ColorRgba* color);
+    void setText(SceneObject& o, const char* field, const std::string& text, const ColorRgba* color);
 };
 
 } // namespace sb
