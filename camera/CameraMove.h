@@ -11,7 +11,10 @@ class RigidBody3D;
 
 class CameraMove : public Behaviour {
 public:
-    float m_MovementForce = 0;    // force per unit of shaped input, newtons
+    // Scene data, in registration order.
+    float m_MovementForce = 0; // force per unit of shaped input, newtons
+
+    // Run-time state (not scene data).
     Ref<RigidBody3D> m_RigidBody; // own body, taken on the first frame
 
     // First frame: takes the own body.

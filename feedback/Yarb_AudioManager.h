@@ -13,7 +13,7 @@ class SoundSource;
 
 class Yarb_AudioManager : public Behaviour {
 public:
-    Ref<GameManager> manager;  // on this object or its nearest ancestor, found on creation
+    // Scene data, in registration order.
     Ref<SoundSource> effects;  // one-off effects
     Ref<SoundSource> gameplay; // gameplay sounds
     SoundClip splashClip;
@@ -33,6 +33,9 @@ public:
     SoundClip confettiClip;
     SoundClip soldClip;
     SoundClip customerClip;
+
+    // Run-time state (not scene data).
+    Ref<GameManager> manager; // on this object or its nearest ancestor, found on creation
 
     void onCreate() override;
 

@@ -22,9 +22,7 @@ class ParticleEmitter;
 
 class UIController : public Behaviour {
 public:
-    Ref<GameManager> manager;                 // on this object or its nearest ancestor, found on creation
-    Ref<GameController> gc;                   // among the children of `manager`, found on creation
-    Ref<Yarb_AudioManager> audioManager;      // below this object's root, found on creation
+    // Scene data, in registration order.
     Ref<SceneObject> levelCompleteScorePanel; // level complete without stars (race result)
     Ref<SceneObject> levelCompleteStarsPanel; // level complete with stars
     Ref<SceneObject> gameOverPanel;
@@ -57,16 +55,21 @@ public:
     Ref<UiText> totalMoneyTxt;          // money balance
     Ref<UiText> incomeMoneyTxt;
     Ref<SceneObject> totalMoneyPanel;
-    Ref<SceneObject> guideBtn;     // guide button, with an AnimController
-    bool hasGuideAppeared = false; // true once the guide button has been shown
+    Ref<SceneObject> guideBtn; // guide button, with an AnimController
     Ref<SceneObject> gdprBtn;
     Ref<SceneObject> vibrationBtn;      // child 1 is its "off" marker
     Ref<SceneObject> sfxBtn;            // child 1 is its "off" marker
     Ref<ParticleEmitter> confettiBurst; // played when the stars panel opens
-    int perfectCounter = 0;             // length of the current perfect streak
     EventList onStartScreenDisabled;    // raised when the start screen is dismissed
     Curve bobCurve;                     // blend of the scale pulse over 0..1
-    TaskHandle _bobEffect;              // the running scale pulse, if any
+
+    // Run-time state (not scene data).
+    Ref<GameManager> manager;            // on this object or its nearest ancestor, found on creation
+    Ref<GameController> gc;              // among the children of `manager`, found on creation
+    Ref<Yarb_AudioManager> audioManager; // below this object's root, found on creation
+    bool hasGuideAppeared = false;       // true once the guide button has been shown
+    int perfectCounter = 0;              // length of the current perfect streak
+    TaskHandle _bobEffect;               // the running scale pulse, if any
 
     void onCreate() override;
 
