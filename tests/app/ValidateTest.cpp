@@ -7,12 +7,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(Validate, AnOldMainCameraTagIsAWarningThatRefusesNothing) {
-    const fs::path dir = fs::temp_directory_path() / "sb-validate-old-camera";
+    // Unique per run: test programs of several checkouts may share the temporary folder.
+    const fs::path dir = fs::temp_directory_path() / ("sb-validate-old-camera-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "build.json") << R"({"scenes": ["scenes/Loader.json", "scenes/Old.json"]})";
