@@ -38,7 +38,7 @@ RigidBody3D* bodyOfChild(const SceneTransform& parent, int nameNumber) {
 }
 
 void freeze(RigidBody3D* body) {
-    if (body) body->setConstraints(BodyConstraints::FreezeAll);
+    if (body) body->setConstraints(FreezeAll);
 }
 } // namespace
 

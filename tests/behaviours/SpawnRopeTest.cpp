@@ -120,8 +120,8 @@ TEST_F(RopeTest, FrozenEndsHoldTheirPlaceWhileTheRestHangs) {
     rope->spawn = true;
     steps(1);
     ASSERT_EQ(holder->transform().childCount(), 4);
-    EXPECT_EQ(bodyOf(4)->constraints.bits, uint32_t(BodyConstraints::FreezeAll));
-    EXPECT_EQ(bodyOf(1)->constraints.bits, 0u);
+    EXPECT_EQ(bodyOf(4)->constraints(), FreezeAll);
+    EXPECT_EQ(bodyOf(1)->constraints(), FreezeNone);
     steps(100);
     EXPECT_NEAR(partNamed(4)->transform().position().y, 8.4f, 1e-4f) << "the last part holds the rope";
     // The first part swings below the others but stays on the rope: not fallen away.
@@ -227,7 +227,7 @@ TEST(RopeSceneData, ARopeRequestedInSceneDataIsBuiltOnTheFirstFrame) {
     EXPECT_EQ(last->name, "4");
     EXPECT_EQ(last->tag, "Rope");
     EXPECT_NEAR(last->transform().position().y, 5 * 0.25f * 4, 1e-4f);
-    EXPECT_EQ(last->getComponent<RigidBody3D>()->constraints.bits, uint32_t(BodyConstraints::FreezeAll));
+    EXPECT_EQ(last->getComponent<RigidBody3D>()->constraints(), FreezeAll);
     for (int i = 0; i < 100; ++i) engine.frame(0.02);
     EXPECT_NEAR(last->transform().position().y, 5, 1e-4f);
     EXPECT_EQ(log.count(LogLevel::Error), 0);
