@@ -3,6 +3,7 @@
 #include "behaviours/SpriteBillboard.h"
 #include "behaviours/TextureOffsetter.h"
 
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ViewCamera.h"
@@ -20,16 +21,16 @@ namespace {
 
 class LookTest : public ::testing::Test {
 protected:
-    explicit LookTest(uint64_t seed = 1) : engine(config(seed)) {
+    LookTest() {
         Log::setEcho(false);
         scene = &engine.startEmptyScene("Look");
         shared.setColor("_BaseColor", {0.2f, 0.4f, 0.6f, 1});
         shared.mainTexture = "textures/water.png";
     }
-    static EngineConfig config(uint64_t seed) {
-        EngineConfig c;
-        c.seed = seed;
-        return c;
+    static GameWorldOptions seeded(uint64_t seed) {
+        GameWorldOptions o = GameWorldOptions::bare();
+        o.seed = seed;
+        return o;
     }
     // An object drawn with the shared material, built switched off.
     SceneObject* drawnObject(const std::string& name, int materials = 1) {
@@ -45,7 +46,8 @@ protected:
 
     LogCapture log;
     MaterialRef shared;
-    Engine engine;
+    GameWorld world{seeded(1)};
+    Engine& engine = world.engine();
     Scene* scene = nullptr;
 };
 
@@ -166,7 +168,8 @@ TEST_F(LookTest, RandomColourFollowsTheEnginesSeed) {
     const std::vector<ColorRgba> colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
     auto picks = [&](uint64_t seed) {
         MaterialRef base;
-        Engine e(config(seed));
+        GameWorld w(seeded(seed));
+        Engine& e = w.engine();
         Scene& s = e.startEmptyScene("Seeded");
         std::vector<ColorRgba> out;
         std::vector<RendererRef*> renderers;
@@ -181,7 +184,6 @@ TEST_F(LookTest, RandomColourFollowsTheEnginesSeed) {
         }
         e.frame(1.0 / 60);
         for (RendererRef* r : renderers) out.push_back(r->sharedMaterial(0)->color());
-        e.shutdown();
         return out;
     };
     EXPECT_EQ(picks(7), picks(7));

@@ -8,6 +8,7 @@
 #include "behaviours/ObjectRotatorScript.h"
 #include "behaviours/RotateAroundPoint.h"
 
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxShape.h"
@@ -35,11 +36,9 @@ class MotionTest : public ::testing::Test {
 protected:
     MotionTest() {
         Log::setEcho(false);
-        engine.addSystem(&physics);
         engine.physics().gravity = {};
         scene = &engine.startEmptyScene("Motion");
     }
-    ~MotionTest() override { engine.shutdown(); }
     // An object built switched off, so that its fields are set before its creation call.
     SceneObject* make(const std::string& name, Vec3 at) {
         SceneObject* o = scene->createObject(name);
@@ -58,8 +57,8 @@ protected:
     }
 
     LogCapture log;
-    Engine engine;
-    PhysicsWorld physics{engine};
+    GameWorld world{GameWorldOptions::physicsOnly()};
+    Engine& engine = world.engine();
     Scene* scene = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // on each other, freezing the ends, clearing it, and requests that cannot be met.
 #include "behaviours/SpawnRope.h"
 
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BallJoint3D.h"
@@ -23,7 +24,6 @@ class RopeTest : public ::testing::Test {
 protected:
     RopeTest() {
         Log::setEcho(false);
-        engine.addSystem(&physics);
         scene = &engine.startEmptyScene("Rope");
         holder = scene->createObject("RopeHolder");
         part = makeTemplate(true, true);
@@ -32,7 +32,6 @@ protected:
         rope->partPrefab = part;
         rope->parentObject = holder;
     }
-    ~RopeTest() override { engine.shutdown(); }
 
     // A part template as a level ships it: tagged "Rope", a small ball with a body and a joint.
     SceneObject* makeTemplate(bool body, bool joint) {
@@ -55,8 +54,9 @@ protected:
     }
 
     LogCapture log;
-    Engine engine;
-    PhysicsWorld physics{engine};
+    GameWorld world{GameWorldOptions::physicsOnly()};
+    Engine& engine = world.engine();
+    PhysicsWorld& physics = *world.physics();
     Scene* scene = nullptr;
     SceneObject* holder = nullptr;
     SceneObject* part = nullptr;
@@ -212,11 +212,10 @@ TEST_F(RopeTest, ARequestThatCannotBeMetBuildsNothingWithOneErrorLine) {
 TEST(RopeSceneData, ARopeRequestedInSceneDataIsBuiltOnTheFirstFrame) {
     Log::setEcho(false);
     LogCapture log;
-    EngineConfig config;
-    config.dataDir = std::string(SB_SOURCE_DIR) + "/tests/behaviours/fixtures";
-    Engine engine(config);
-    PhysicsWorld physics(engine);
-    engine.addSystem(&physics);
+    GameWorldOptions options = GameWorldOptions::physicsOnly();
+    options.dataDir = std::string(SB_SOURCE_DIR) + "/tests/behaviours/fixtures";
+    GameWorld world(options);
+    Engine& engine = world.engine();
     engine.setBuildList({{"scenes/Rope.json", "Rope"}});
     ASSERT_TRUE(engine.startScene(0));
     engine.frame(0.02);
@@ -231,5 +230,4 @@ TEST(RopeSceneData, ARopeRequestedInSceneDataIsBuiltOnTheFirstFrame) {
     for (int i = 0; i < 100; ++i) engine.frame(0.02);
     EXPECT_NEAR(last->transform().position().y, 5, 1e-4f);
     EXPECT_EQ(log.count(LogLevel::Error), 0);
-    engine.shutdown();
 }

@@ -2,6 +2,7 @@
 // the start placement, and the rig that has nothing to frame with.
 #include "camera/CameraControllerRig.h"
 
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ViewCamera.h"
@@ -22,7 +23,7 @@ void expectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
 
 class RigTest : public ::testing::Test {
 protected:
-    explicit RigTest(EngineConfig config = {}) : engine(config) {
+    explicit RigTest(GameWorldOptions options = GameWorldOptions::bare()) : world(options) {
         Log::setEcho(false);
         scene = &engine.startEmptyScene("Rig");
     }
@@ -49,7 +50,8 @@ protected:
     }
 
     LogCapture log;
-    Engine engine;
+    GameWorld world;
+    Engine& engine = world.engine();
     Scene* scene = nullptr;
     ViewCamera* camera = nullptr;
 };
@@ -201,10 +203,10 @@ namespace {
 // A screen of zero width: the camera's aspect ratio that follows it is 0.
 class FlatScreenRigTest : public RigTest {
 protected:
-    static EngineConfig flat() {
-        EngineConfig c;
-        c.screenWidth = 0;
-        return c;
+    static GameWorldOptions flat() {
+        GameWorldOptions o = GameWorldOptions::bare();
+        o.screenWidth = 0;
+        return o;
     }
     FlatScreenRigTest() : RigTest(flat()) {}
 };

@@ -2,6 +2,7 @@
 // the rigid-body and bridge variants, the scatter around the last point.
 #include "camera/Waypoints.h"
 
+#include "app/GameWorld.h"
 #include "engine/anim/AnimController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -35,11 +36,9 @@ class WaypointsTest : public ::testing::Test {
 protected:
     WaypointsTest() {
         Log::setEcho(false);
-        engine.addSystem(&physics);
         engine.physics().gravity = {};
         scene = &engine.startEmptyScene("Walk");
     }
-    ~WaypointsTest() override { engine.shutdown(); }
 
     // A walker with its animated model on a child, built switched off.
     Waypoints* walker(Vec3 at, bool body) {
@@ -76,8 +75,9 @@ protected:
     }
 
     LogCapture log;
-    Engine engine;
-    PhysicsWorld physics{engine};
+    GameWorld world{GameWorldOptions::physicsOnly()};
+    Engine& engine = world.engine();
+    PhysicsWorld& physics = *world.physics();
     Scene* scene = nullptr;
     AnimController* anim = nullptr;
 };
