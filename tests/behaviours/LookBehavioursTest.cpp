@@ -203,3 +203,27 @@ TEST_F(LookTest, RandomColourWithAnEmptyListLeavesTheColourWithOneErrorLine) {
     EXPECT_EQ(log.count(LogLevel::Error, "RandomColor.colors: the list is empty"), 1);
     EXPECT_EQ(log.count(LogLevel::Error, "no RendererRef"), 1);
 }
+
+TEST(ShippedWater, TheRacesWaterScrollsItsRippleTexture) {
+    Log::setEcho(false);
+    LogCapture log;
+    GameWorldOptions options;
+    options.dataDir = std::string(SB_SOURCE_DIR) + "/data";
+    GameWorld world(options);
+    ASSERT_TRUE(world.engine().loadBuildList());
+    const int race = world.sceneIndex("Race");
+    ASSERT_GE(race, 0);
+    ASSERT_TRUE(world.start(race));
+    SceneObject* water = world.scene()->find("Water");
+    ASSERT_TRUE(water);
+    ASSERT_TRUE(water->getComponent<TextureOffsetter>());
+    auto* r = water->getComponent<RendererRef>();
+    world.frames(2);
+    const MaterialRef* m = r->material(0);
+    ASSERT_FALSE(m->mainTexture.empty());
+    EXPECT_FALSE(world.engine().dataPath(m->mainTexture).empty());
+    const Vec2 before = m->mainTextureOffset;
+    world.frames(30);
+    EXPECT_NE(m->mainTextureOffset, before);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}

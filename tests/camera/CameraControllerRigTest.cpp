@@ -1,6 +1,7 @@
 // Framing a group of targets: where the rig heads, how wide the view must be,
 // the start placement, and the rig that has nothing to frame with.
 #include "camera/CameraControllerRig.h"
+#include "camera/Waypoints.h"
 
 #include "app/GameWorld.h"
 #include "engine/core/Engine.h"
@@ -93,6 +94,11 @@ TEST_F(RigTest, OnlyTheTargetsOwnFlagDecidesWhetherItCounts) {
     expectNear(r->desiredPosition, {0, 3, 0}); // (-4 + 4 + 0) / 3, (0 + 0 + 9) / 3
     // The child stands 6 above the average: the largest distance, plus the margin.
     EXPECT_NEAR(r->FindRequiredSize(), 6 + 4, 1e-4f);
+    // A target destroyed since is left out like an inactive one.
+    scene->destroy(child);
+    steps(1);
+    r->FindAveragePosition();
+    expectNear(r->desiredPosition, {0, 0, 0});
 }
 
 TEST_F(RigTest, RequiredSizeIsTheLargerOfTheVerticalAndAspectScaledHorizontalDistance) {
@@ -228,4 +234,39 @@ TEST_F(FlatScreenRigTest, AZeroAspectRatioLeavesRigAndCameraAloneWithOneErrorLin
     steps(100);
     EXPECT_NEAR(r->transform().position().y, 0, 0.05f);
     EXPECT_GT(camera->fieldOfView, 60 + 9);
+}
+
+TEST(CameraSceneData, TheRigAndTheWalkerReadTheirFieldsFromSceneData) {
+    Log::setEcho(false);
+    LogCapture log;
+    GameWorldOptions options = GameWorldOptions::bare();
+    options.dataDir = std::string(SB_SOURCE_DIR) + "/tests/camera/fixtures";
+    GameWorld world(options);
+    Engine& engine = world.engine();
+    engine.setBuildList({{"scenes/Framing.json", "Framing"}});
+    ASSERT_TRUE(engine.startScene(0));
+    Scene& s = *engine.activeScene();
+    auto* rig = s.find("CameraRig")->getComponent<CameraControllerRig>();
+    ASSERT_TRUE(rig);
+    EXPECT_EQ(rig->dampTime, 0.1f);
+    EXPECT_EQ(rig->screenEdgeBuffer, 2);
+    EXPECT_EQ(rig->minZoomSize, 3);
+    ASSERT_EQ(rig->targets.size(), 2u);
+    EXPECT_EQ(rig->targets[1].get(), s.find("Right"));
+    EXPECT_EQ(rig->m_Camera.get(), s.find("CameraRig/Main Camera")->getComponent<ViewCamera>());
+    auto* walker = s.find("Walker")->getComponent<Waypoints>();
+    ASSERT_TRUE(walker);
+    EXPECT_EQ(walker->waypoints, (std::vector<Vec3>{{0, 0, 2}, {3, 0, 2}}));
+    EXPECT_EQ(walker->speed, 2.5f);
+    EXPECT_TRUE(walker->canMove);
+    EXPECT_TRUE(walker->isBridge);
+    EXPECT_EQ(walker->endPoint.get(), &s.find("Right")->transform());
+    EXPECT_EQ(walker->WPradius, 1);
+    EXPECT_EQ(walker->spread, 5);
+    for (int i = 0; i < 100; ++i) engine.frame(0.02);
+    expectNear(rig->transform().position(), {0, 4, -10}, 0.01f);
+    EXPECT_NEAR(rig->FindRequiredSize(),
+                6 / s.find("CameraRig/Main Camera")->getComponent<ViewCamera>()->aspectRatio() + 2, 1e-3f);
+    EXPECT_FALSE(walker->canMove) << "walked to its end";
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
