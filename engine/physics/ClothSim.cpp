@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/CapsuleShape.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +24,13 @@ SB_REGISTER(ClothSim, Behaviour) {
         .field("externalAcceleration", &ClothSim::externalAcceleration)
         .field("useGravity", &ClothSim::useGravity)
         .field("damping", &ClothSim::damping)
-        .field("solverIterations", &ClothSim::solverIterations);
+        .field("solverIterations", &ClothSim::solverIterations)
+        .field("shape", &ClothSim::shape)
+        .field("shapeSize", &ClothSim::shapeSize)
+        .field("columns", &ClothSim::columns)
+        .field("rows", &ClothSim::rows)
+        .field("pinnedRows", &ClothSim::pinnedRows)
+        .field("colliders", &ClothSim::colliders);
 }
 
 void FieldCodec<ClothCoefficient>::read(ClothCoefficient& v, const nlohmann::json& j, LoadContext& c) {
@@ -38,7 +46,72 @@ bool sameFrame(const Mat4& a, const Mat4& b) { return std::memcmp(a.m, b.m, size
 
 float safeDiv(float v, float d) { return std::fabs(d) < 1e-12f ? v : v / d; }
 
+// The closest point to p on the segment a..b.
+Vec3 closestOnSegment(Vec3 p, Vec3 a, Vec3 b) {
+    Vec3 ab = b - a;
+    float len2 = ab.sqrLength();
+    if (len2 < 1e-12f) return a;
+    float t = std::clamp(Vec3::dot(p - a, ab) / len2, 0.0f, 1.0f);
+    return a + ab * t;
+}
+
 } // namespace
+
+MeshData makeClothMesh(ClothShape shape, Vec3 size, int columns, int rows) {
+    MeshData m;
+    if (shape == ClothShape::None) return m;
+    const int cols = std::clamp(columns, 2, 256), rws = std::clamp(rows, 2, 256);
+    const bool tube = shape == ClothShape::Tube;
+    // A tube repeats its first column at the end for the texture seam; the two share particles.
+    const int across = tube ? cols + 1 : cols;
+    for (int r = 0; r < rws; ++r) {
+        float v = float(r) / float(rws - 1);
+        for (int c = 0; c < across; ++c) {
+            float u = float(c) / float(across - 1);
+            Vec3 p;
+            if (tube) {
+                float radius = size.x + (size.z - size.x) * v;
+                float angle = c == cols ? 0.0f : 2 * kPi * float(c) / float(cols);
+                p = {std::sin(angle) * radius, size.y * v, -std::cos(angle) * radius};
+            } else {
+                p = {size.x * (u - 0.5f), size.y * v, 0};
+            }
+            m.positions.push_back(p);
+            m.uvs.push_back({u, v});
+        }
+    }
+    // Front faces look along -Z for a sheet (towards a camera looking along +Z) and
+    // outwards for a tube; the back faces are the same corners in the other order, on
+    // vertices of their own so that each side gets its own normals.
+    const uint32_t n = uint32_t(m.positions.size());
+    for (uint32_t i = 0; i < n; ++i) {
+        m.positions.push_back(m.positions[i]);
+        m.uvs.push_back(m.uvs[i]);
+    }
+    std::vector<uint32_t> idx;
+    for (int r = 0; r + 1 < rws; ++r)
+        for (int c = 0; c + 1 < across; ++c) {
+            uint32_t bl = uint32_t(r * across + c), br = bl + 1, tl = bl + uint32_t(across), tr = tl + 1;
+            idx.insert(idx.end(), {bl, tl, br, br, tl, tr});
+            idx.insert(idx.end(), {n + bl, n + br, n + tl, n + br, n + tr, n + tl});
+        }
+    m.subMeshes = {std::move(idx)};
+    m.recalculateNormals();
+    return m;
+}
+
+void ClothSim::onCreate() {
+    if (shape == ClothShape::None || !rest_.empty()) return;
+    setMesh(makeClothMesh(shape, shapeSize, columns, rows));
+    // The top rows hang from the object: they start pinned.
+    const int rws = std::clamp(rows, 2, 256), pinned = std::clamp(pinnedRows, 0, rws);
+    if (pinned == 0) return;
+    const float lowest = shapeSize.y * float(rws - pinned) / float(rws - 1);
+    const float slack = 1e-4f * std::fabs(shapeSize.y);
+    for (size_t i = 0; i < rest_.size(); ++i)
+        if (shapeSize.y >= 0 ? rest_[i].y >= lowest - slack : rest_[i].y <= lowest + slack)
+            coefficients_[i].maxDistance = 0;
+}
 
 void ClothSim::onEnable() {
     restartMotion();
@@ -61,7 +134,9 @@ void ClothSim::setMesh(const MeshData& mesh) {
     stretch_.clear();
     bend_.clear();
     vertexToParticle_.clear();
+    mesh_ = mesh;
     if (!mesh.valid()) {
+        mesh_ = MeshData{};
         Log::error("cloth: \"" + object().path() + "\": the mesh is broken; the cloth is empty");
         positions_.clear();
         previous_.clear();
@@ -103,9 +178,11 @@ void ClothSim::setMesh(const MeshData& mesh) {
     for (uint64_t key : edgeOrder) {
         uint32_t a = uint32_t(key >> 32), b = uint32_t(key & 0xffffffffu);
         stretch_.push_back({a, b, Vec3::distance(rest_[a], rest_[b])});
-        const auto& opp = edgeOpposites[key];
-        if (opp.size() == 2 && opp[0] != opp[1])
-            bend_.push_back({opp[0], opp[1], Vec3::distance(rest_[opp[0]], rest_[opp[1]])});
+        // Both sides of a two-sided mesh name the same far corners: count each once.
+        auto& opp = edgeOpposites[key];
+        std::sort(opp.begin(), opp.end());
+        opp.erase(std::unique(opp.begin(), opp.end()), opp.end());
+        if (opp.size() == 2) bend_.push_back({opp[0], opp[1], Vec3::distance(rest_[opp[0]], rest_[opp[1]])});
     }
     coefficients_.assign(rest_.size(), ClothCoefficient{});
     resetParticles();
@@ -139,6 +216,64 @@ void ClothSim::resetParticles() {
     restartMotion();
 }
 
+void ClothSim::gatherSolids() {
+    solids_.clear();
+    for (size_t k = 0; k < colliders.size(); ++k) {
+        const Collider3D* c = colliders[k].get();
+        const char* problem = nullptr;
+        if (!c) {
+            problem = "is missing";
+        } else if (!c->isActiveAndEnabled()) {
+            continue;
+        } else if (auto* sphere = dynamic_cast<const SphereShape*>(c)) {
+            Vec3 lo, hi;
+            sphere->bounds(lo, hi);
+            Vec3 centre = (lo + hi) * 0.5f;
+            solids_.push_back({centre, centre, (hi.x - lo.x) * 0.5f});
+        } else if (auto* capsule = dynamic_cast<const CapsuleShape*>(c)) {
+            // As in its bounds: the segment between the cap centres, widened by the radius.
+            int axis = int(capsule->direction);
+            Vec3 s = c->transform().lossyScale();
+            float along = std::fabs(s[axis]);
+            float across = std::max(std::fabs(s[(axis + 1) % 3]), std::fabs(s[(axis + 2) % 3]));
+            float r = std::fabs(capsule->radius) * across;
+            float half = std::max(0.0f, std::fabs(capsule->height) * along * 0.5f - r);
+            Vec3 dir;
+            dir[axis] = 1;
+            Vec3 d = c->transform().rotation() * dir * half;
+            Vec3 centre = c->transform().transformPoint(capsule->center);
+            solids_.push_back({centre - d, centre + d, r});
+        } else {
+            problem = "is neither a sphere nor a capsule; the cloth passes through it";
+        }
+        if (problem && !collidersReported_) {
+            collidersReported_ = true;
+            fieldError("colliders", "entry " + std::to_string(k) + " " + problem);
+        }
+    }
+}
+
+void ClothSim::collide(const Mat4& frame, const Mat4& toLocal) {
+    for (size_t i = 0; i < positions_.size(); ++i) {
+        if (coefficients_[i].maxDistance == 0) continue;
+        Vec3 w = frame.transformPoint(positions_[i]);
+        bool pushed = false;
+        for (const Solid& s : solids_) {
+            Vec3 q = closestOnSegment(w, s.a, s.b);
+            Vec3 d = w - q;
+            float len2 = d.sqrLength();
+            if (len2 >= s.r * s.r) continue;
+            float len = std::sqrt(len2);
+            // Out along the way it came in; from the very axis, straight out along the normal.
+            Vec3 out = len > 1e-6f ? d / len : frame.transformVector(normals_[i]);
+            if (out.sqrLength() < 1e-12f) out = Vec3::up();
+            w = q + out.normalized() * s.r;
+            pushed = true;
+        }
+        if (pushed) positions_[i] = toLocal.transformPoint(w);
+    }
+}
+
 void ClothSim::step(float dt, Vec3 gravity) {
     if (rest_.empty() || !(dt > 0)) return;
     const SceneTransform& t = transform();
@@ -162,10 +297,15 @@ void ClothSim::step(float dt, Vec3 gravity) {
     float trail = clamp01(worldVelocityScale);
     if (trail > 0 && !sameFrame(frame, lastFrame_)) {
         Mat4 carry = frame.inverse() * lastFrame_;
+        const float maxCarry = kMaxSpeed * dt;
         for (size_t i = 0; i < n; ++i) {
             if (pinned(i)) continue;
-            positions_[i] += (carry.transformPoint(positions_[i]) - positions_[i]) * trail;
-            previous_[i] += (carry.transformPoint(previous_[i]) - previous_[i]) * trail;
+            // Both the particle and its last place move, so its speed stays; a teleport of
+            // the object carries it no farther than a step at full speed.
+            Vec3 d = (carry.transformPoint(positions_[i]) - positions_[i]) * trail;
+            if (float len2 = d.sqrLength(); len2 > maxCarry * maxCarry) d = d * (maxCarry / std::sqrt(len2));
+            positions_[i] += d;
+            previous_[i] += d;
         }
     }
 
@@ -186,6 +326,7 @@ void ClothSim::step(float dt, Vec3 gravity) {
         return float(r >> 40) / float(1u << 23) - 1.0f; // -1..1
     };
     float keep = 1 - clamp01(damping);
+    const float maxMove = kMaxSpeed * dt;
     for (size_t i = 0; i < n; ++i) {
         if (pinned(i)) {
             positions_[i] = previous_[i] = rest_[i];
@@ -196,11 +337,16 @@ void ClothSim::step(float dt, Vec3 gravity) {
             a += toLocal(
                 {random() * randomAcceleration.x, random() * randomAcceleration.y, random() * randomAcceleration.z});
         Vec3 x = positions_[i];
-        Vec3 next = x + (x - previous_[i]) * keep + a * (dt * dt);
+        Vec3 move = (x - previous_[i]) * keep + a * (dt * dt);
+        // A jolt of the object (a teleport, a spike of acceleration) cannot fling the cloth away.
+        if (float len2 = move.sqrLength(); !(len2 <= maxMove * maxMove))
+            move = len2 > 0 && isFinite(len2) ? move * (maxMove / std::sqrt(len2)) : Vec3{};
         previous_[i] = x;
-        positions_[i] = next;
+        positions_[i] = x + move;
     }
 
+    gatherSolids();
+    const Mat4 inverse = solids_.empty() ? Mat4{} : frame.inverse();
     int iterations = std::clamp(solverIterations, 1, 16);
     auto perPass = [iterations](float k) { return 1 - std::pow(1 - clamp01(k), 1.0f / float(iterations)); };
     float ks = perPass(stretchingStiffness), kb = perPass(bendingStiffness);
@@ -233,7 +379,11 @@ void ClothSim::step(float dt, Vec3 gravity) {
                 off += normals_[i] * (behind - co.collisionSphereDistance);
             positions_[i] = rest_[i] + off;
         }
+        if (!solids_.empty()) collide(frame, inverse);
     }
+    // Whatever went wrong numerically, a particle never keeps a NaN: it goes back to its place.
+    for (size_t i = 0; i < n; ++i)
+        if (!positions_[i].isFinite()) positions_[i] = previous_[i] = rest_[i];
     lastFrame_ = frame;
     lastPosition_ = origin;
     lastVelocity_ = velocity;
