@@ -2,11 +2,11 @@
 // each look pins, frees and sets, and how the timed sequences pin in batches.
 #include "minigames/misc/cloth/ClothHandler.h"
 
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxShape.h"
 #include "engine/physics/ClothSim.h"
-#include "engine/physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +34,10 @@ class ClothHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::setEcho(false);
-        engine.addSystem(&physics);
         engine.physics().gravity = {}; // particles stay exactly at their heights
         scene = &engine.startEmptyScene("Cloth");
     }
-    void TearDown() override {
-        engine.shutdown();
-        Log::setEcho(true);
-    }
+    void TearDown() override { Log::setEcho(true); }
 
     // A cloth object with a box collider `height` high standing on its origin, and the handler.
     ClothHandler* make(const std::vector<float>& heights, float height = 4, bool collider = true,
@@ -84,8 +80,8 @@ protected:
     }
 
     LogCapture log;
-    Engine engine;
-    PhysicsWorld physics{engine};
+    GameWorld world{GameWorldOptions::physicsOnly()};
+    Engine& engine = world.engine();
     Scene* scene = nullptr;
     ClothSim* cloth = nullptr;
 };

@@ -2,13 +2,13 @@
 // hand: the length from the drag, the held animation, and the dip stage.
 #include "minigames/misc/hair/Quil_HairController.h"
 
+#include "app/GameWorld.h"
 #include "controls/DragMouseToMove.h"
 #include "engine/anim/AnimController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/ClothSim.h"
-#include "engine/physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,11 @@ class HairTest : public ::testing::Test {
 protected:
     void start(int screenHeight = 1920) {
         Log::setEcho(false);
-        EngineConfig c;
-        c.dataDir = std::string(SB_SOURCE_DIR) + "/tests/minigames/misc/hair/fixtures";
-        c.screenHeight = screenHeight;
-        engine = std::make_unique<Engine>(c);
-        physics = std::make_unique<PhysicsWorld>(*engine);
-        engine->addSystem(physics.get());
+        GameWorldOptions o = GameWorldOptions::physicsOnly();
+        o.dataDir = std::string(SB_SOURCE_DIR) + "/tests/minigames/misc/hair/fixtures";
+        o.screenHeight = screenHeight;
+        world = std::make_unique<GameWorld>(o);
+        engine = &world->engine();
         engine->setBuildList({{"scenes/Wig.json", "Wig"}});
         ASSERT_TRUE(engine->startScene(0));
         Scene& s = *engine->activeScene();
@@ -35,7 +34,7 @@ protected:
         frames(1);
     }
     void TearDown() override {
-        if (engine) engine->shutdown();
+        world.reset();
         Log::setEcho(true);
     }
     void frames(int n) {
@@ -56,8 +55,8 @@ protected:
     float strandScale() const { return strand->transform().localScale().y; }
 
     LogCapture log;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<GameWorld> world;
+    Engine* engine = nullptr;
     Quil_HairController* hair = nullptr;
     AnimController* anim = nullptr;
     SceneObject* strand = nullptr;
