@@ -7,6 +7,7 @@
 #include "engine/physics/SphereShape.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -184,8 +185,30 @@ void ClothSim::setMesh(const MeshData& mesh) {
         opp.erase(std::unique(opp.begin(), opp.end()), opp.end());
         if (opp.size() == 2) bend_.push_back({opp[0], opp[1], Vec3::distance(rest_[opp[0]], rest_[opp[1]])});
     }
+    interleave(stretch_);
+    interleave(bend_);
     coefficients_.assign(rest_.size(), ClothCoefficient{});
     resetParticles();
+}
+
+void ClothSim::interleave(std::vector<Constraint>& list) const {
+    // Batches in which no two constraints share a particle, one after the other: each
+    // constraint then follows others it does not wait on, and the processor overlaps
+    // them. Greedy colouring; a particle remembers the batches it is in (up to 64).
+    std::vector<uint64_t> used(rest_.size(), 0);
+    std::vector<std::pair<int, size_t>> order(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        uint64_t taken = used[list[i].a] | used[list[i].b];
+        int batch = taken == ~uint64_t(0) ? 63 : std::countr_one(taken);
+        used[list[i].a] |= uint64_t(1) << batch;
+        used[list[i].b] |= uint64_t(1) << batch;
+        order[i] = {batch, i};
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<Constraint> sorted;
+    sorted.reserve(list.size());
+    for (const auto& [batch, i] : order) sorted.push_back(list[i]);
+    list = std::move(sorted);
 }
 
 void ClothSim::setCoefficients(const std::vector<ClothCoefficient>& records) {
@@ -253,24 +276,31 @@ void ClothSim::gatherSolids() {
     }
 }
 
-void ClothSim::collide(const Mat4& frame, const Mat4& toLocal) {
-    for (size_t i = 0; i < positions_.size(); ++i) {
-        if (coefficients_[i].maxDistance == 0) continue;
-        Vec3 w = frame.transformPoint(positions_[i]);
-        bool pushed = false;
+void ClothSim::collide(const Mat4& frame, const Mat4& toLocal, bool local) {
+    // Out along the way a particle came in; from the very axis, along its normal.
+    auto pushOut = [this](Vec3 p, Vec3 normal, bool& pushed) {
         for (const Solid& s : solids_) {
-            Vec3 q = closestOnSegment(w, s.a, s.b);
-            Vec3 d = w - q;
+            Vec3 q = closestOnSegment(p, s.a, s.b);
+            Vec3 d = p - q;
             float len2 = d.sqrLength();
             if (len2 >= s.r * s.r) continue;
             float len = std::sqrt(len2);
-            // Out along the way it came in; from the very axis, straight out along the normal.
-            Vec3 out = len > 1e-6f ? d / len : frame.transformVector(normals_[i]);
+            Vec3 out = len > 1e-6f ? d / len : normal;
             if (out.sqrLength() < 1e-12f) out = Vec3::up();
-            w = q + out.normalized() * s.r;
+            p = q + out.normalized() * s.r;
             pushed = true;
         }
-        if (pushed) positions_[i] = toLocal.transformPoint(w);
+        return p;
+    };
+    for (size_t i = 0; i < positions_.size(); ++i) {
+        if (invMass_[i] == 0) continue;
+        bool pushed = false;
+        if (local) {
+            positions_[i] = pushOut(positions_[i], normals_[i], pushed);
+        } else {
+            Vec3 p = pushOut(frame.transformPoint(positions_[i]), frame.transformVector(normals_[i]), pushed);
+            if (pushed) positions_[i] = toLocal.transformPoint(p);
+        }
     }
 }
 
@@ -347,39 +377,63 @@ void ClothSim::step(float dt, Vec3 gravity) {
 
     gatherSolids();
     const Mat4 inverse = solids_.empty() ? Mat4{} : frame.inverse();
+    // With an even scale the colliders are carried into the cloth's space once, not every particle out of it.
+    const float sx = std::fabs(scale.x);
+    const bool localSolids = sx > 1e-6f && std::fabs(std::fabs(scale.y) - sx) <= 1e-5f * sx &&
+                             std::fabs(std::fabs(scale.z) - sx) <= 1e-5f * sx;
+    if (localSolids)
+        for (Solid& s : solids_) {
+            s.a = inverse.transformPoint(s.a);
+            s.b = inverse.transformPoint(s.b);
+            s.r /= sx;
+        }
     int iterations = std::clamp(solverIterations, 1, 16);
     auto perPass = [iterations](float k) { return 1 - std::pow(1 - clamp01(k), 1.0f / float(iterations)); };
     float ks = perPass(stretchingStiffness), kb = perPass(bendingStiffness);
-    auto project = [&](const Constraint& c, float k) {
-        float wa = pinned(c.a) ? 0.0f : 1.0f, wb = pinned(c.b) ? 0.0f : 1.0f;
-        if (wa + wb == 0) return;
-        Vec3 d = positions_[c.b] - positions_[c.a];
-        float len = d.length();
-        if (len < 1e-9f) return;
-        Vec3 corr = d * ((len - c.rest) / len * k / (wa + wb));
-        positions_[c.a] += corr * wa;
-        positions_[c.b] -= corr * wb;
+    // Pinned particles weigh nothing to the constraints: they keep to their place.
+    invMass_.resize(n);
+    bool limits = false;
+    for (size_t i = 0; i < n; ++i) {
+        const ClothCoefficient& co = coefficients_[i];
+        invMass_[i] = co.maxDistance == 0 ? 0.0f : 1.0f;
+        limits = limits || isFinite(co.maxDistance) || isFinite(co.collisionSphereDistance);
+    }
+    Vec3* const x = positions_.data();
+    const float* const w = invMass_.data();
+    auto project = [x, w](const std::vector<Constraint>& list, float k) {
+        for (const Constraint& c : list) {
+            const float wa = w[c.a], wb = w[c.b], sum = wa + wb;
+            if (sum == 0) continue;
+            Vec3& a = x[c.a];
+            Vec3& b = x[c.b];
+            const Vec3 d = b - a;
+            const float len2 = d.sqrLength();
+            if (len2 < 1e-18f) continue;
+            const float len = std::sqrt(len2);
+            const Vec3 corr = d * ((len - c.rest) / (len * sum) * k);
+            a += corr * wa;
+            b -= corr * wb;
+        }
     };
     for (int pass = 0; pass < iterations; ++pass) {
-        if (ks > 0)
-            for (const Constraint& c : stretch_) project(c, ks);
-        if (kb > 0)
-            for (const Constraint& c : bend_) project(c, kb);
+        if (ks > 0) project(stretch_, ks);
+        if (kb > 0) project(bend_, kb);
         for (size_t i = 0; i < n; ++i) {
-            const ClothCoefficient& co = coefficients_[i];
-            if (co.maxDistance == 0) {
-                positions_[i] = rest_[i];
+            if (w[i] == 0) {
+                x[i] = rest_[i];
                 continue;
             }
-            Vec3 off = positions_[i] - rest_[i];
+            if (!limits) continue;
+            const ClothCoefficient& co = coefficients_[i];
+            Vec3 off = x[i] - rest_[i];
             if (isFinite(co.maxDistance) && off.sqrLength() > co.maxDistance * co.maxDistance)
                 off = off * (co.maxDistance / off.length());
             float behind = -Vec3::dot(off, normals_[i]);
             if (isFinite(co.collisionSphereDistance) && behind > co.collisionSphereDistance)
                 off += normals_[i] * (behind - co.collisionSphereDistance);
-            positions_[i] = rest_[i] + off;
+            x[i] = rest_[i] + off;
         }
-        if (!solids_.empty()) collide(frame, inverse);
+        if (!solids_.empty()) collide(frame, inverse, localSolids);
     }
     // Whatever went wrong numerically, a particle never keeps a NaN: it goes back to its place.
     for (size_t i = 0; i < n; ++i)

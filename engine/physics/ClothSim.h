@@ -117,8 +117,10 @@ private:
         float r;
     };
     void restartMotion();
+    void interleave(std::vector<Constraint>& list) const;
     void gatherSolids();
-    void collide(const Mat4& frame, const Mat4& toLocal);
+    // Pushes the free particles out of the solids, given in world space or (local) in the cloth's.
+    void collide(const Mat4& frame, const Mat4& toLocal, bool local);
 
     PhysicsWorld* world_ = nullptr;
     std::vector<Vec3> rest_;      // place on the mesh, local
@@ -131,6 +133,7 @@ private:
     std::vector<uint32_t> vertexToParticle_;
     MeshData mesh_;
     std::vector<Solid> solids_;
+    std::vector<float> invMass_; // per particle, this step: 0 pinned, 1 free
     bool collidersReported_ = false;
     // The object's pose at the previous step, for its own motion.
     Mat4 lastFrame_;
