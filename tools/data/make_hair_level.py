@@ -7,9 +7,10 @@ dragged down to dip it into the dye. Dipped with its tips in the green band of
 the ruler wins; dipped too short or too long, or the clock running out, loses.
 
 How the scene decides it: an invisible tip marker (tag "HairTip") follows the
-length animation; three trigger zones beside the hair (too short, the band, too
-long) count it in and out on two counters, "Good" and "Bad". The dye counts the
-first dip once, which adds one to both: the counter that reaches two decides.
+length animation, lower for longer hair and farther right for longer hair. The
+dye is three trigger zones side by side, one for each place the marker can
+have: too short, the band, too long. The first zone the marker dips into wins
+or loses the level (the band's zone comes first, so a tip on a border wins).
 Run it after changing the layout here; the JSON it writes is what the game and
 the validator read."""
 import json
@@ -35,7 +36,12 @@ SHORT, LONG = 0.4, 2.2
 BAND = (0.55, 0.75)
 STRANDS = 18
 HEAD_Y = 3.0
-SIDE_X = 0.86  # where the tip marker, the zones and the ruler stand
+SIDE_X = 0.86  # where the ruler stands, beside the hair
+
+
+def marker_x(t):
+    # Across the dye bowl: the zone the marker dips into tells the length.
+    return -1.1 + 2.2 * t
 
 
 def length(t):
@@ -79,7 +85,7 @@ def text(t, size, color=WHITE, bold=True):
                                          "alignment": "MiddleCenter", "wrap": True}}
 
 
-ROOT, OUTCOME, GOOD, BAD, DIPPED = 1, 10, 11, 12, 13
+ROOT, OUTCOME = 1, 10
 HEAD, HOLDER, WIG, HUD, TIMER_TEXT = 20, 21, 22, 40, 41
 HAPTICS, AUDIO, UI = "1/Haptics", "1/Audio", "1/UI"
 
@@ -109,6 +115,7 @@ def length_controller():
         curves.append({"path": f"Wig/Strand{k + 1}", "property": "position.y",
                        "curve": [[0, round(tip_y(0), 4)], [1, round(tip_y(1), 4)]]})
     curves.append({"path": "TipMarker", "property": "position.y", "curve": [[0, round(tip_y(0), 4)], [1, round(tip_y(1), 4)]]})
+    curves.append({"path": "TipMarker", "property": "position.x", "curve": [[0, marker_x(0)], [1, marker_x(1)]]})
     return {"type": "AnimController", "fields": {
         "speed": 0,  # held where the controller plays it, never run on
         "layers": [{"name": "Base", "default": "Hair_Test_Length",
@@ -132,14 +139,16 @@ def dye_controller():
                   {"name": "Hair_Dyed", "length": 0.8, "curves": curves}]}}
 
 
-def zone(name, t0, t1, counter):
-    """A trigger beside the hair covering the tip heights of lengths t0..t1."""
-    y0, y1 = tip_y(t0), tip_y(t1)
-    return obj(name, position=[SIDE_X, round((y0 + y1) / 2, 4), 0], components=[
-        {"type": "BoxShape", "fields": {"size": [0.5, round(abs(y1 - y0), 4), 0.5], "isTrigger": True}},
-        {"type": "LevelTrigger", "fields": {"tag": "HairTip", "oncePerObject": False,
-                                            "onEnter": [call(counter, "LevelCounter", "Increment")],
-                                            "onExit": [call(counter, "LevelCounter", "Decrement")]}}])
+def dye_zone(name, t0, t1, decides):
+    """The part of the dye the marker dips into for lengths t0..t1."""
+    x0, x1 = marker_x(t0), marker_x(t1)
+    return obj(name, position=[round((x0 + x1) / 2, 4), 0.25, 0], components=[
+        {"type": "BoxShape", "fields": {"size": [round(abs(x1 - x0), 4), 0.9, 1.8], "isTrigger": True}},
+        {"type": "LevelTrigger", "fields": {"tag": "HairTip", "onEnter": [
+            call(WIG, "AnimController", "SetTrigger", "Dye"),
+            call(AUDIO, "Yarb_AudioManager", "PlayRipple"),
+            call(HAPTICS, "Yarb_HapticManager", "PlaySplash"),
+            call(OUTCOME, "LevelOutcome", decides)]}}])
 
 
 def ruler():
@@ -167,20 +176,18 @@ def head():
         obj("Mouth", position=[0, -0.3, -0.68], scale=[0.22, 0.05, 0.05], components=shape("box", [0.8, 0.25, 0.3, 1])),
         obj("Cap", position=[0, 0.26, 0.12], scale=[1.6, 1.25, 1.6], components=shape("sphere", HAIR)),
         obj("Neck", position=[0, -0.95, 0], scale=[0.42, 0.3, 0.42], components=shape("cylinder", SKIN))])
-    marker = obj("TipMarker", tag="HairTip", position=[SIDE_X, round(tip_y(0), 4), 0], components=[
+    marker = obj("TipMarker", tag="HairTip", position=[marker_x(0), round(tip_y(0), 4), 0], components=[
         {"type": "RigidBody3D", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "SphereShape", "fields": {"radius": 0.06, "isTrigger": True}}])
     wig = obj("Wig", oid=WIG, components=[dye_controller()],
               children=[strand(k, a) for k, a in enumerate(strand_angles())])
-    holder = obj("HairHolder", oid=HOLDER, components=[length_controller()], children=[
-        wig, marker, ruler(),
-        zone("TooShort", -0.5, BAND[0], BAD), zone("Band", BAND[0], BAND[1], GOOD), zone("TooLong", BAND[1], 1.5, BAD)])
+    holder = obj("HairHolder", oid=HOLDER, components=[length_controller()], children=[wig, marker, ruler()])
     return obj("Head", oid=HEAD, position=[0, HEAD_Y, 0], components=[
         {"type": "SphereShape", "fields": {"radius": 0.76}},
         {"type": "DragMouseToMove", "enabled": False, "fields": {
-            "xAxis": False, "yAxis": True, "zAxis": False, "yClampMin": -0.3, "yClampMax": HEAD_Y + 0.2,
+            "xAxis": False, "yAxis": True, "zAxis": False, "yClampMin": -0.8, "yClampMax": HEAD_Y + 0.2,
             "smoothTime": 0.08}},
-        {"type": "DragMouseToRotate", "fields": {"_sensitivity": 0.15, "minClamp": -20, "maxClamp": 20}},
+        {"type": "DragMouseToRotate", "fields": {"_sensitivity": 0.15, "minClamp": -15, "maxClamp": 15}},
         {"type": "Quil_HairController", "fields": {"hairHolder": HOLDER,
                                                    "hair": [200 + k for k in range(STRANDS)]}}],
                children=[holder, face])
@@ -236,13 +243,10 @@ def scene():
     bowl = obj("DyeBowl", position=[0, -1.2, 0], children=[
         obj("Bowl", position=[0, 0, 0], scale=[2.6, 0.5, 1.6], components=shape("cylinder", WHITE)),
         obj("Dye", position=[0, 0.32, 0], scale=[2.4, 0.22, 1.45], components=shape("cylinder", DYE)),
-        obj("Zone", position=[0, 0.2, 0], components=[
-            {"type": "BoxShape", "fields": {"size": [2.6, 0.8, 1.8], "isTrigger": True}},
-            {"type": "LevelTrigger", "fields": {"tag": "HairTip", "onEnter": [
-                call(DIPPED, "LevelCounter", "Increment"),
-                call(WIG, "AnimController", "SetTrigger", "Dye"),
-                call(AUDIO, "Yarb_AudioManager", "PlayRipple"),
-                call(HAPTICS, "Yarb_HapticManager", "PlaySplash")]}}]),
+        # The band's zone first: on a border the tip touches two, and the first reported decides.
+        dye_zone("DyeBand", BAND[0], BAND[1], "Win"),
+        dye_zone("DyeTooShort", -0.2, BAND[0], "Lose"),
+        dye_zone("DyeTooLong", BAND[1], 1.2, "Lose"),
         obj("Label", position=[0, -0.05, -0.9], components=[
             {"type": "WorldTextRef", "fields": {"text": "DYE", "size": 0.45, "color": WHITE, "bold": True}}])])
     outcome = obj("Outcome", oid=OUTCOME, components=[
@@ -250,13 +254,7 @@ def scene():
                                             "loseSound": "audio/dip_out.wav"}},
         {"type": "LevelTimer", "fields": {"duration": 60, "label": TIMER_TEXT, "format": "{}s",
                                           "onElapsed": [call(OUTCOME, "LevelOutcome", "Lose")]}}])
-    good = obj("Good", oid=GOOD, components=[{"type": "LevelCounter", "fields": {
-        "target": 2, "onReached": [call(OUTCOME, "LevelOutcome", "Win")]}}])
-    bad = obj("Bad", oid=BAD, components=[{"type": "LevelCounter", "fields": {
-        "target": 2, "onReached": [call(OUTCOME, "LevelOutcome", "Lose")]}}])
-    dipped = obj("Dipped", oid=DIPPED, components=[{"type": "LevelCounter", "fields": {
-        "target": 1, "onReached": [call(GOOD, "LevelCounter", "Increment"), call(BAD, "LevelCounter", "Increment")]}}])
-    return {"name": "Hair", "objects": [root, camera, sun, salon, bowl, outcome, good, bad, dipped, head(), hud()]}
+    return {"name": "Hair", "objects": [root, camera, sun, salon, bowl, outcome, head(), hud()]}
 
 
 def main():
