@@ -153,7 +153,9 @@ def tool():
 
 def hud():
     hints = [obj(f"Hint{k + 1}", scale=[0, 0, 1], components=[
-        rect((0.5, 0.79), size=(980, 150)), text(f"{k + 1}. {h}", 62, WHITE)])
+        rect((0.5, 0.78), size=(960, 150)),
+        {"type": "UiImage", "fields": {"color": [0.35, 0.08, 0.2, 0.55], "raycastTarget": False}}],
+        children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_max=(1, 1)), text(f"{k + 1}. {h}", 56)])])
         for k, (_, _, _, h, _, _) in enumerate(STAGES)]
     bar = obj("TopBar", components=[rect((0.5, 0.86), size=(1000, 110)),
                                     {"type": "UiImage", "fields": {"color": [0.1, 0.06, 0.16, 0.55], "raycastTarget": False}}],

@@ -202,13 +202,15 @@ def hud():
             call(HUD, "AnimController", "SetTrigger", "Dip"),
             call(HAPTICS, "Yarb_HapticManager", "PlayPreset", 5)]}}],
         children=[obj("Label", components=[rect((0, 0), size=(0, 0), anchor_max=(1, 1)), text("DIP!", 84)])])
-    hints = [
-        obj("HintWig", components=[rect((0.5, 0.8), size=(980, 160)),
-                                   text("Drag up: grow the hair to the green band", 50)]),
-        obj("HintDip", scale=[0, 0, 1], components=[rect((0.5, 0.8), size=(980, 160)),
-                                                     text("Drag the head down: dip the hair in the dye", 50)])]
+    def hint(name, line, shown):
+        return obj(name, scale=[1, 1, 1] if shown else [0, 0, 1], components=[
+            rect((0.5, 0.845), size=(960, 140)),
+            {"type": "UiImage", "fields": {"color": [0.1, 0.12, 0.25, 0.6], "raycastTarget": False}}],
+            children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_max=(1, 1)), text(line, 52)])])
+    hints = [hint("HintWig", "Drag up to grow the hair to the green mark", True),
+             hint("HintDip", "Drag the head down into the dye", False)]
     clock = obj("Clock", oid=TIMER_TEXT, components=[
-        rect((0.5, 0.9), size=(300, 100)), text("60s", 58, [1, 0.86, 0.2, 1])])
+        rect((0.14, 0.953), size=(240, 100)), text("60s", 58, [1, 0.86, 0.2, 1])])
     scale = lambda path, v: [{"path": path, "property": f"scale.{a}", "curve": [[0, v]]} for a in "xy"]
     controller = {"type": "AnimController", "fields": {
         "parameters": [{"name": "Dip", "type": "trigger"}],
@@ -235,9 +237,13 @@ def scene():
     sun = obj("Sun", rotation=[35, -30, 0], components=[
         {"type": "DirectionalLightRef", "fields": {"color": [1, 0.97, 0.93, 1], "intensity": 1.0, "ambient": [0.48, 0.5, 0.55, 1]}}])
     salon = obj("Salon", children=[
-        obj("Wall", position=[0, 3, 3], scale=[30, 14, 0.2], components=shape("box", [0.85, 0.93, 0.98, 1])),
-        obj("Tiles", position=[0, -0.6, 2.85], scale=[30, 2.4, 0.1], components=shape("box", [1, 1, 1, 1])),
-        obj("Counter", position=[0, -2.2, 0.5], scale=[8, 1.6, 3], components=shape("box", [0.96, 0.8, 0.55, 1])),
+        obj("Wall", position=[0, 3, 3], scale=[30, 14, 0.2], components=shape("box", [0.56, 0.8, 0.84, 1])),
+        obj("Tiles", position=[0, -0.6, 2.85], scale=[30, 2.4, 0.1], components=shape("box", [0.95, 0.97, 0.98, 1])),
+        obj("Counter", position=[0, -2.2, 0.5], scale=[8, 1.6, 3], components=shape("box", [0.72, 0.5, 0.34, 1])),
+        obj("Shelf", position=[0, 0.9, 2.7], scale=[6, 0.08, 0.4], components=shape("box", [0.72, 0.5, 0.34, 1]))]
+        + [obj(f"Bottle{i}", position=[x, 1.2, 2.65], scale=[0.22, 0.25, 0.22], components=shape("cylinder", c))
+           for i, (x, c) in enumerate([(-2.4, [0.95, 0.4, 0.6, 1]), (-1.9, [0.4, 0.7, 0.95, 1]),
+                                       (2.35, [0.98, 0.8, 0.3, 1]), (2.8, [0.6, 0.9, 0.5, 1])])] + [
         obj("MirrorFrame", position=[0, 3.3, 2.9], scale=[3.6, 4.4, 0.1], components=shape("sphere", [0.96, 0.8, 0.55, 1])),
         obj("Mirror", position=[0, 3.3, 2.84], scale=[3.3, 4.1, 0.1], components=shape("sphere", [0.82, 0.93, 0.98, 1]))])
     bowl = obj("DyeBowl", position=[0, -1.2, 0], children=[
@@ -247,8 +253,7 @@ def scene():
         dye_zone("DyeBand", BAND[0], BAND[1], "Win"),
         dye_zone("DyeTooShort", -0.2, BAND[0], "Lose"),
         dye_zone("DyeTooLong", BAND[1], 1.2, "Lose"),
-        obj("Label", position=[0, -0.05, -0.9], components=[
-            {"type": "WorldTextRef", "fields": {"text": "DYE", "size": 0.45, "color": WHITE, "bold": True}}])])
+        ])
     outcome = obj("Outcome", oid=OUTCOME, components=[
         {"type": "LevelOutcome", "fields": {"money": 100, "winDelay": 1.6, "winSound": "audio/level_complete.wav",
                                             "loseSound": "audio/dip_out.wav"}},
