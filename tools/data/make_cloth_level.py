@@ -90,7 +90,7 @@ def mark(k, angle, height, ops, preset):
                  call(PROGRESS, "LevelCounter", "Increment"),
                  call(HAPTICS, "Yarb_HapticManager", "PlayPreset", preset),
                  call(UI, "UIController", "SpawnExpressionPositive")]
-    if ops[0] != "ApplyCut":
+    if "ApplyCut" not in ops:  # the scissors snip without a spray
         on_enter.append(call(AUDIO, "Yarb_AudioManager", "PlaySpray"))
     return obj(f"Mark{k + 1}", position=[x, AWAY, z], components=[
         {"type": "SphereShape", "fields": {"radius": 0.34, "isTrigger": True}},

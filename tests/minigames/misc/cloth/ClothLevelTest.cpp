@@ -27,8 +27,8 @@ struct ClothLevel : sbtest::LevelFixture {
     void turnToFront(int k) {
         const Vec2 grab = screenPointOf("Workshop/Mannequin") + Vec2{0, 420};
         for (int attempt = 0; attempt < 4 && std::fabs(markAngle(k)) > 15; ++attempt) {
-            // A drag of dx pixels turns it by -0.4 dx degrees.
-            const float dx = std::clamp(markAngle(k) / 0.4f, -430.0f, 430.0f);
+            // A drag of dx pixels turns it by -0.4 dx degrees, which turns the mark towards the camera by 0.4 dx.
+            const float dx = std::clamp(-markAngle(k) / 0.4f, -430.0f, 430.0f);
             drag(grab, grab + Vec2{dx, 0}, 20, 2);
             frames(10);
         }
