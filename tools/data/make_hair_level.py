@@ -102,7 +102,8 @@ def strand(k, angle):
                scale=[1, SHORT, 1], components=[
                    {"type": "ClothSim", "enabled": False, "fields": {
                        "shape": "Sheet", "shapeSize": [0.3, 1, 0], "columns": 2, "rows": 12, "pinnedRows": 1,
-                       "bendingStiffness": 0.3, "damping": 0.03, "colliders": [HEAD]}},
+                       "bendingStiffness": 0.3, "damping": 0.03, "worldVelocityScale": 0.15,
+                       "worldAccelerationScale": 0.5, "colliders": [HEAD]}},
                    {"type": "ClothView"},
                    {"type": "MeshFilterRef"},
                    {"type": "RendererRef", "fields": {"materials": [{"colors": {"_BaseColor": HAIR}}]}}])
@@ -185,7 +186,7 @@ def head():
     return obj("Head", oid=HEAD, position=[0, HEAD_Y, 0], components=[
         {"type": "SphereShape", "fields": {"radius": 0.76}},
         {"type": "DragMouseToMove", "enabled": False, "fields": {
-            "xAxis": False, "yAxis": True, "zAxis": False, "yClampMin": -0.8, "yClampMax": HEAD_Y + 0.2,
+            "xAxis": False, "yAxis": True, "zAxis": False, "yClampMin": -0.4, "yClampMax": HEAD_Y + 0.2,
             "smoothTime": 0.08}},
         {"type": "DragMouseToRotate", "fields": {"_sensitivity": 0.15, "minClamp": -15, "maxClamp": 15}},
         {"type": "Quil_HairController", "fields": {"hairHolder": HOLDER,
