@@ -31,7 +31,16 @@ SB_REGISTER(ClothSim, Behaviour) {
         .field("columns", &ClothSim::columns)
         .field("rows", &ClothSim::rows)
         .field("pinnedRows", &ClothSim::pinnedRows)
-        .field("colliders", &ClothSim::colliders);
+        .field("colliders", &ClothSim::colliders)
+        .check([](const ClothSim& c) -> std::string {
+            for (size_t k = 0; k < c.colliders.size(); ++k) {
+                const Collider3D* col = c.colliders[k].get();
+                if (!col) return "colliders entry " + std::to_string(k) + " is empty";
+                if (!dynamic_cast<const SphereShape*>(col) && !dynamic_cast<const CapsuleShape*>(col))
+                    return "colliders entry " + std::to_string(k) + " is neither a sphere nor a capsule";
+            }
+            return "";
+        });
 }
 
 void FieldCodec<ClothCoefficient>::read(ClothCoefficient& v, const nlohmann::json& j, LoadContext& c) {

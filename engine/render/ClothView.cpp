@@ -5,7 +5,13 @@
 
 namespace sb {
 
-SB_REGISTER(ClothView, Behaviour) {}
+SB_REGISTER(ClothView, Behaviour) {
+    t.check([](const ClothView& v) -> std::string {
+        if (!v.object().getComponent<ClothSim>() || !v.object().getComponent<MeshFilterRef>())
+            return "needs a ClothSim and a MeshFilterRef on its object";
+        return "";
+    });
+}
 
 void ClothView::onLateUpdate() {
     if (!looked_) {

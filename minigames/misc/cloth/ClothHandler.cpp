@@ -17,7 +17,12 @@ SB_REGISTER(ClothHandler, Behaviour) {
         .op("ResetCoefficients", &ClothHandler::ResetCoefficients)
         .op("BeginStiffenFabric", &ClothHandler::BeginStiffenFabric)
         .op("BeginStiffenBottomFabric", &ClothHandler::BeginStiffenBottomFabric)
-        .op("BeginStiffenTopFabric", &ClothHandler::BeginStiffenTopFabric);
+        .op("BeginStiffenTopFabric", &ClothHandler::BeginStiffenTopFabric)
+        .check([](const ClothHandler& h) -> std::string {
+            if (!h.object().getComponent<ClothSim>()) return "no ClothSim on the object";
+            if (!h.object().getComponent<Collider3D>()) return "no collider on the object to measure the cloth by";
+            return "";
+        });
 }
 
 namespace {

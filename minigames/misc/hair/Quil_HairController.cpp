@@ -21,7 +21,16 @@ SB_REGISTER(Quil_HairController, Behaviour) {
         .field("offsetMousePos", &Quil_HairController::offsetMousePos)
         .field("hairHolder", &Quil_HairController::hairHolder)
         .field("hair", &Quil_HairController::hair)
-        .op("StartDipping", &Quil_HairController::StartDipping);
+        .op("StartDipping", &Quil_HairController::StartDipping)
+        .check([](const Quil_HairController& c) -> std::string {
+            if (!c.hairHolder) return "hairHolder is not set";
+            for (size_t k = 0; k < c.hair.size(); ++k) {
+                const SceneObject* strand = c.hair[k].get();
+                if (!strand) return "hair entry " + std::to_string(k) + " is empty";
+                if (!strand->getComponent<ClothSim>()) return "hair entry " + std::to_string(k) + " has no ClothSim";
+            }
+            return "";
+        });
 }
 
 void Quil_HairController::onStart() {

@@ -257,8 +257,29 @@ TEST_F(ClothSceneTest, ClothFromSceneDataHangsFromItsTopRowsAndStaysOutOfItsColl
         }
     }
     EXPECT_LT(front, -0.4f);
-    // One line names the box and one the empty entry; each cloth reports once, however long it runs.
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+TEST_F(ClothSceneTest, AColliderThatIsNeitherSphereNorCapsuleRefusesTheScene) {
+    engine.setBuildList({{"scenes/Cloths.json", "Cloths"}, {"scenes/BadCloth.json", "BadCloth"}});
+    EXPECT_FALSE(engine.startScene(1));
+    EXPECT_EQ(log.count(LogLevel::Error, "colliders entry 0 is neither a sphere nor a capsule"), 1)
+        << engine.lastLoadError();
+}
+
+TEST_F(ClothTest, AColliderGoneOrOfTheWrongKindIsPassedThroughWithOneLine) {
+    ClothSim* cloth = makeCloth();
+    SceneObject* crate = box("Crate", {0, 3, 0});
+    SceneObject* head = ball("Head", {1, 4, 1}, 0.5f, false);
+    cloth->colliders = {Ref<Collider3D>(crate->getComponent<BoxShape>()),
+                        Ref<Collider3D>(head->getComponent<SphereShape>())};
+    scene->destroy(head);
+    log.clear();
+    seconds(1);
+    // The box is passed through, the gone sphere skipped; the cloth goes on falling, reported once.
     EXPECT_EQ(log.count(LogLevel::Error, "ClothSim.colliders"), 1);
+    for (Vec3 p : cloth->particlePositions()) EXPECT_TRUE(p.isFinite());
+    EXPECT_LT(cloth->particlePositions()[5].y, -0.5f);
 }
 
 TEST_F(ClothTest, StaysFiniteAndNearItsPlaceForEverySettingAndMotion) {

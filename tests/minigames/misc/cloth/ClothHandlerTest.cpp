@@ -236,3 +236,19 @@ TEST_F(ClothHandlerTest, WithoutClothParticlesOrColliderTheDependentStepDoesNoth
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClothHandlerSceneData, AHandlerWithoutClothIsReportedWhenTheSceneLoads) {
+    LogCapture log;
+    Log::setEcho(false);
+    GameWorldOptions o = GameWorldOptions::physicsOnly();
+    o.dataDir = std::string(SB_SOURCE_DIR) + "/tests/minigames/misc/cloth/fixtures";
+    GameWorld world(o);
+    world.engine().setBuildList({{"scenes/BadDress.json", "BadDress"}});
+    EXPECT_FALSE(world.engine().startScene(0));
+    EXPECT_EQ(log.count(LogLevel::Error, "no ClothSim on the object"), 1);
+    Log::setEcho(true);
+}
+
+} // namespace

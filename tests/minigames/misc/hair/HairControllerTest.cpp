@@ -178,3 +178,19 @@ TEST_F(HairTest, MissingPartsMakeTheirStepDoNothingWithOneLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HairSceneData, AStrandWithoutClothIsReportedWhenTheSceneLoads) {
+    sb::LogCapture log;
+    sb::Log::setEcho(false);
+    sb::GameWorldOptions o = sb::GameWorldOptions::physicsOnly();
+    o.dataDir = std::string(SB_SOURCE_DIR) + "/tests/minigames/misc/hair/fixtures";
+    sb::GameWorld world(o);
+    world.engine().setBuildList({{"scenes/BadWig.json", "BadWig"}});
+    EXPECT_FALSE(world.engine().startScene(0));
+    EXPECT_EQ(log.count(sb::LogLevel::Error, "hair entry 0 has no ClothSim"), 1);
+    sb::Log::setEcho(true);
+}
+
+} // namespace
