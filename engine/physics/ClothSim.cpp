@@ -278,6 +278,7 @@ void ClothSim::gatherSolids() {
         } else {
             problem = "is neither a sphere nor a capsule; the cloth passes through it";
         }
+        // One line for the cloth, however many entries and steps go wrong.
         if (problem && !collidersReported_) {
             collidersReported_ = true;
             fieldError("colliders", "entry " + std::to_string(k) + " " + problem);

@@ -53,6 +53,7 @@ MeshData makeClothMesh(ClothShape shape, Vec3 size, int columns, int rows);
 
 class ClothSim : public Behaviour {
 public:
+    // Scene data, in registration order.
     float stretchingStiffness = 1;          // 0..1, how hard the edges keep their length
     float bendingStiffness = 0;             // 0..1, how hard neighbouring triangles keep their angle
     float worldVelocityScale = 0.5f;        // 0..1, how much the object's own motion makes the cloth trail

@@ -194,8 +194,8 @@ def scene():
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]}
-    camera = obj("Main Camera", tag="MainCamera", position=[0, 2.3, -8.2], rotation=[6, 0, 0], components=[
-        {"type": "ViewCamera", "fields": {"fieldOfView": 50, "clearColor": [0.98, 0.86, 0.88, 1]}}])
+    camera = obj("Main Camera", position=[0, 2.3, -8.2], rotation=[6, 0, 0], components=[
+        {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 50, "clearColor": [0.98, 0.86, 0.88, 1]}}])
     sun = obj("Sun", rotation=[40, -35, 0], components=[
         {"type": "DirectionalLightRef", "fields": {"color": [1, 0.96, 0.92, 1], "intensity": 1.0, "ambient": [0.5, 0.46, 0.5, 1]}}])
     room = obj("Boutique", children=[
@@ -222,13 +222,14 @@ def scene():
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    from format_scene import layout  # the reviewable layout every shipped scene is in
+
     out = os.path.join(here, "..", "..", "data", "scenes", "Cloth.json")
     if len(sys.argv) > 1:
         out = sys.argv[1]
-    s = scene()
-    lines = ",\n".join(" " + json.dumps(o) for o in s["objects"])
-    with open(out, "w") as f:
-        f.write(f'{{"name": "{s["name"]}", "objects": [\n{lines}\n]}}\n')
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(layout(scene()))
 
 
 if __name__ == "__main__":

@@ -233,8 +233,8 @@ def scene():
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]}
-    camera = obj("Main Camera", tag="MainCamera", position=[0, 1.5, -8], rotation=[3, 0, 0], components=[
-        {"type": "ViewCamera", "fields": {"fieldOfView": 55, "clearColor": [0.78, 0.9, 0.98, 1]}}])
+    camera = obj("Main Camera", position=[0, 1.5, -8], rotation=[3, 0, 0], components=[
+        {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 55, "clearColor": [0.78, 0.9, 0.98, 1]}}])
     sun = obj("Sun", rotation=[35, -30, 0], components=[
         {"type": "DirectionalLightRef", "fields": {"color": [1, 0.97, 0.93, 1], "intensity": 1.0, "ambient": [0.48, 0.5, 0.55, 1]}}])
     salon = obj("Salon", children=[
@@ -265,13 +265,14 @@ def scene():
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    from format_scene import layout  # the reviewable layout every shipped scene is in
+
     out = os.path.join(here, "..", "..", "data", "scenes", "Hair.json")
     if len(sys.argv) > 1:
         out = sys.argv[1]
-    s = scene()
-    lines = ",\n".join(" " + json.dumps(o) for o in s["objects"])
-    with open(out, "w") as f:
-        f.write(f'{{"name": "{s["name"]}", "objects": [\n{lines}\n]}}\n')
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(layout(scene()))
 
 
 if __name__ == "__main__":

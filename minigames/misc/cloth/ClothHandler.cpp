@@ -10,9 +10,7 @@
 namespace sb {
 
 SB_REGISTER(ClothHandler, Behaviour) {
-    t.field("cloth", &ClothHandler::cloth)
-        .field("initialPoints", &ClothHandler::initialPoints)
-        .op("ApplyCut", &ClothHandler::ApplyCut)
+    t.op("ApplyCut", &ClothHandler::ApplyCut)
         .op("ApplyFabric", &ClothHandler::ApplyFabric)
         .op("ResetCoefficients", &ClothHandler::ResetCoefficients)
         .op("BeginStiffenFabric", &ClothHandler::BeginStiffenFabric)
@@ -41,11 +39,8 @@ void ClothHandler::onEnable() {
 ClothSim* ClothHandler::usableCloth() {
     ClothSim* c = cloth.get();
     if (c && c->particleCount() > 0) return c;
-    if (!reportedCloth_) {
-        reportedCloth_ = true;
-        fieldError("cloth", c ? "the cloth has no particles; nothing is pinned"
+    fieldErrorOnce("cloth", c ? "the cloth has no particles; nothing is pinned"
                               : "no ClothSim on the object; nothing is pinned");
-    }
     return nullptr;
 }
 
@@ -54,10 +49,7 @@ bool ClothHandler::colliderHeight(float& height) {
         height = own->boundsSize().y;
         return true;
     }
-    if (!reportedCollider_) {
-        reportedCollider_ = true;
-        fieldError("collider", "no collider on the object to measure; nothing is pinned by height");
-    }
+    fieldErrorOnce("collider", "no collider on the object to measure; nothing is pinned by height");
     return false;
 }
 

@@ -19,6 +19,7 @@ namespace sb {
 
 class ClothHandler : public Behaviour {
 public:
+    // Run-time state (not scene data).
     Ref<ClothSim> cloth;                         // the cloth on this object, taken when enabled
     std::vector<ClothCoefficient> initialPoints; // the cloth's coefficients when this was enabled
 
@@ -55,9 +56,6 @@ private:
     bool colliderHeight(float& height);
     // Whether a sequence may go on after a wait: the cloth is still there with as many particles.
     bool stillThere(size_t count) const;
-
-    bool reportedCloth_ = false;
-    bool reportedCollider_ = false;
 };
 
 } // namespace sb

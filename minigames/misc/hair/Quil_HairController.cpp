@@ -11,15 +11,7 @@
 namespace sb {
 
 SB_REGISTER(Quil_HairController, Behaviour) {
-    t.field("anim", &Quil_HairController::anim)
-        .field("dragScript", &Quil_HairController::dragScript)
-        .field("dragAmount", &Quil_HairController::dragAmount)
-        .field("wigStage", &Quil_HairController::wigStage)
-        .field("dipStage", &Quil_HairController::dipStage)
-        .field("startMousePos", &Quil_HairController::startMousePos)
-        .field("currentMousePos", &Quil_HairController::currentMousePos)
-        .field("offsetMousePos", &Quil_HairController::offsetMousePos)
-        .field("hairHolder", &Quil_HairController::hairHolder)
+    t.field("hairHolder", &Quil_HairController::hairHolder)
         .field("hair", &Quil_HairController::hair)
         .op("StartDipping", &Quil_HairController::StartDipping)
         .check([](const Quil_HairController& c) -> std::string {
@@ -51,9 +43,8 @@ void Quil_HairController::onUpdate() {
     if (in.keyDown("Space")) StartDipping();
     if (AnimController* a = anim.get()) {
         a->play("Hair_Test_Length", -1, offsetMousePos);
-    } else if (!reportedAnim_) {
-        reportedAnim_ = true;
-        fieldError("anim", "no AnimController on the head or below; the length is not shown");
+    } else {
+        fieldErrorOnce("anim", "no AnimController on the head or below; the length is not shown");
     }
 }
 

@@ -18,16 +18,19 @@ class DragMouseToMove;
 
 class Quil_HairController : public Behaviour {
 public:
-    Ref<AnimController> anim;           // first controller on the object or below, taken on the first frame
-    Ref<DragMouseToMove> dragScript;    // the drag on this object, taken on the first frame; enabled by dipping
-    float dragAmount = 0;               // not read
-    bool wigStage = true;               // the length follows the drag
-    bool dipStage = false;              // dipping has started
-    Vec3 startMousePos;                 // pointer screen position where the current drag began
-    Vec3 currentMousePos;               // pointer screen position in the drag's last frame
-    float offsetMousePos = 0;           // hair length 0..1; kept after the release
+    // Scene data, in registration order.
     Ref<SceneObject> hairHolder;        // holds the hair; lifted when dipping starts
     std::vector<Ref<SceneObject>> hair; // the strands, each with a ClothSim switched on by dipping
+
+    // Run-time state (not scene data).
+    Ref<AnimController> anim;        // first controller on the object or below, taken on the first frame
+    Ref<DragMouseToMove> dragScript; // the drag on this object, taken on the first frame; enabled by dipping
+    float dragAmount = 0;            // not read
+    bool wigStage = true;            // the length follows the drag
+    bool dipStage = false;           // dipping has started
+    Vec3 startMousePos;              // pointer screen position where the current drag began
+    Vec3 currentMousePos;            // pointer screen position in the drag's last frame
+    float offsetMousePos = 0;        // hair length 0..1; kept after the release
 
     // First frame: takes the drag and the animation controller.
     void onStart() override;
@@ -37,9 +40,6 @@ public:
 
     // Ends the wig stage and starts the dip stage (once; later calls do nothing more).
     void StartDipping();
-
-private:
-    bool reportedAnim_ = false;
 };
 
 } // namespace sb
