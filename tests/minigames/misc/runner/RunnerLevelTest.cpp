@@ -1,17 +1,176 @@
-// Runner: played from the start screen through the interface and the finger.
+// Runner: played from the start screen through the interface and the finger. The
+// careful player below taps only when the hop it starts (or stretches, in the air)
+// lands on a floor piece, moving platforms included, as a person who looks ahead
+// would; the hasty one taps on a fixed beat without looking.
 #include "tests/support/LevelFixture.h"
+
+#include "behaviours/LevelCounter.h"
+#include "behaviours/LevelOutcome.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/physics/BoxShape.h"
+#include "engine/physics/RigidBody3D.h"
+#include "minigames/misc/runner/Gorp_Player.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace sb;
 
 namespace {
 
-struct RunnerLevel : sbtest::LevelFixture {};
+const Vec2 kTapPoint{540, 700};
 
-TEST_F(RunnerLevel, StartsOnItsStartScreenAndPlays) {
-    boot("Runner");
+struct RunnerLevel : sbtest::LevelFixture {
+    struct Piece {
+        SceneTransform* t;
+        Vec3 half;
+    };
+
+    void bootRunner() {
+        boot("Runner");
+        head = scene().findObjectOfType<Gorp_Player>();
+        outcome = scene().findObjectOfType<LevelOutcome>();
+        ASSERT_TRUE(head && head->rb && outcome);
+        scene().forEachObject([&](SceneObject& o) {
+            if (o.tag != "Floor") return;
+            if (BoxShape* box = o.getComponent<BoxShape>())
+                pieces.push_back({&o.transform(), Vec3::scale(box->size, o.transform().lossyScale()) * 0.5f});
+        });
+        ASSERT_GT(pieces.size(), 4u);
+    }
+
+    void tapOnce() {
+        fingerDown(kTapPoint);
+        fingerUp();
+    }
+
+    // Where a head at `p` moving at `v` comes down to floor height, and after how long
+    // (gravity only: the head's own drag is small over one hop).
+    static void landing(Vec3 p, Vec3 v, float& z, float& t) {
+        const float g = 9.81f, drop = p.y - 0.5f;
+        t = (v.y + std::sqrt(std::max(0.0f, v.y * v.y + 2 * g * drop))) / g;
+        z = p.z + v.z * t;
+    }
+
+    // Whether a floor piece is under (0, z) in `t` seconds; moving pieces are moved
+    // on by the speed they have now.
+    bool floorAt(float z, float t) const {
+        for (const Piece& piece : pieces) {
+            Vec3 c = piece.t->position();
+            Vec3 moving = (c - lastPos(piece)) * 60.0f;
+            c += moving * t;
+            if (std::fabs(c.x) < piece.half.x - 0.4f && std::fabs(z - c.z) < piece.half.z - 0.3f) return true;
+        }
+        return false;
+    }
+    Vec3 lastPos(const Piece& piece) const {
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (pieces[i].t == piece.t && i < previous.size()) return previous[i];
+        return piece.t->position();
+    }
+
+    // One frame of the careful player: tap when the hop it gives lands on a floor.
+    void carefulFrame() {
+        RigidBody3D& body = *head->rb;
+        const Vec3 p = body.position(), v = body.velocity();
+        const Vec3 tapped{0, head->jumpForce, v.z + head->forwardForce};
+        float zTap, tTap, zStay, tStay;
+        landing(p, tapped, zTap, tTap);
+        landing(p, v, zStay, tStay);
+        const bool onGround = head->grounded && std::fabs(v.y) < 0.5f;
+        const bool stayIsSafe = onGround ? floorAt(p.z, 0) : floorAt(zStay, tStay);
+        bool tapIsSafe = floorAt(zTap, tTap);
+        if (onGround && !tapIsSafe) {
+            // Or a hop stretched by a second tap at its top.
+            const float up = head->jumpForce / 9.81f;
+            const Vec3 top{0, p.y + head->jumpForce * up * 0.5f, p.z + tapped.z * up};
+            float zTwice, tTwice;
+            landing(top, {0, head->jumpForce, tapped.z + head->forwardForce}, zTwice, tTwice);
+            tapIsSafe = floorAt(zTwice, up + tTwice);
+        }
+        const bool slow = v.z < 3.2f;
+        previous.clear();
+        for (const Piece& piece : pieces) previous.push_back(piece.t->position());
+        if (tapIsSafe && (!stayIsSafe || (onGround && slow))) {
+            tapOnce();
+            ++taps;
+        } else {
+            frames(1);
+        }
+        if (std::getenv("SB_RUNNER_LOG") && world->engine().time().frameCount % 10 == 0)
+            std::printf("f%d p(%.2f %.2f %.2f) v(%.2f %.2f %.2f) ground %d parts %zu\n",
+                        int(world->engine().time().frameCount), p.x, p.y, p.z, v.x, v.y, v.z, int(head->grounded),
+                        head->bodyParts.size());
+    }
+
+    // Plays until the level is decided (or `limit` seconds pass).
+    void playCarefully(double limit) {
+        for (int f = 0; f < int(limit * 60) && !outcome->decided; ++f) carefulFrame();
+    }
+
+    Gorp_Player* head = nullptr;
+    LevelOutcome* outcome = nullptr;
+    std::vector<Piece> pieces;
+    std::vector<Vec3> previous;
+    int taps = 0;
+};
+
+TEST_F(RunnerLevel, ACarefulPlayerEatsTheSnacksReachesTheFinishAndIsPaidForTheLength) {
+    bootRunner();
     EXPECT_TRUE(visible("GameRoot/UI/Canvas/StartPanel"));
     startLevel();
     EXPECT_TRUE(visible("GameRoot/UI/Canvas/HUD"));
-    seconds(2);
-    EXPECT_FALSE(levelCompleteShown());
+    const int moneyBefore = money();
+    playCarefully(60);
+    ASSERT_TRUE(outcome->decided);
+    EXPECT_TRUE(outcome->won) << "head at z " << head->transform().position().z;
+    const int length = int(head->bodyParts.size());
+    EXPECT_GE(length, 6) << "the snacks along the way were eaten";
+    auto* counter = find("Length")->getComponent<LevelCounter>();
+    EXPECT_EQ(counter->count, length) << "the length shown on the HUD is the chain's";
+    seconds(3);
+    EXPECT_TRUE(levelCompleteShown());
+    EXPECT_EQ(money(), moneyBefore + 50 + 25 * (length - 3)) << "paid for every part grown";
+    EXPECT_GE(countPreset("light_impact"), length - 3) << "a buzz for every snack";
+    EXPECT_GE(countSound("audio/star.wav"), length - 3);
+    EXPECT_EQ(countPreset("success"), 1);
+    EXPECT_EQ(countSound("audio/level_complete.wav"), 1);
+    click("GameRoot/UI/Canvas/LevelCompleteStarsPanel/NextButton");
+    frames(3);
+    EXPECT_EQ(engine->prefs().getInt("currentMoney", 0), money()) << "next saves the award";
+}
+
+// Tapping on a slow beat without looking ahead lands in a gap; tapping fast flies
+// the head up into the thunderclouds. Either way the level is lost.
+TEST_F(RunnerLevel, APlayerTappingOnAFixedBeatWithoutLookingLoses) {
+    struct Case {
+        int beat; // frames between taps
+        bool fell;
+    };
+    for (Case c : {Case{80, true}, Case{12, false}}) {
+        SCOPED_TRACE("beat " + std::to_string(c.beat));
+        bootRunner();
+        startLevel();
+        for (int f = 0; f < 60 * 30 && !outcome->decided; f += c.beat) {
+            tapOnce();
+            frames(c.beat - 2);
+        }
+        ASSERT_TRUE(outcome->decided);
+        EXPECT_FALSE(outcome->won);
+        const float y = head->transform().position().y;
+        if (c.fell) EXPECT_LT(y, -2.5f) << "fell into the void";
+        else EXPECT_GT(y, 5.5f) << "flew into the clouds";
+        seconds(2);
+        EXPECT_TRUE(gameOverShown());
+        EXPECT_FALSE(levelCompleteShown());
+        EXPECT_EQ(countPreset("failure"), 1);
+        EXPECT_EQ(countSound("audio/dip_out.wav"), 1);
+        pieces.clear();
+        world.reset();
+        trace.clear();
+    }
 }
 
 } // namespace
