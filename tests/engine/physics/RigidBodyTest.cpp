@@ -91,7 +91,7 @@ TEST_F(RigidBodyTest, TorqueAndAngularVelocityTurnTheBody) {
 
 struct FreezeCase {
     const char* name;
-    uint32_t bits;
+    uint8_t bits;
 };
 
 class FreezeTest : public PhysicsTest, public ::testing::WithParamInterface<FreezeCase> {};
@@ -100,40 +100,69 @@ TEST_P(FreezeTest, FrozenAxesDoNotMoveOrTurn) {
     ground();
     SceneObject* o = box("Box", {0, 3, 0});
     auto* rb = o->getComponent<RigidBody3D>();
-    rb->constraints = BodyConstraints(GetParam().bits);
+    rb->setConstraints(GetParam().bits);
+    EXPECT_EQ(rb->constraints(), GetParam().bits);
     steps(1);
     const Vec3 start = o->transform().position();
     const Quat startRotation = o->transform().rotation();
     rb->addForce({2, 2, 2}, ForceMode::VelocityChange);
     rb->addTorque({3, 3, 3}, ForceMode::VelocityChange);
     steps(30);
-    BodyConstraints c(GetParam().bits);
+    const uint8_t c = GetParam().bits;
     Vec3 now = o->transform().position();
     for (int axis = 0; axis < 3; ++axis) {
-        if (c.positionFrozen(axis)) {
+        if (c & (FreezePositionX << axis)) {
             EXPECT_EQ(now[axis], start[axis]) << "axis " << axis;
         } else {
             EXPECT_GT(std::fabs(now[axis] - start[axis]), 0.05f) << "axis " << axis;
         }
-        if (c.rotationFrozen(axis)) {
+        if (c & (FreezeRotationX << axis)) {
             EXPECT_NEAR(rb->angularVelocity()[axis], 0, 1e-6f) << "axis " << axis;
         }
     }
-    if (c.has(BodyConstraints::FreezeRotation)) {
+    if ((c & FreezeRotation) == FreezeRotation) {
         EXPECT_EQ(o->transform().rotation(), startRotation);
     } else {
         EXPECT_GT(Quat::angle(startRotation, o->transform().rotation()), 5.0f);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, FreezeTest,
-    ::testing::Values(FreezeCase{"None", 0}, FreezeCase{"PositionY", BodyConstraints::FreezePositionY},
-                      FreezeCase{"PositionXZ", BodyConstraints::FreezePositionX | BodyConstraints::FreezePositionZ},
-                      FreezeCase{"Rotation", BodyConstraints::FreezeRotation},
-                      FreezeCase{"RotationXAndPositionZ",
-                                 BodyConstraints::FreezeRotationX | BodyConstraints::FreezePositionZ}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flags, FreezeTest,
+                         ::testing::Values(FreezeCase{"None", FreezeNone}, FreezeCase{"PositionY", FreezePositionY},
+                                           FreezeCase{"PositionXZ", FreezePositionX | FreezePositionZ},
+                                           FreezeCase{"Rotation", FreezeRotation},
+                                           FreezeCase{"RotationXAndPositionZ", FreezeRotationX | FreezePositionZ}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RigidBodyTest, ConstraintsSetWhileMovingActAtOnceAndRestoringThemFreesTheBody) {
+    engine.physics().gravity = {};
+    SceneObject* o = box("Box", {0, 0, 0});
+    auto* rb = o->getComponent<RigidBody3D>();
+    rb->setConstraints(FreezeRotationY | FreezePositionZ);
+    steps(1);
+    rb->setVelocity({1, 0, 1});
+
+    // Held: everything frozen; the velocity is dropped and the body stays put.
+    const uint8_t saved = rb->constraints();
+    rb->setConstraints(FreezeAll);
+    steps(1);
+    const Vec3 held = o->transform().position();
+    steps(10);
+    EXPECT_EQ(o->transform().position(), held);
+    EXPECT_EQ(rb->velocity(), Vec3{});
+
+    // Released: the saved value comes back as it was, and the free axis moves again.
+    rb->setConstraints(saved);
+    EXPECT_EQ(rb->constraints(), FreezeRotationY | FreezePositionZ);
+    rb->setVelocity({1, 0, 1});
+    steps(10);
+    EXPECT_GT(o->transform().position().x, held.x + 0.1f);
+    EXPECT_EQ(o->transform().position().z, held.z);
+
+    // Bits above the six axes are dropped.
+    rb->setConstraints(0xff);
+    EXPECT_EQ(rb->constraints(), FreezeAll);
+}
 
 TEST_F(RigidBodyTest, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
     ground();
