@@ -69,9 +69,9 @@ def box(name, pos, size, color, tag=None, **kw):
                + look("box", color, **kw), **extra)
 
 
-def blocker(x, z, width):
+def blocker(name, x, z, width):
     """A block on a rail across the pitch: press it and slide it sideways."""
-    return obj("Blocker", (x, 0.5, z), tag="Bumper", components=[
+    return obj(name, (x, 0.5, z), tag="Bumper", components=[
         {"type": "BoxShape", "fields": {"size": [width, 1, 0.6], "friction": 0.2, "bounciness": 0.4}},
         {"type": "GrabObjectToMove", "fields": {"xAxis": True, "zAxis": False, "clampXPos": True,
                                                 "clampXMin": -2.6 + width / 2, "clampXMax": 2.6 - width / 2}}],
@@ -138,7 +138,7 @@ def main():
                               bind(BALL, "SoundSource", "Play")]}}]),
                       ]),
         obj("Launcher", oid=LAUNCHER, components=[
-            {"type": "Fubo_Launcher", "fields": {"ball": BALL, "power": 13, "lift": 1.2, "returnDelay": 3,
+            {"type": "Fubo_Launcher", "fields": {"ball": BALL, "player": BALL, "power": 13, "lift": 1.2, "returnDelay": 3,
                                                  "onLaunched": [
                                                      bind(FLICKS, "LevelCounter", "Decrement"),
                                                      bind(FLICKS, "SoundSource", "Play"),
@@ -153,8 +153,8 @@ def main():
         box("WallR", (3.15, 0.35, 6), (0.3, 0.7, 18), WALL, tag="Bumper"),
         obj("RailA", (0, 0.02, 5), scale=[5.4, 0.04, 0.2], components=look("box", RAIL)),
         obj("RailB", (0, 0.02, 9), scale=[5.4, 0.04, 0.2], components=look("box", RAIL)),
-        blocker(0, 5, 2.2),
-        blocker(-0.4, 9, 2.6),
+        blocker("BlockerNear", 0, 5, 1.8),
+        blocker("BlockerFar", -0.4, 9, 2.0),
         # The goal: posts, bar, net and the zone behind the line that counts.
         obj("Goal", (0, 0, GOAL_Z), children=[
             box("PostL", (-1.5, 0.7, 0), (0.2, 1.4, 0.2), POST, tag="Bumper"),

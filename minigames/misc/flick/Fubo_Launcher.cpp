@@ -1,11 +1,13 @@
 #include "minigames/misc/flick/Fubo_Launcher.h"
 
 #include "engine/physics/RigidBody3D.h"
+#include "minigames/misc/flick/Fubo_Player.h"
 
 namespace sb {
 
 SB_REGISTER(Fubo_Launcher, Behaviour) {
     t.field("ball", &Fubo_Launcher::ball)
+        .field("player", &Fubo_Launcher::player)
         .field("tee", &Fubo_Launcher::tee)
         .field("power", &Fubo_Launcher::power)
         .field("lift", &Fubo_Launcher::lift)
@@ -33,6 +35,7 @@ void Fubo_Launcher::Launch(Vec3 startPosition) {
     const Vec3 direction = along.length() < minTravel ? Vec3::forward() : along.normalized();
     body->setVelocity(direction * power + Vec3::up() * lift);
     ++launches;
+    if (Fubo_Player* p = player.get()) p->setEnabled(false);
     onLaunched.invoke();
     ReturnBall(returnDelay);
 }
@@ -52,6 +55,7 @@ Task Fubo_Launcher::returnAfter(float delay) {
 }
 
 void Fubo_Launcher::placeOnTee() {
+    if (Fubo_Player* p = player.get()) p->setEnabled(true);
     RigidBody3D* body = ball.get();
     if (!body) return;
     body->setPosition(teePosition);

@@ -2,7 +2,8 @@
 // takes the position the ball had at the press, works out the flick's direction
 // from there to where the ball is now (at the release, on the ground plane) and
 // sends the ball that way. After a while, or when the level asks (a goal), the
-// ball is put back on its tee for the next flick.
+// ball is put back on its tee for the next flick; until then its flick player is
+// switched off, so a ball in play cannot be grabbed (and snapped back by its bounds).
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -10,11 +11,13 @@
 
 namespace sb {
 
+class Fubo_Player;
 class RigidBody3D;
 
 class Fubo_Launcher : public Behaviour {
 public:
     Ref<RigidBody3D> ball;   // the flicked ball's body
+    Ref<Fubo_Player> player; // the ball's flick player, off while the ball is in play (optional)
     Ref<SceneTransform> tee; // where the ball waits for a flick (its position on the first frame when empty)
     float power = 14;        // launch speed along the flick, units/s
     float lift = 2;          // upward launch speed, units/s
