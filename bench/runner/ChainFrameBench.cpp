@@ -43,6 +43,10 @@ void BM_ChainFollowStep(benchmark::State& state) {
         state.SkipWithError("the chain did not grow");
         return;
     }
+    // In the level each part has a body of its own, which keeps its world place when the
+    // head moves; here, without physics bodies, the parts are taken out from under the
+    // head instead, so that the chain stretches out behind it all the same.
+    for (size_t i = 1; i < head->bodyParts.size(); ++i) head->bodyParts[i]->setParent(nullptr);
     double t = 0;
     auto sweep = [&] {
         t += kFrame;
@@ -81,7 +85,7 @@ struct Runner {
         frame();
         ui->DeactivateStartPanel();
         while (int(head->bodyParts.size()) < kParts + 1) head->AddBodyPart();
-        for (int i = 0; i < 240; ++i) frame(); // the pile of parts settles into a chain
+        for (int i = 0; i < 600; ++i) frame(); // the pile of parts settles into a chain
         ready = int(head->bodyParts.size()) == kParts + 1;
     }
     // A tap every 40 frames keeps the head hopping on the spot (no forward push: the
@@ -106,13 +110,16 @@ void BM_RunnerFrameWith200Parts(benchmark::State& state) {
         return;
     }
     runner.head->forwardForce = 0;
-    long long allocations = 0, frames = 0;
+    long long allocations = 0, frames = 0, firstAllocating = -1;
     for (auto _ : state) {
         const long long before = sbbench::heapAllocations();
         runner.frame();
-        allocations += sbbench::heapAllocations() - before;
+        const long long made = sbbench::heapAllocations() - before;
+        if (made && firstAllocating < 0) firstAllocating = runner.count;
+        allocations += made;
         ++frames;
     }
+    state.counters["first_allocating_frame"] = double(firstAllocating);
     state.counters["allocs_per_frame"] = double(allocations) / double(frames ? frames : 1);
     state.counters["parts"] = double(runner.head->bodyParts.size() - 1);
 }
