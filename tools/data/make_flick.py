@@ -89,11 +89,15 @@ def main():
             {"path": "UI/Canvas/StartPanel/Subtitle",
              "components": [{"type": "UiText", "fields": {"text": "flick the ball into the goal"}}]},
             {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
+            {"path": "UI/Canvas/HUD/PositionText", "components": [
+                {"type": "UiRect", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                                              "anchoredPosition": [0, 170], "sizeDelta": [700, 110]}},
+                {"type": "UiText", "fields": {"fontSize": 72}}]},
             {"path": "UI/Canvas/HUD/CountdownText", "components": [
                 {"type": "UiRect", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
-                                              "anchoredPosition": [0, -260], "sizeDelta": [900, 120]}},
+                                              "anchoredPosition": [0, -220], "sizeDelta": [900, 120]}},
                 {"type": "UiText", "fields": {"fontSize": 84}}]}]},
-        obj("Main Camera", (0, 9.5, -7.5), oid=CAMERA, tag="MainCamera", rotation=[42, 0, 0], components=[
+        obj("Main Camera", (0, 14, -8), oid=CAMERA, tag="MainCamera", rotation=[47, 0, 0], components=[
             {"type": "ViewCamera", "fields": {"fieldOfView": 58, "clearColor": [0.5, 0.76, 0.95, 1]}}]),
         obj("Sun", rotation=[55, -25, 0], oid=SUN, components=[{"type": "DirectionalLightRef", "fields": {
             "color": [1, 0.97, 0.9, 1], "intensity": 1.0, "ambient": [0.5, 0.55, 0.6, 1]}}]),
@@ -105,7 +109,7 @@ def main():
                                               "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}}]),
         obj("Flicks", oid=FLICKS, components=[
             {"type": "LevelCounter", "fields": {"target": 0, "count": 5, "label": hud + "PositionText",
-                                                "format": "{}",
+                                                "format": "FLICKS {}",
                                                 "onReached": [bind(OUTCOME, "LevelTimer", "StartTimer")]}},
             {"type": "SoundSource", "fields": {"clip": "audio/steam_puff.wav", "volume": 0.7}}]),
         obj("Goals", oid=GOALS, components=[

@@ -138,8 +138,12 @@ def main():
             {"path": "UI/Canvas/StartPanel/Subtitle",
              "components": [{"type": "UiText", "fields": {"text": "tap to hop, eat to grow"}}]},
             {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
-            {"path": "UI/Canvas/HUD/CountdownText", "active": False}]},
-        obj("Main Camera", (-2.4, 6.5, -7.5), oid=CAMERA, tag="MainCamera", rotation=[34, 14, 0], components=[
+            {"path": "UI/Canvas/HUD/CountdownText", "active": False},
+            {"path": "UI/Canvas/HUD/PositionText", "components": [
+                {"type": "UiRect", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+                                              "anchoredPosition": [0, -200], "sizeDelta": [700, 110]}},
+                {"type": "UiText", "fields": {"fontSize": 72}}]}]},
+        obj("Main Camera", (-1.6, 6.5, -7.5), oid=CAMERA, tag="MainCamera", rotation=[34, 8, 0], components=[
             {"type": "ViewCamera", "fields": {"fieldOfView": 55, "clearColor": [0.55, 0.8, 0.98, 1]}},
             {"type": "FollowScript", "fields": {"YAxis": True, "ZAxis": True, "FollowingObject": HEAD,
                                                 "YOffset": 6.5, "ZOffset": -7.0, "XClamp": 8, "dampening": 0.25}}]),
@@ -152,7 +156,7 @@ def main():
                                                 "onFell": [bind(OUTCOME, "LevelOutcome", "Lose")]}}]),
         obj("Length", oid=LENGTH, components=[
             {"type": "LevelCounter", "fields": {"target": 1000, "count": 3, "label": f"{GAME_ROOT}/UI/Canvas/HUD/PositionText",
-                                                "format": "{}"}},
+                                                "format": "LENGTH {}"}},
             {"type": "SoundSource", "fields": {"clip": "audio/star.wav", "volume": 0.8}}]),
         obj("Head", (0, 0.5, 0), oid=HEAD, tag="Player", components=[
             {"type": "SphereShape", "fields": {"radius": 0.5, "friction": 0.5}},
@@ -170,9 +174,10 @@ def main():
                       obj("Tongue", (0, -0.12, 0.5), scale=[0.1, 0.04, 0.25], components=look("box", BAR))]),
         obj("Templates", (0, -50, 0), oid=TEMPLATES, active=False, children=[
             obj("BodyPart", (0, 0, 0), oid=PART, components=[
-                {"type": "SphereShape", "fields": {"radius": 0.36, "friction": 0.2}},
-                {"type": "RigidBody3D", "fields": {"mass": 0.15, "drag": 2, "constraints": ["FreezeRotation"]}}]
-                + look("sphere", SNAKE_BELLY), scale=[0.8, 0.8, 0.8])]),
+                {"type": "SphereShape", "fields": {"radius": 0.3, "friction": 0.2}},
+                {"type": "RigidBody3D", "fields": {"mass": 0.15, "drag": 2, "constraints": ["FreezeRotation"]}}],
+                children=[obj("Look", scale=[0.82, 0.82, 0.82], components=look("sphere", SNAKE_BELLY)),
+                          obj("Spot", (0, 0.3, 0), scale=[0.3, 0.12, 0.3], components=look("sphere", SNAKE))])]),
     ]
     course = [floor(-3, 16, GRASS), pickup(9),
               floor(19.5, 31, GRASS_DARK), spinner(24.5, 2.2), pickup(28.5),
@@ -193,12 +198,15 @@ def main():
     course.append(obj("Storm", (0, 12, 40), components=[
         {"type": "BoxShape", "fields": {"size": [14, 11, 110], "isTrigger": True}},
         {"type": "LevelTrigger", "fields": {"tag": "Player", "onEnter": [bind(OUTCOME, "LevelOutcome", "Lose")]}}]))
-    for i in range(14):
-        z = -4 + 7 * i
+    for i in range(16):
+        z = -4 + 6.5 * i
         for side in (-1, 1):
-            course.append(obj("Cloud", (side * (3.6 + (i % 3) * 0.4), 7.4 + (i % 2) * 0.5, z + side * 1.5),
-                              scale=[2.6, 1.3, 2.2], components=look("sphere", [0.45, 0.47, 0.55, 0.92],
-                                                                     transparent=True)))
+            x = side * (3.4 + (i % 3) * 0.5)
+            y = 7.2 + (i % 2) * 0.4
+            course.append(obj("Cloud", (x, y, z + side * 1.5), children=[
+                obj("Puff", (dx, dy, dz), scale=[sx, sx * 0.6, sx], components=look(
+                    "sphere", [0.62, 0.64, 0.74, 0.9], transparent=True))
+                for dx, dy, dz, sx in ((0, 0, 0, 1.6), (0.9, -0.2, 0.3, 1.1), (-0.8, -0.15, -0.2, 1.2))]))
     objects += course
     lines = ",\n".join(" " + json.dumps(o) for o in objects)
     path = os.path.join(root, "data", "scenes", "Runner.json")
