@@ -154,3 +154,28 @@ TEST_F(Rotate, TheTurnIsAboutTheObjectsOwnVerticalAxis) {
     release();
     frames(1);
 }
+
+TEST_F(Rotate, SwitchedOffMidDragNeitherTurnsOnByItselfNorJumpsWhenBackOn) {
+    DragMouseToRotate* table = rotator(0, -180, 180);
+    RotateClickedObject* clickedOne = clicked({0, 0, 0});
+    frames(1);
+    press(screenOf({0, 0, 0}));
+    frames(1);
+    moveTo(finger + Vec2{-50, 0});
+    frames(1);
+    ASSERT_NEAR(yawOf(table), 20, 1e-3f);
+    ASSERT_NEAR(yawOf(clickedOne), 20, 1e-3f);
+    table->setEnabled(false);
+    clickedOne->setEnabled(false);
+    moveTo(finger + Vec2{-200, 0});
+    frames(1);
+    release();
+    frames(1);
+    table->setEnabled(true);
+    clickedOne->setEnabled(true);
+    moveTo(finger + Vec2{-100, 0}); // the finger moves while up: nothing to turn
+    frames(2);
+    EXPECT_NEAR(yawOf(table), 20, 1e-3f);
+    EXPECT_NEAR(yawOf(clickedOne), 20, 1e-3f);
+    EXPECT_FALSE(table->_isRotating || clickedOne->_isRotating);
+}

@@ -134,32 +134,59 @@ INSTANTIATE_TEST_SUITE_P(Flags, FreezeTest,
                                            FreezeCase{"RotationXAndPositionZ", FreezeRotationX | FreezePositionZ}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RigidBodyTest, ConstraintsSetWhileMovingActAtOnceAndRestoringThemFreesTheBody) {
+// A held object: its own flags plus frozen turning while held, its own flags back on
+// release (as the grab controls do). What was free before is free again.
+TEST_F(RigidBodyTest, FlagsSetWhileMovingActAtOnceAndTheSavedValueRestoresTheBody) {
+    const struct {
+        const char* name;
+        uint8_t own;
+    } cases[] = {
+        {"none", FreezeNone},
+        {"position Y", FreezePositionY},
+        {"turn Y and position Z", FreezeRotationY | FreezePositionZ},
+        {"all position", FreezePosition},
+    };
     engine.physics().gravity = {};
-    SceneObject* o = box("Box", {0, 0, 0});
-    auto* rb = o->getComponent<RigidBody3D>();
-    rb->setConstraints(FreezeRotationY | FreezePositionZ);
-    steps(1);
-    rb->setVelocity({1, 0, 1});
+    for (const auto& c : cases) {
+        SceneObject* o = box(c.name, {0, 0, 0});
+        auto* rb = o->getComponent<RigidBody3D>();
+        rb->setConstraints(c.own);
+        steps(1);
+        const uint8_t saved = rb->constraints();
+        ASSERT_EQ(saved, c.own) << c.name;
 
-    // Held: everything frozen; the velocity is dropped and the body stays put.
-    const uint8_t saved = rb->constraints();
-    rb->setConstraints(FreezeAll);
-    steps(1);
-    const Vec3 held = o->transform().position();
-    steps(10);
-    EXPECT_EQ(o->transform().position(), held);
-    EXPECT_EQ(rb->velocity(), Vec3{});
+        // Held: turning frozen at once; a spin given now is dropped on every axis.
+        rb->setConstraints(saved | FreezeRotation);
+        rb->setAngularVelocity({2, 2, 2});
+        const Quat heldRotation = o->transform().rotation();
+        steps(10);
+        EXPECT_EQ(o->transform().rotation(), heldRotation) << c.name;
+        EXPECT_EQ(rb->angularVelocity(), Vec3::zero()) << c.name;
 
-    // Released: the saved value comes back as it was, and the free axis moves again.
-    rb->setConstraints(saved);
-    EXPECT_EQ(rb->constraints(), FreezeRotationY | FreezePositionZ);
-    rb->setVelocity({1, 0, 1});
-    steps(10);
-    EXPECT_GT(o->transform().position().x, held.x + 0.1f);
-    EXPECT_EQ(o->transform().position().z, held.z);
+        // Released: exactly the saved value, and the axes it leaves free move again.
+        rb->setConstraints(saved);
+        EXPECT_EQ(rb->constraints(), c.own) << c.name;
+        const Vec3 before = o->transform().position();
+        rb->setVelocity({1, 1, 1});
+        rb->setAngularVelocity({0, 3, 0});
+        steps(10);
+        const Vec3 moved = o->transform().position() - before;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (c.own & (FreezePositionX << axis)) {
+                EXPECT_EQ(moved[axis], 0) << c.name << " axis " << axis;
+            } else {
+                EXPECT_GT(moved[axis], 0.1f) << c.name << " axis " << axis;
+            }
+        }
+        const bool turnsAboutY = !(c.own & FreezeRotationY);
+        EXPECT_EQ(Quat::angle(heldRotation, o->transform().rotation()) > 5.0f, turnsAboutY) << c.name;
+        scene->destroy(o);
+        steps(1);
+    }
+}
 
-    // Bits above the six axes are dropped.
+TEST_F(RigidBodyTest, BitsAboveTheSixAxesAreDropped) {
+    auto* rb = box("Box", {0, 0, 0})->getComponent<RigidBody3D>();
     rb->setConstraints(0xff);
     EXPECT_EQ(rb->constraints(), FreezeAll);
 }
