@@ -81,7 +81,8 @@ def pickup(z, x=0):
     """A snack: entering it adds a body part, counts, adds to the award, buzzes and chimes."""
     pid = new_id()
     return obj("Snack", (x, 1.0, z), oid=pid, components=[
-        {"type": "SphereShape", "fields": {"radius": 1.0, "isTrigger": True}},
+        # A column: the snack is eaten by a head that hops over it, too.
+        {"type": "BoxShape", "fields": {"size": [1.8, 5, 1.4], "center": [0, 1.5, 0], "isTrigger": True}},
         {"type": "LevelTrigger", "fields": {"tag": "Player", "onEnter": [
             bind(HEAD, "Gorp_Player", "AddBodyPart"),
             bind(LENGTH, "LevelCounter", "Increment"),
@@ -115,8 +116,8 @@ def walker(z, legs=24):
     """A little walker pacing across the floor; bumping into it throws the head aside."""
     points = [[(-1.5 if i % 2 == 0 else 1.5), 0.6, z] for i in range(legs)]
     return obj("Walker", (1.5, 0.6, z), components=[
+        # No body: the walk places it, and its collider shoves whatever is in the way.
         {"type": "CapsuleShape", "fields": {"radius": 0.35, "height": 1.2}},
-        {"type": "RigidBody3D", "fields": {"isKinematic": True}},
         {"type": "Waypoints", "fields": {"waypoints": points, "speed": 1.6, "canMove": True, "WPradius": 0.1}}],
         children=[obj("Body", (0, 0, 0), scale=[0.7, 0.6, 0.7], components=look("capsule", [0.55, 0.4, 0.85, 1])),
                   obj("EyeL", (-0.14, 0.32, 0.3), scale=[0.14, 0.14, 0.08], components=look("sphere", POST)),

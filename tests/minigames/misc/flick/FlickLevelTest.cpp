@@ -10,6 +10,9 @@
 #include "minigames/misc/flick/Fubo_Launcher.h"
 #include "minigames/misc/flick/Fubo_Player.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace sb;
 
 namespace {
@@ -28,13 +31,46 @@ struct FlickLevel : sbtest::LevelFixture {
     // A quick stroke from the ball `travel` pixels long: a flick.
     void flickBall(Vec2 travel) {
         const Vec2 at = screenPointOf("Ball");
-        drag(at, at + travel, 4, 1);
+        recordedDrag(at, at + travel, 4, 1);
     }
     // A slow drag of a blocker by `pixels` to the side.
     void slideBlocker(const std::string& name, float pixels) {
         const Vec2 at = screenPointOf(name);
-        drag(at, at + Vec2{pixels, 0}, 30, 5);
+        recordedDrag(at, at + Vec2{pixels, 0}, 30, 5);
     }
+    // LevelFixture::drag, written to SB_FLICK_SCRIPT (when set) as a script for
+    // `snackbox --input` (pictures of the level in play).
+    void recordedDrag(Vec2 from, Vec2 to, int steps, int holdFrames) {
+        if (const char* path = std::getenv("SB_FLICK_SCRIPT")) {
+            if (!script) script = std::fopen(path, "w");
+            long long f = engine->time().frameCount + 1;
+            auto line = [&](const char* type, Vec2 p) {
+                if (script)
+                    std::fprintf(script, "{\"frame\": %lld, \"type\": \"%s\", \"x\": %.1f, \"y\": %.1f}\n", f++, type,
+                                 p.x, p.y);
+            };
+            line("pointer_down", from);
+            for (int i = 1; i <= steps; ++i) line("pointer_move", from + (to - from) * (float(i) / float(steps)));
+            f += holdFrames;
+            line("pointer_up", to);
+        }
+        drag(from, to, steps, holdFrames);
+    }
+    void start() {
+        if (const char* path = std::getenv("SB_FLICK_SCRIPT")) {
+            script = std::fopen(path, "w");
+            if (script)
+                std::fprintf(script,
+                             "{\"frame\": %lld, \"type\": \"click\", \"target\": \"GameRoot/UI/Canvas/StartPanel\"}\n",
+                             engine->time().frameCount + 1);
+        }
+        startLevel();
+    }
+    void TearDown() override {
+        if (script) std::fclose(script);
+        LevelFixture::TearDown();
+    }
+    std::FILE* script = nullptr;
     float ballZ() const { return ball->transform().position().z; }
 
     Fubo_Player* ball = nullptr;
@@ -47,7 +83,7 @@ struct FlickLevel : sbtest::LevelFixture {
 TEST_F(FlickLevel, SlidingTheBlockersAsideAndFlickingStraightScoresThreeAndWins) {
     bootFlick();
     EXPECT_TRUE(visible("GameRoot/UI/Canvas/StartPanel"));
-    startLevel();
+    start();
     const int moneyBefore = money();
     // Straight at the blocker first: it bounces back, and a ball in play cannot be grabbed.
     flickBall({0, 320});

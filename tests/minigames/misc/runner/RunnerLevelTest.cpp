@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using namespace sb;
 
@@ -39,11 +40,38 @@ struct RunnerLevel : sbtest::LevelFixture {
                 pieces.push_back({&o.transform(), Vec3::scale(box->size, o.transform().lossyScale()) * 0.5f});
         });
         ASSERT_GT(pieces.size(), 4u);
+        // Where a spinning bar sweeps or a walker paces, a careful player does not land.
+        scene().forEachObject([&](SceneObject& o) {
+            if (o.name == "Spinner") hazards.push_back({o.transform().position().z, 2.5f});
+            if (o.name == "Walker") hazards.push_back({o.transform().position().z, 1.1f});
+        });
     }
 
     void tapOnce() {
+        record("pointer_down");
         fingerDown(kTapPoint);
+        record("pointer_up");
         fingerUp();
+    }
+    // With SB_RUNNER_SCRIPT set, the run's input is written there as a script for
+    // `snackbox --input` (pictures of the level in play).
+    void record(const char* type) {
+        const char* path = std::getenv("SB_RUNNER_SCRIPT");
+        if (!path) return;
+        if (!script) script = std::fopen(path, "w");
+        if (!script) return;
+        const long long frame = engine->time().frameCount + 1;
+        if (std::string(type) == "click")
+            std::fprintf(script,
+                         "{\"frame\": %lld, \"type\": \"click\", \"target\": \"GameRoot/UI/Canvas/StartPanel\"}\n",
+                         frame);
+        else
+            std::fprintf(script, "{\"frame\": %lld, \"type\": \"%s\", \"x\": %g, \"y\": %g}\n", frame, type,
+                         kTapPoint.x, kTapPoint.y);
+    }
+    void TearDown() override {
+        if (script) std::fclose(script);
+        LevelFixture::TearDown();
     }
 
     // Where a head at `p` moving at `v` comes down to floor height, and after how long
@@ -57,6 +85,8 @@ struct RunnerLevel : sbtest::LevelFixture {
     // Whether a floor piece is under (0, z) in `t` seconds; moving pieces are moved
     // on by the speed they have now.
     bool floorAt(float z, float t) const {
+        for (const Hazard& h : hazards)
+            if (std::fabs(z - h.z) < h.halfWidth) return false;
         for (const Piece& piece : pieces) {
             Vec3 c = piece.t->position();
             Vec3 moving = (c - lastPos(piece)) * 60.0f;
@@ -81,14 +111,19 @@ struct RunnerLevel : sbtest::LevelFixture {
         landing(p, v, zStay, tStay);
         const bool onGround = head->grounded && std::fabs(v.y) < 0.5f;
         const bool stayIsSafe = onGround ? floorAt(p.z, 0) : floorAt(zStay, tStay);
-        bool tapIsSafe = floorAt(zTap, tTap);
+        // Not so high that the hop reaches the thunderclouds.
+        const float top = p.y + head->jumpForce * head->jumpForce / (2 * 9.81f);
+        bool tapIsSafe = top < 5.2f && floorAt(zTap, tTap);
         if (onGround && !tapIsSafe) {
-            // Or a hop stretched by a second tap at its top.
-            const float up = head->jumpForce / 9.81f;
-            const Vec3 top{0, p.y + head->jumpForce * up * 0.5f, p.z + tapped.z * up};
-            float zTwice, tTwice;
-            landing(top, {0, head->jumpForce, tapped.z + head->forwardForce}, zTwice, tTwice);
-            tapIsSafe = floorAt(zTwice, up + tTwice);
+            // Or a hop stretched by a second tap somewhere along it.
+            const float g = 9.81f;
+            for (float t = 1.0f / 60; t < tTap && !tapIsSafe; t += 1.0f / 60) {
+                const Vec3 at{0, p.y + tapped.y * t - 0.5f * g * t * t, p.z + tapped.z * t};
+                if (at.y < 0.6f) break;
+                float zTwice, tTwice;
+                landing(at, {0, head->jumpForce, tapped.z + head->forwardForce}, zTwice, tTwice);
+                tapIsSafe = floorAt(zTwice, t + tTwice);
+            }
         }
         const bool slow = v.z < 3.2f;
         previous.clear();
@@ -113,13 +148,19 @@ struct RunnerLevel : sbtest::LevelFixture {
     Gorp_Player* head = nullptr;
     LevelOutcome* outcome = nullptr;
     std::vector<Piece> pieces;
+    struct Hazard {
+        float z, halfWidth;
+    };
+    std::vector<Hazard> hazards;
     std::vector<Vec3> previous;
     int taps = 0;
+    std::FILE* script = nullptr;
 };
 
 TEST_F(RunnerLevel, ACarefulPlayerEatsTheSnacksReachesTheFinishAndIsPaidForTheLength) {
     bootRunner();
     EXPECT_TRUE(visible("GameRoot/UI/Canvas/StartPanel"));
+    record("click");
     startLevel();
     EXPECT_TRUE(visible("GameRoot/UI/Canvas/HUD"));
     const int moneyBefore = money();
@@ -168,6 +209,7 @@ TEST_F(RunnerLevel, APlayerTappingOnAFixedBeatWithoutLookingLoses) {
         EXPECT_EQ(countPreset("failure"), 1);
         EXPECT_EQ(countSound("audio/dip_out.wav"), 1);
         pieces.clear();
+        hazards.clear();
         world.reset();
         trace.clear();
     }
