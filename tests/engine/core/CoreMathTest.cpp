@@ -1,5 +1,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST(Math, VectorSlerpTurnsTheDirectionAndBlendsTheLength) {
         {{2, 0, 0}, {0, 0, 4}, 7, {0, 0, 4}},            // t is clamped
         {{0, 0, 1}, {0, 0, 5}, 0.25f, {0, 0, 2}},        // one direction: a plain lerp of the length
         {{0, 0, 0}, {0, 2, 0}, 0.5f, {0, 1, 0}},         // from the origin: lerp
-        {{1, 0, 0}, {-1, 0, 0}, 0.5f, {0, 0, 1}},       // opposite: a half turn about an axis at right angles
+        {{1, 0, 0}, {-1, 0, 0}, 0.5f, {0, 0, 1}},        // opposite: a half turn about an axis at right angles
     };
     for (const Case& c : cases) {
         Vec3 r = Vec3::slerp(c.a, c.b, c.t);
@@ -113,4 +114,20 @@ TEST(Math, VectorSlerpTurnsTheDirectionAndBlendsTheLength) {
         EXPECT_NEAR(r.z, c.expected.z, 1e-5f);
     }
     EXPECT_NEAR(Vec3::slerp({1, 0, 0}, {-1, 0, 0}, 0.3f).length(), 1, 1e-5f);
+}
+
+TEST(Transform, RotateAroundSwingsThePositionAndTurnsTheRotation) {
+    SceneObject o("Arm");
+    SceneTransform& t = o.transform();
+    t.setPosition({3, 1, 0});
+    // Left-handed: a quarter turn about +Y takes +X to -Z and the forward axis +Z to +X.
+    t.rotateAround({2, 0, 0}, {0, 5, 0}, 90);
+    expectNear(t.position(), {2, 1, -1});
+    expectNear(t.forward(), {1, 0, 0});
+    // A zero axis (or a non-finite angle) leaves the transform as it was, free of NaN.
+    t.rotateAround({2, 0, 0}, Vec3::zero(), 90);
+    t.rotateAround({2, 0, 0}, Vec3::up(), NAN);
+    expectNear(t.position(), {2, 1, -1});
+    expectNear(t.forward(), {1, 0, 0});
+    EXPECT_FLOAT_EQ(t.localScale().x, 1);
 }
