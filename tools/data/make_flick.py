@@ -23,8 +23,6 @@ POST = [1, 1, 1, 1]
 NET = [1, 1, 1, 0.35]
 
 next_id = [1000]
-# The development kick on V (AddForce) is written only when the build has it.
-TOOLKIT = "--no-toolkit" not in sys.argv
 
 
 def new_id():
@@ -81,8 +79,7 @@ def blocker(name, x, z, width):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    root = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "..")
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
     hud = f"{GAME_ROOT}/UI/Canvas/HUD/"
     objects = [
         {"id": GAME_ROOT, "prefab": "prefabs/GameRoot.json", "overrides": [
@@ -98,7 +95,7 @@ def main():
                                               "anchoredPosition": [0, -220], "sizeDelta": [900, 120]}},
                 {"type": "UiText", "fields": {"fontSize": 84}}]}]},
         obj("Main Camera", (0, 14, -8), oid=CAMERA, tag="MainCamera", rotation=[47, 0, 0], components=[
-            {"type": "ViewCamera", "fields": {"fieldOfView": 58, "clearColor": [0.5, 0.76, 0.95, 1]}}]),
+            {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 58, "clearColor": [0.5, 0.76, 0.95, 1]}}]),
         obj("Sun", rotation=[55, -25, 0], oid=SUN, components=[{"type": "DirectionalLightRef", "fields": {
             "color": [1, 0.97, 0.9, 1], "intensity": 1.0, "ambient": [0.5, 0.55, 0.6, 1]}}]),
         obj("Outcome", oid=OUTCOME, components=[
@@ -126,7 +123,8 @@ def main():
                                                "clampZMax": 1.2, "flickHoldThreshold": 0.25,
                                                "flickdistanceThreshold": 120,
                                                "onFlick": [bind(LAUNCHER, "Fubo_Launcher", "Launch")]}},
-            *([{"type": "AddForce", "fields": {"force": [0, 2, 6]}}] if TOOLKIT else [])],
+            # The development kick on V.
+            {"type": "AddForce", "fields": {"force": [0, 2, 6]}}],
             children=[obj("Look", scale=[0.7, 0.7, 0.7], components=look("sphere", [0.98, 0.98, 0.98, 1])),
                       obj("PatchA", (0, 0.25, 0.13), scale=[0.22, 0.22, 0.22],
                           components=look("sphere", [0.12, 0.12, 0.14, 1])),

@@ -21,9 +21,6 @@ BAR = [0.92, 0.3, 0.36, 1]
 POST = [0.95, 0.95, 0.98, 1]
 
 next_id = [1000]
-# The small motion behaviours (AutoMove, ObjectRotatorScript, SpriteBillboard,
-# Waypoints, DestroyScript) are written only when the build has them.
-TOOLKIT = "--no-toolkit" not in sys.argv
 
 
 def new_id():
@@ -54,16 +51,11 @@ def bind(target, behaviour, op, arg=None):
     return b
 
 
-def toolkit(components):
-    return [c for c in components if TOOLKIT or c.get("type") not in
-            ("AutoMove", "ObjectRotatorScript", "SpriteBillboard", "Waypoints", "DestroyScript")]
-
-
 def obj(name, pos=(0, 0, 0), components=(), children=(), oid=None, **extra):
     o = {"id": oid or new_id(), "name": name, "position": list(pos)}
     o.update(extra)
     if components:
-        o["components"] = toolkit(components)
+        o["components"] = list(components)
     if children:
         o["children"] = list(children)
     return o
@@ -89,7 +81,7 @@ def pickup(z, x=0):
             bind(OUTCOME, "LevelOutcome", "AddMoney", 25),
             bind(f"{GAME_ROOT}/Haptics", "Yarb_HapticManager", "PlayPreset", 4),
             bind(LENGTH, "SoundSource", "Play"),
-            *([bind(pid, "DestroyScript", "Destroy", 0)] if TOOLKIT else [])]}},
+            bind(pid, "DestroyScript", "Destroy", 0)]}},
         {"type": "DestroyScript"}],
         children=[obj("Apple", (0, 0, 0), scale=[0.6, 0.6, 0.6],
                       components=look("sphere", [0.95, 0.2, 0.25, 1], emission=[0.25, 0.02, 0.02])),
@@ -114,11 +106,12 @@ def spinner(z, rate):
 
 def walker(z, legs=24):
     """A little walker pacing across the floor; bumping into it throws the head aside."""
-    points = [[(-1.5 if i % 2 == 0 else 1.5), 0.6, z] for i in range(legs)]
+    # It turns within a unit of each end point: it paces from x = -1.4 to 1.4.
+    points = [[(-2.4 if i % 2 == 0 else 2.4), 0.6, z] for i in range(legs)]
     return obj("Walker", (1.5, 0.6, z), components=[
         # No body: the walk places it, and its collider shoves whatever is in the way.
         {"type": "CapsuleShape", "fields": {"radius": 0.35, "height": 1.2}},
-        {"type": "Waypoints", "fields": {"waypoints": points, "speed": 1.6, "canMove": True, "WPradius": 0.1}}],
+        {"type": "Waypoints", "fields": {"waypoints": points, "speed": 1.6, "canMove": True}}],
         children=[obj("Body", (0, 0, 0), scale=[0.7, 0.6, 0.7], components=look("capsule", [0.55, 0.4, 0.85, 1])),
                   obj("EyeL", (-0.14, 0.32, 0.3), scale=[0.14, 0.14, 0.08], components=look("sphere", POST)),
                   obj("EyeR", (0.14, 0.32, 0.3), scale=[0.14, 0.14, 0.08], components=look("sphere", POST))])
@@ -132,8 +125,7 @@ def ferry(x, z):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    root = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "..")
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
     objects = [
         {"id": GAME_ROOT, "prefab": "prefabs/GameRoot.json", "overrides": [
             {"path": "UI/Canvas/StartPanel/Subtitle",
@@ -145,7 +137,7 @@ def main():
                                               "anchoredPosition": [0, -200], "sizeDelta": [700, 110]}},
                 {"type": "UiText", "fields": {"fontSize": 72}}]}]},
         obj("Main Camera", (-1.6, 6.5, -7.5), oid=CAMERA, tag="MainCamera", rotation=[34, 8, 0], components=[
-            {"type": "ViewCamera", "fields": {"fieldOfView": 55, "clearColor": [0.55, 0.8, 0.98, 1]}},
+            {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 55, "clearColor": [0.55, 0.8, 0.98, 1]}},
             {"type": "FollowScript", "fields": {"YAxis": True, "ZAxis": True, "FollowingObject": HEAD,
                                                 "YOffset": 6.5, "ZOffset": -7.0, "XClamp": 8, "dampening": 0.25}}]),
         obj("Sun", rotation=[50, -30, 0], oid=SUN, components=[{"type": "DirectionalLightRef", "fields": {
@@ -185,7 +177,7 @@ def main():
               floor(34.5, 44, GRASS), walker(38.5), pickup(42),
               floor(54, 66, GRASS_DARK), pickup(57.5), spinner(61.5, -2.6),
               floor(69.5, 82, GRASS)]
-    course += [ferry(-3 - 6.5 * i if TOOLKIT else 0, 49) for i in range(12 if TOOLKIT else 1)]
+    course += [ferry(-3 - 6.5 * i, 49) for i in range(12)]
     finish = 78
     course.append(obj("Finish", (0, 1.5, finish), components=[
         {"type": "BoxShape", "fields": {"size": [4, 3, 1], "isTrigger": True}},

@@ -26,8 +26,7 @@ void Fubo_Launcher::onStart() {
 void Fubo_Launcher::Launch(Vec3 startPosition) {
     RigidBody3D* body = ball.get();
     if (!body) {
-        if (!reportedBall_) fieldError("ball", "no ball body is set; the flick launches nothing");
-        reportedBall_ = true;
+        fieldErrorOnce("ball", "no ball body is set; the flick launches nothing");
         return;
     }
     Vec3 along = body->transform().position() - startPosition;

@@ -42,7 +42,6 @@ private:
     void placeOnTee();
 
     TaskHandle pendingReturn_;
-    bool reportedBall_ = false;
 };
 
 } // namespace sb

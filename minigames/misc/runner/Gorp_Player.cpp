@@ -48,8 +48,7 @@ void Gorp_Player::hop() {
     ++jumpCount;
     RigidBody3D* body = rb.get();
     if (!body) {
-        if (!reportedBody_) fieldError("rb", "the object has no RigidBody3D; taps do not move it");
-        reportedBody_ = true;
+        fieldErrorOnce("rb", "the object has no RigidBody3D; taps do not move it");
         return;
     }
     // Sideways and vertical speed go; forward speed stays and grows with each tap.
@@ -61,16 +60,13 @@ void Gorp_Player::hop() {
 void Gorp_Player::AddBodyPart() {
     SceneTransform* last = bodyParts.empty() ? nullptr : bodyParts.back().get();
     if (!last) {
-        if (!reportedChain_)
-            fieldError("bodyParts", bodyParts.empty() ? "the list is empty (entry 0 must be the head); no part is added"
+        fieldErrorOnce("bodyParts", bodyParts.empty() ? "the list is empty (entry 0 must be the head); no part is added"
                                                       : "the last part is gone; no part is added");
-        reportedChain_ = true;
         return;
     }
     SceneObject* templ = bodyprefabs.get();
     if (!templ) {
-        if (!reportedTemplate_) fieldError("bodyprefabs", "no body part template is set; no part is added");
-        reportedTemplate_ = true;
+        fieldErrorOnce("bodyprefabs", "no body part template is set; no part is added");
         return;
     }
     SceneObject* copy = scene().instantiate(*templ, last->position(), last->rotation(), &transform());

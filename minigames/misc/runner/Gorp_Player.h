@@ -53,10 +53,6 @@ public:
 
 private:
     void hop();
-
-    bool reportedTemplate_ = false;
-    bool reportedChain_ = false;
-    bool reportedBody_ = false;
 };
 
 } // namespace sb
