@@ -6,9 +6,10 @@ running out of flicks loses. One object per line.
 
 Run it after changing the pitch here; the JSON it writes is what the game and the
 validator read."""
-import json
 import os
 import sys
+
+from format_scene import layout
 
 GAME_ROOT, CAMERA, SUN, OUTCOME, FLICKS, GOALS, BALL, LAUNCHER, CONFETTI = 1, 2, 3, 10, 11, 12, 100, 101, 300
 GOAL_Z = 13.0
@@ -189,10 +190,9 @@ def main():
     # A hit sound for the ball's feeler.
     objects[objects.index(next(o for o in objects if o.get("id") == BALL))]["components"].append(
         {"type": "SoundSource", "fields": {"clip": "audio/stamp.wav", "volume": 0.6}})
-    lines = ",\n".join(" " + json.dumps(o) for o in objects)
     path = os.path.join(root, "data", "scenes", "Flick.json")
     with open(path, "w") as f:
-        f.write('{"name": "Flick", "objects": [\n' + lines + "\n]}\n")
+        f.write(layout({"name": "Flick", "objects": objects}))
     print("make_flick: wrote", os.path.relpath(path))
 
 

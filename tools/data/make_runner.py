@@ -5,9 +5,10 @@ a walker, pickups that add body parts, and a finish. One object per line.
 
 Run it after changing the course here; the JSON it writes is what the game and
 the validator read."""
-import json
 import os
 import sys
+
+from format_scene import layout
 
 GAME_ROOT, CAMERA, SUN, OUTCOME, LENGTH, HEAD, TEMPLATES, PART = 1, 2, 3, 10, 11, 100, 900, 901
 
@@ -201,10 +202,9 @@ def main():
                     "sphere", [0.62, 0.64, 0.74, 0.9], transparent=True))
                 for dx, dy, dz, sx in ((0, 0, 0, 1.6), (0.9, -0.2, 0.3, 1.1), (-0.8, -0.15, -0.2, 1.2))]))
     objects += course
-    lines = ",\n".join(" " + json.dumps(o) for o in objects)
     path = os.path.join(root, "data", "scenes", "Runner.json")
     with open(path, "w") as f:
-        f.write('{"name": "Runner", "objects": [\n' + lines + "\n]}\n")
+        f.write(layout({"name": "Runner", "objects": objects}))
     print("make_runner: wrote", os.path.relpath(path))
 
 
