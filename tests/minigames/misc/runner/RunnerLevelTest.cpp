@@ -12,6 +12,7 @@
 #include "engine/physics/RigidBody3D.h"
 #include "minigames/misc/runner/Gorp_Player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,10 +141,24 @@ struct RunnerLevel : sbtest::LevelFixture {
                         head->bodyParts.size());
     }
 
-    // Plays until the level is decided (or `limit` seconds pass).
+    // Plays until the level is decided (or `limit` seconds pass), watching the chain:
+    // the widest gap between a part and its leader and the longest jump of a part in
+    // one frame.
     void playCarefully(double limit) {
-        for (int f = 0; f < int(limit * 60) && !outcome->decided; ++f) carefulFrame();
+        std::vector<Vec3> was;
+        for (int f = 0; f < int(limit * 60) && !outcome->decided; ++f) {
+            carefulFrame();
+            const auto& parts = head->bodyParts;
+            for (size_t i = 1; i < parts.size(); ++i) {
+                const Vec3 at = parts[i]->position();
+                widestGap = std::max(widestGap, Vec3::distance(at, parts[i - 1]->position()));
+                if (i < was.size()) longestJump = std::max(longestJump, Vec3::distance(at, was[i]));
+            }
+            was.clear();
+            for (const auto& part : parts) was.push_back(part->position());
+        }
     }
+    float widestGap = 0, longestJump = 0;
 
     Gorp_Player* head = nullptr;
     LevelOutcome* outcome = nullptr;
@@ -171,6 +186,10 @@ TEST_F(RunnerLevel, ACarefulPlayerEatsTheSnacksReachesTheFinishAndIsPaidForTheLe
     EXPECT_GE(length, 6) << "the snacks along the way were eaten";
     auto* counter = find("Length")->getComponent<LevelCounter>();
     EXPECT_EQ(counter->count, length) << "the length shown on the HUD is the chain's";
+    // A snake, not a scatter of balls: each part stays close behind its leader and
+    // glides (at the head's top speed of about 12 units/s, 0.2 units a frame).
+    EXPECT_LT(widestGap, 2.0f);
+    EXPECT_LT(longestJump, 0.5f);
     seconds(3);
     EXPECT_TRUE(levelCompleteShown());
     EXPECT_EQ(money(), moneyBefore + 50 + 25 * (length - 3)) << "paid for every part grown";
