@@ -30,6 +30,12 @@ struct RunnerLevel : sbtest::LevelFixture {
         Vec3 half;
     };
 
+    int snacksLeft() const {
+        int n = 0;
+        scene().forEachObject([&](SceneObject& o) { n += o.name == "Snack" && !o.isBeingDestroyed(); });
+        return n;
+    }
+
     void bootRunner() {
         boot("Runner");
         head = scene().findObjectOfType<Gorp_Player>();
@@ -179,11 +185,13 @@ TEST_F(RunnerLevel, ACarefulPlayerEatsTheSnacksReachesTheFinishAndIsPaidForTheLe
     startLevel();
     EXPECT_TRUE(visible("GameRoot/UI/Canvas/HUD"));
     const int moneyBefore = money();
+    const int snacks = snacksLeft();
     playCarefully(60);
     ASSERT_TRUE(outcome->decided);
     EXPECT_TRUE(outcome->won) << "head at z " << head->transform().position().z;
     const int length = int(head->bodyParts.size());
     EXPECT_GE(length, 6) << "the snacks along the way were eaten";
+    EXPECT_EQ(snacksLeft(), snacks - (length - 3)) << "an eaten snack is gone";
     auto* counter = find("Length")->getComponent<LevelCounter>();
     EXPECT_EQ(counter->count, length) << "the length shown on the HUD is the chain's";
     // A snake, not a scatter of balls: each part stays close behind its leader and
