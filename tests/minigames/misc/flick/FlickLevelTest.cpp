@@ -114,9 +114,11 @@ TEST_F(FlickLevel, SlidingTheBlockersAsideAndFlickingStraightScoresThreeAndWins)
     EXPECT_GE(countSound("audio/stamp.wav"), 1) << "the knock on the blocker";
     EXPECT_EQ(countSound("audio/cheer.wav"), 3);
     EXPECT_EQ(countPreset("success"), 1);
+    // "next" moves on to the next level (and its own game controller): read the balance first.
+    const int balance = money();
     click("GameRoot/UI/Canvas/LevelCompleteStarsPanel/NextButton");
     frames(3);
-    EXPECT_EQ(engine->prefs().getInt("currentMoney", 0), money()) << "next saves the award";
+    EXPECT_EQ(engine->prefs().getInt("currentMoney", 0), balance) << "next saves the award";
 }
 
 TEST_F(FlickLevel, FlickingEveryBallIntoTheWallRunsOutOfFlicksAndLoses) {

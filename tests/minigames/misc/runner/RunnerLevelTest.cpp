@@ -205,9 +205,11 @@ TEST_F(RunnerLevel, ACarefulPlayerEatsTheSnacksReachesTheFinishAndIsPaidForTheLe
     EXPECT_GE(countSound("audio/star.wav"), length - 3);
     EXPECT_EQ(countPreset("success"), 1);
     EXPECT_EQ(countSound("audio/level_complete.wav"), 1);
+    // "next" moves on to the next level (and its own game controller): read the balance first.
+    const int balance = money();
     click("GameRoot/UI/Canvas/LevelCompleteStarsPanel/NextButton");
     frames(3);
-    EXPECT_EQ(engine->prefs().getInt("currentMoney", 0), money()) << "next saves the award";
+    EXPECT_EQ(engine->prefs().getInt("currentMoney", 0), balance) << "next saves the award";
 }
 
 // Tapping on a slow beat without looking ahead lands in a gap; tapping fast flies
