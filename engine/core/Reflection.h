@@ -111,6 +111,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Reflected>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // Checks across fields and objects, run by the loader and the validator once every
+    // reference of the file is resolved; reports through LoadContext::error. Optional.
+    std::function<void(const Reflected&, LoadContext&)> check;
 
     const TypeInfo* base() const;
     // Searches this type, then its bases.
@@ -323,6 +326,12 @@ public:
     // Marks the field registered last as required: the validator reports it when absent.
     TypeBuilder& required() {
         info_.fields.back().required = true;
+        return *this;
+    }
+    // A check of the loaded values that one field's reading cannot make (ranges that
+    // depend on each other, what other components of the object must hold).
+    TypeBuilder& check(void (*fn)(const T&, LoadContext&)) {
+        info_.check = [fn](const Reflected& o, LoadContext& c) { fn(static_cast<const T&>(o), c); };
         return *this;
     }
 

@@ -481,6 +481,13 @@ public:
                     path = saved;
                 }
             });
+            for (const TypeInfo* t = b->typeInfo(); t; t = t->base()) {
+                if (!t->check) continue;
+                std::string saved = path;
+                path = compPath + "/fields";
+                t->check(*b, *this);
+                path = saved;
+            }
         }
     }
 
