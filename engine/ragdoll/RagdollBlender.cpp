@@ -64,6 +64,9 @@ SB_REGISTER(RagdollBlender, Behaviour) {
         .field("getUpState", &RagdollBlender::getUpState)
         .field("blendTime", &RagdollBlender::blendTime)
         .field("hips", &RagdollBlender::hips)
+        .field("restSpeed", &RagdollBlender::restSpeed)
+        .field("restTime", &RagdollBlender::restTime)
+        .field("onRest", &RagdollBlender::onRest)
         .op("SetRagdoll", &RagdollBlender::SetRagdoll)
         .check(&checkRagdoll);
 }
@@ -131,6 +134,8 @@ void RagdollBlender::setRagdoll(bool on) {
 void RagdollBlender::goRagdoll() {
     ragdoll = true;
     blending_ = false;
+    stillFor_ = 0;
+    restRaised_ = false;
     if (anim_) anim_->setEnabled(false);
     for (Part& p : parts_) {
         if (!p.body) continue;
@@ -232,9 +237,24 @@ void RagdollBlender::track(float dt) {
     }
 }
 
+void RagdollBlender::watchRest(float dt) {
+    if (restTime <= 0 || restRaised_) return;
+    float fastest = 0;
+    for (const Part& p : parts_)
+        if (p.body) fastest = std::max(fastest, p.body->velocity().length());
+    stillFor_ = fastest < restSpeed ? stillFor_ + dt : 0;
+    if (stillFor_ < restTime) return;
+    restRaised_ = true;
+    onRest.invoke();
+}
+
 void RagdollBlender::onLateUpdate() {
-    if (!ready_ || ragdoll) return;
+    if (!ready_) return;
     const float dt = time().deltaTime;
+    if (ragdoll) {
+        watchRest(dt);
+        return;
+    }
     if (blending_) {
         blendElapsed_ += dt;
         const float t = blendTime > 0 ? std::min(1.0f, blendElapsed_ / blendTime) : 1.0f;

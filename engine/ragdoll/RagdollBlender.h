@@ -13,17 +13,21 @@
 //       and over `blendTime` each part is carried from where physics left it to
 //       its place in the first pose of the `getUpState` animation state; then the
 //       animation plays on from that state.
+// A ragdoll that has lain still for `restTime` raises `onRest` once (scene data
+// binds it to whatever gets the character up again).
 // The parts never collide with each other (joined parts are kept apart by their
 // joints' limits instead). Switching to the state the character is already in
 // does nothing; switching on during a blend stops the blend where it is.
 //
 // Scene data: {"type": "RagdollBlender", "fields": {"ragdoll": false,
-//   "getUpState": "GetUp", "blendTime": 0.5, "hips": 12}}
+//   "getUpState": "GetUp", "blendTime": 0.5, "hips": 12, "restSpeed": 0.3, "restTime": 1,
+//   "onRest": [{"target": 5, "behaviour": "Moxa_Ragdoll", "op": "DisableRagdoll"}]}}
 // The validator checks that an AnimController on the object has the get-up state,
 // that there are body parts below, and that the blend time is not negative.
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/EventList.h"
 
 #include <string>
 #include <vector>
@@ -40,12 +44,15 @@ public:
     std::string getUpState; // animation state whose first pose the parts blend back to
     float blendTime = 0.5f; // seconds from the physics pose to the get-up pose
     Ref<RigidBody3D> hips;  // part the character is placed under when it gets up; none: the first part
+    float restSpeed = 0.3f; // units/s: a ragdoll whose parts are all slower than this is at rest
+    float restTime = 0;     // seconds at rest before onRest is raised; 0: never raised
+    EventList onRest;       // raised once per fall, when the ragdoll has lain still for restTime
 
     // First frame: finds the animation and the parts, keeps the parts apart, and
     // puts them in the state `ragdoll` asks for.
     void onStart() override;
     // Late per-frame call, after the animation has written this frame's pose:
-    // carries a blend on and tracks each part's speed.
+    // carries a blend on and tracks each part's speed; as a ragdoll, watches for rest.
     void onLateUpdate() override;
 
     // The switch. True: ragdoll; false: blend back to animation.
@@ -79,12 +86,15 @@ private:
     void placeRoot(const Part& hipsPart);
     void writeBlend(float w);
     void track(float dt);
+    void watchRest(float dt);
 
     Ref<AnimController> anim_;
     std::vector<Part> parts_;
     int hipsIndex_ = 0;
     bool blending_ = false;
     float blendElapsed_ = 0;
+    float stillFor_ = 0;
+    bool restRaised_ = false;
     bool ready_ = false;
 };
 

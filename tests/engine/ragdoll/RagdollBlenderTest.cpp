@@ -232,6 +232,26 @@ TEST_F(RagdollBlenderTest, TheSwitchIsIdempotent) {
     EXPECT_LT(Vec3::distance(pos(r->part(0)), r->getUpPosition(0)), 1e-3f);
 }
 
+TEST_F(RagdollBlenderTest, AFallenRagdollThatLiesStillRaisesOnRestOnce) {
+    RagdollBlender* r = buildRig(*scene, "Guy", {0, 0, 0});
+    r->restTime = 0.5f;
+    int rests = 0;
+    r->onRest.addListener([&] { ++rests; });
+    frames(2);
+    r->setRagdoll(true);
+    for (int i = 0; i < r->partCount(); ++i) r->part(i)->addExplosionForce(kPower, {-0.8f, 0.2f, 0.3f}, 4);
+    frames(20);
+    EXPECT_EQ(rests, 0) << "still flying";
+    frames(400);
+    EXPECT_EQ(rests, 1);
+    // Up again and down again: a new fall raises it again.
+    r->setRagdoll(false);
+    frames(40);
+    r->setRagdoll(true);
+    frames(400);
+    EXPECT_EQ(rests, 2);
+}
+
 TEST_F(RagdollBlenderTest, ACharacterWithoutBodiesIsSkippedWithOneErrorLine) {
     SceneObject* statue = scene->createObject("Statue");
     scene->createObject("Arm", &statue->transform());
