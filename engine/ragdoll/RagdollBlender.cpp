@@ -100,6 +100,8 @@ void RagdollBlender::onStart() {
         p.body = Ref<RigidBody3D>(rb);
         p.lastPosition = rb->transform().position();
         p.lastRotation = rb->transform().rotation();
+        p.restLocalPosition = rb->transform().localPosition();
+        p.restLocalRotation = rb->transform().localRotation();
         parts_.push_back(p);
     }
     if (hips && hips.get() != parts_[size_t(hipsIndex_)].body.get())
@@ -166,8 +168,13 @@ void RagdollBlender::beginGetUp() {
         if (anim_) anim_->setEnabled(true);
         return;
     }
-    // The get-up pose: let the animation write its first frame, read it, and put the
-    // parts back; the blend then carries them there.
+    // The get-up pose: the rest pose with the animation's first frame on top; read
+    // it and put the parts back; the blend then carries them there.
+    for (Part& p : parts_) {
+        if (!p.body) continue;
+        p.body->transform().setLocalPosition(p.restLocalPosition);
+        p.body->transform().setLocalRotation(p.restLocalRotation);
+    }
     anim_->play(getUpState, -1, 0);
     anim_->applyPose();
     for (Part& p : parts_) {

@@ -11,8 +11,9 @@
 //   off again: the character object is moved to where its hips landed (onto the
 //       ground below them, turned the way they face), the parts become kinematic,
 //       and over `blendTime` each part is carried from where physics left it to
-//       its place in the first pose of the `getUpState` animation state; then the
-//       animation plays on from that state.
+//       its place in the first pose of the `getUpState` animation state (what that
+//       state does not animate goes back to the pose the part had on the first
+//       frame); then the animation plays on from that state.
 // A ragdoll that has lain still for `restTime` raises `onRest` once (scene data
 // binds it to whatever gets the character up again).
 // The parts never collide with each other (joined parts are kept apart by their
@@ -79,6 +80,8 @@ private:
         Vec3 angularVelocity; // radians / s
         Vec3 fromPosition, toPosition;
         Quat fromRotation, toRotation;
+        Vec3 restLocalPosition; // the pose on the first frame, in the parent's space
+        Quat restLocalRotation;
     };
 
     void goRagdoll();

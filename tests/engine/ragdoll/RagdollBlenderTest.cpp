@@ -187,6 +187,8 @@ TEST_F(RagdollBlenderTest, OffBlendsSmoothlyToTheGetUpPoseThenTheAnimationPlaysO
     EXPECT_FALSE(r->isBlending());
     for (int i = 0; i < n; ++i)
         EXPECT_LT(Vec3::distance(pos(r->part(i)), target[size_t(i)]), 1e-3f) << r->part(i)->object().name;
+    // The head, which the get-up does not animate, is back in its rest pose on the spine.
+    EXPECT_LT(Quat::angle(scene->find("Guy/Hips/Spine/Head")->transform().localRotation(), Quat::identity()), 0.5f);
     EXPECT_TRUE(anim->enabled());
     EXPECT_TRUE(anim->isInState("GetUp"));
     frames(70);
