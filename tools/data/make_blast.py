@@ -32,7 +32,8 @@ PANTS = [[0.2, 0.24, 0.4, 1], [0.3, 0.22, 0.18, 1], [0.18, 0.3, 0.3, 1], [0.35, 
 # Where the characters stand on the roof, and which way they face (degrees about Y;
 # 180 faces the camera).
 CHARACTERS = [(-2.3, 1.7, 170), (-1.1, 2.6, 200), (2.1, 1.9, 160), (2.7, 0.5, 200), (0.3, -2.3, 180)]
-GEMS = [(-4.9, 0.9, 1.5), (4.9, 0.9, 1.0), (0.4, 0.9, -4.9)]
+# Gems hang just off the roof's edges, on the paths of characters thrown off it.
+GEMS = [(-4.6, 1.2, 2.9), (4.7, 1.2, -0.3), (0.3, 1.6, -4.7)]
 
 
 def material(color, transparent=False):
@@ -310,7 +311,6 @@ def level():
                      "position": [x, 0, z], "rotation": [0, yaw, 0],
                      "overrides": dress_overrides(SHIRTS[i], PANTS[i])})
 
-    # Gems just off the roof's edges, where a flying character passes.
     for i, (x, y, z) in enumerate(GEMS):
         gid = 300 + i
         objs.append({"id": gid, "name": "Gem%d" % (i + 1), "position": [x, y, z], "components": [

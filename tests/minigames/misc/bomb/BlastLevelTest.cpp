@@ -87,6 +87,11 @@ TEST_F(BlastLevel, ThreeWellPlacedBombsKnockEveryoneOffTheRoofAndWin) {
     }
     EXPECT_EQ(scene().find("LevelCanvas/KnockedText")->getComponent<UiText>()->text, "KNOCKED OFF 5 / 5");
     EXPECT_EQ(scene().find("LevelCanvas/BombButton/Count")->getComponent<UiText>()->text, "x0");
+    // The gems on their way were collected, each with its sparkle.
+    EXPECT_EQ(scene().find("LevelCanvas/GemsText")->getComponent<UiText>()->text, "GEMS 3");
+    EXPECT_FALSE(find("Gem1") || find("Gem2") || find("Gem3"));
+    EXPECT_EQ(countSound("audio/gem.wav"), 3);
+    EXPECT_EQ(countPreset("light_impact"), 3);
 
     // Feedback: a press haptic and sound per bomb, a heavy blast per bomb, the win.
     EXPECT_EQ(countPreset("medium_impact"), 3);
