@@ -264,9 +264,9 @@ def level():
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]})
-    objs.append({"id": CAMERA, "name": "Main Camera", "tag": "MainCamera", "position": [0, 12.5, -13.5],
-                 "rotation": [42, 0, 0], "components": [
-                     {"type": "ViewCamera", "fields": {"fieldOfView": 55, "nearClip": 0.3, "farClip": 200,
+    objs.append({"id": CAMERA, "name": "Main Camera", "tag": "MainCamera", "position": [0, 21, -13],
+                 "rotation": [58, 0, 0], "components": [
+                     {"type": "ViewCamera", "fields": {"fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
                                                        "clearColor": [0.55, 0.78, 0.95, 1]}}]})
     objs.append({"id": SUN, "name": "Sun", "rotation": [55, -35, 0], "components": [
         {"type": "DirectionalLightRef", "fields": {"color": [1, 0.96, 0.88, 1], "intensity": 1.0,
