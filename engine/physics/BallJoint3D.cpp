@@ -7,16 +7,20 @@ namespace sb {
 
 namespace {
 
-void checkBallJoint(const BallJoint3D& j, LoadContext& c) {
-    if (!j.useLimits) return;
+// Why the limits cannot work, or "".
+std::string checkBallJoint(const BallJoint3D& j) {
+    std::string why;
+    auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
+    if (!j.useLimits) return why;
     auto within = [&](const char* field, float v, float lo, float hi) {
         if (std::isfinite(v) && v >= lo && v <= hi) return;
-        c.error(std::string(field) + " " + std::to_string(v) + " is outside " + std::to_string(int(lo)) + ".." +
-                std::to_string(int(hi)) + " degrees");
+        add(std::string(field) + " " + std::to_string(v) + " is outside " + std::to_string(int(lo)) + ".." +
+            std::to_string(int(hi)) + " degrees");
     };
     within("swingLimit", j.swingLimit, 1, 180);
     within("twistLimit", j.twistLimit, 0, 180);
-    if (!(j.twistAxis.sqrLength() > 1e-12f)) c.error("twistAxis must not be zero");
+    if (!(j.twistAxis.sqrLength() > 1e-12f)) add("twistAxis must not be zero");
+    return why;
 }
 
 } // namespace

@@ -7,13 +7,15 @@ namespace sb {
 
 namespace {
 
-void checkHinge(const HingeJoint3D& h, LoadContext& c) {
-    if (!(h.axis.sqrLength() > 1e-12f)) c.error("axis must not be zero");
-    if (!h.useLimits) return;
+// Why the axis or the limits cannot work, or "".
+std::string checkHinge(const HingeJoint3D& h) {
+    if (!(h.axis.sqrLength() > 1e-12f)) return "axis must not be zero";
+    if (!h.useLimits) return "";
     if (!std::isfinite(h.minAngle) || !std::isfinite(h.maxAngle) || h.minAngle > h.maxAngle || h.minAngle < -180 ||
         h.maxAngle > 180)
-        c.error("limits " + std::to_string(h.minAngle) + ".." + std::to_string(h.maxAngle) +
-                " must be an ordered range within -180..180 degrees");
+        return "limits " + std::to_string(h.minAngle) + ".." + std::to_string(h.maxAngle) +
+               " must be an ordered range within -180..180 degrees";
+    return "";
 }
 
 } // namespace

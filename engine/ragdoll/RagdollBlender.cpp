@@ -29,20 +29,24 @@ bool hasState(const std::vector<AnimLayer>& layers, const std::string& name) {
     return false;
 }
 
-void checkRagdoll(const RagdollBlender& r, LoadContext& c) {
+// Why the character description cannot work, or "".
+std::string checkRagdoll(const RagdollBlender& r) {
+    std::string why;
+    auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
     if (!std::isfinite(r.blendTime) || r.blendTime < 0)
-        c.error("blendTime " + std::to_string(r.blendTime) + " must be zero or more seconds");
+        add("blendTime " + std::to_string(r.blendTime) + " must be zero or more seconds");
     std::vector<RigidBody3D*> parts;
     collectParts(r.transform(), parts);
-    if (parts.empty()) c.error("no RigidBody3D below the character: it has no parts to switch");
+    if (parts.empty()) add("no RigidBody3D below the character: it has no parts to switch");
     const AnimController* anim = r.object().getComponent<AnimController>();
     if (!anim) {
-        c.error("needs an AnimController on its object to pose the parts");
-        return;
+        add("needs an AnimController on its object to pose the parts");
+        return why;
     }
-    if (r.getUpState.empty()) c.error("getUpState is empty");
+    if (r.getUpState.empty()) add("getUpState is empty");
     else if (!hasState(anim->layers, r.getUpState) && !(anim->library && hasState(anim->library->layers, r.getUpState)))
-        c.error("getUpState \"" + r.getUpState + "\" is not a state of the AnimController");
+        add("getUpState \"" + r.getUpState + "\" is not a state of the AnimController");
+    return why;
 }
 
 // The turn from `from` to `to` as an angular velocity over `dt`.

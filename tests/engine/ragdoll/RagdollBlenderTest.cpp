@@ -285,7 +285,7 @@ TEST(RagdollDataTest, TheValidatorChecksTheCharacterDescription) {
     EXPECT_TRUE(has("needs an AnimController")) << ::testing::PrintToString(reasons);
     EXPECT_TRUE(has("swingLimit 200")) << ::testing::PrintToString(reasons);
     EXPECT_TRUE(has("must be an ordered range")) << ::testing::PrintToString(reasons);
-    EXPECT_EQ(result.problems.size(), 6u) << ::testing::PrintToString(reasons);
+    EXPECT_EQ(result.problems.size(), 4u) << "one line per component" << ::testing::PrintToString(reasons);
 
     auto good =
         readSceneFile(nullptr, std::string(SB_SOURCE_DIR) + "/tests/engine/ragdoll/fixtures", "GoodRagdoll.json", 1);
