@@ -20,6 +20,10 @@ LOSE_AFTER_LAST_BOMB = 6.0  # seconds from taking the last bomb to the loss
 ROOF_HALF = 4.0             # the roof spans -4..4 in X and Z, its top at y = 0
 STREET_Y = -6.0
 FELL_BELOW = -2.0           # hips below this have left the roof
+# The toolkit's framing rig, look-at and random colours (camera/, behaviours/).
+TOOLKIT = False
+CAPS = [[0.95, 0.3, 0.3, 1], [0.25, 0.55, 0.95, 1], [1.0, 0.8, 0.2, 1], [0.3, 0.8, 0.45, 1], [0.75, 0.4, 0.95, 1],
+        [1.0, 0.55, 0.2, 1], [0.95, 0.95, 0.95, 1]]
 
 WHITE = [1, 1, 1, 1]
 INK = [0.12, 0.13, 0.22, 1]
@@ -264,10 +268,20 @@ def level():
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]})
-    objs.append({"id": CAMERA, "name": "Main Camera", "tag": "MainCamera", "position": [0, 21, -13],
-                 "rotation": [58, 0, 0], "components": [
-                     {"type": "ViewCamera", "fields": {"fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
-                                                       "clearColor": [0.55, 0.78, 0.95, 1]}}]})
+    camera = {"id": CAMERA, "name": "Main Camera", "tag": "MainCamera", "position": [0, 21, -13],
+              "rotation": [58, 0, 0], "components": [
+                  {"type": "ViewCamera", "fields": {"fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
+                                                    "clearColor": [0.55, 0.78, 0.95, 1]}}]}
+    if TOOLKIT:
+        # The camera itself is the rig: it frames every character's hips, looking down
+        # at their middle from above and behind, and widens as they scatter.
+        camera["position"] = [0, 17, -11]
+        camera["rotation"] = [57, 0, 0]
+        camera["components"].append({"type": "CameraControllerRig", "fields": {
+            "dampTime": 0.6, "screenEdgeBuffer": 1.5, "minZoomSize": 0,
+            "targets": ["%d/Hips" % (200 + i) for i in range(len(CHARACTERS))],
+            "playerStartCamOffsetY": 16, "playerStartCamOffsetZ": 10.5}})
+    objs.append(camera)
     objs.append({"id": SUN, "name": "Sun", "rotation": [55, -35, 0], "components": [
         {"type": "DirectionalLightRef", "fields": {"color": [1, 0.96, 0.88, 1], "intensity": 1.0,
                                                    "ambient": [0.48, 0.52, 0.6, 1]}}]})
@@ -375,7 +389,8 @@ def level():
 
 
 LOOK_PATHS = {
-    "SHIRT": ["Hips/Spine/Look", "Hips/Spine/UpperArmL/Look", "Hips/Spine/UpperArmR/Look", "Hips/Spine/Head/Cap"],
+    "SHIRT": ["Hips/Spine/Look", "Hips/Spine/UpperArmL/Look", "Hips/Spine/UpperArmR/Look"] +
+             ([] if TOOLKIT else ["Hips/Spine/Head/Cap"]),
     "PANTS": ["Hips/Look", "Hips/UpperLegL/Look", "Hips/UpperLegR/Look", "Hips/UpperLegL/LowerLegL/Look",
               "Hips/UpperLegR/LowerLegR/Look"],
 }
@@ -383,6 +398,11 @@ LOOK_PATHS = {
 
 def dress_overrides(shirt, pants):
     out = []
+    if TOOLKIT:
+        # Each cap a colour of its own; the eyes follow the player (the camera).
+        out.append({"path": "Hips/Spine/Head/Cap", "components": [{"type": "RandomColor", "fields": {"colors": CAPS}}]})
+        out.append({"path": "Hips/Spine/Head/Eyes", "components": [
+            {"type": "LookAtScript", "fields": {"m_Target": CAMERA, "m_Speed": 6}}]})
     for key, color in (("SHIRT", shirt), ("PANTS", pants)):
         for p in LOOK_PATHS[key]:
             out.append({"path": p, "components": [{"type": "RendererRef", "fields": {"materials": [material(color)]}}]})
