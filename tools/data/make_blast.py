@@ -9,8 +9,11 @@ bottom of the screen hands out a bomb under the finger; letting go blasts it.
 Every character knocked off the roof wins the level; the third bomb used up
 without that loses it a few seconds after it was taken."""
 import json
+import math
 import os
+import struct
 import sys
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DATA = os.path.join(ROOT, "data")
@@ -258,6 +261,8 @@ GAME_ROOT, CAMERA, SUN = 1, 2, 3
 OUTCOME, KNOCKED, BOMBS_USED, LOSE_TIMER, GEMS_FOUND, FALLS = 10, 11, 12, 13, 14, 15
 CANVAS, BUTTON, BOMB_COUNT, KNOCKED_TEXT, GEMS_TEXT = 60, 61, 62, 63, 64
 HAPTICS = "1/Haptics"
+ROUND = "scenes/blast/round.png"
+BOMB_ICON = "scenes/blast/bomb_icon.png"
 
 
 def level():
@@ -341,23 +346,24 @@ def level():
         {"type": "Canvas", "fields": {"sortOrder": -1}}, ui_full()], "children": [
         {"id": BUTTON, "name": "BombButton", "components": [
             ui_rect((0.5, 0), (0, 230), (300, 300)),
-            {"type": "UiImage", "fields": {"color": [0.93, 0.32, 0.32, 1], "raycastTarget": True}},
+            {"type": "UiImage", "fields": {"color": [0.93, 0.32, 0.32, 1], "sprite": ROUND, "raycastTarget": True}},
             {"type": "Moxa_ItemButton", "fields": {
                 "itemPrefab": {"prefab": "scenes/blast/Bomb.json"},
                 "OnPressEvent": [bind(BOMBS_USED, "LevelCounter", "Increment"),
                                  bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 5),
                                  bind(BUTTON, "Pavu_SoundCue", "PlayCue", 0)]}},
             {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/bomb_pick.wav"]}}], "children": [
-            {"name": "Inner", "components": [ui_rect((0.5, 0.5), (0, 0), (260, 260)),
-                                             {"type": "UiImage", "fields": {"color": [1, 0.45, 0.4, 1],
+            {"name": "Inner", "components": [ui_rect((0.5, 0.5), (0, 0), (256, 256)),
+                                             {"type": "UiImage", "fields": {"color": [1, 0.5, 0.45, 1], "sprite": ROUND,
                                                                            "raycastTarget": False}}]},
-            {"name": "Icon", "components": [ui_rect((0.5, 0.5), (0, 30), (120, 120)),
-                                            {"type": "UiImage", "fields": {"color": [0.14, 0.14, 0.18, 1],
+            {"name": "Icon", "components": [ui_rect((0.5, 0.5), (0, 22), (170, 170)),
+                                            {"type": "UiImage", "fields": {"color": WHITE, "sprite": BOMB_ICON,
                                                                           "raycastTarget": False}}]},
-            {"name": "Label", "components": [ui_rect((0.5, 0.5), (0, -80), (280, 70)), ui_text("BOMB", 52)]},
+            {"name": "Label", "components": [ui_rect((0.5, 0.5), (0, -88), (280, 70)), ui_text("BOMB", 50)]},
             {"id": BOMB_COUNT, "name": "Count", "components": [
-                ui_rect((1, 1), (-10, -10), (120, 120)),
-                {"type": "UiImage", "fields": {"color": [0.12, 0.13, 0.22, 1], "raycastTarget": False}},
+                ui_rect((1, 1), (-20, -20), (120, 120)),
+                {"type": "UiImage", "fields": {"color": [0.12, 0.13, 0.22, 1], "sprite": ROUND,
+                                               "raycastTarget": False}},
                 ui_text("x%d" % BOMBS, 56, [1, 0.8, 0.18, 1])]}]},
         {"id": KNOCKED_TEXT, "name": "KnockedText", "components": [
             ui_rect((0.5, 1), (0, -260), (800, 90)), ui_text("KNOCKED OFF 0 / %d" % len(CHARACTERS), 58)]},
@@ -409,6 +415,49 @@ def dress_overrides(shirt, pants):
     return out
 
 
+# --- the button's pictures (PNG, written here so that they stay reproducible) -------------
+
+def png(width, height, pixel):
+    """A PNG of RGBA bytes; pixel(x, y) gives (r, g, b, a) in 0..255, y down."""
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def coverage(d, r):
+    """How much of a pixel at distance d from a centre lies inside radius r (a soft edge)."""
+    return max(0.0, min(1.0, r - d + 0.5))
+
+
+def round_sprite(size=128):
+    c = (size - 1) / 2
+    def pixel(x, y):
+        a = coverage(math.hypot(x - c, y - c), size / 2 - 1)
+        return (255, 255, 255, int(255 * a))
+    return png(size, size, pixel)
+
+
+def bomb_sprite(size=128):
+    cx, cy, r = 60, 72, 44
+    def pixel(x, y):
+        body = coverage(math.hypot(x - cx, y - cy), r)
+        shine = coverage(math.hypot(x - (cx - 16), y - (cy - 16)), 9) * body
+        cap = 1.0 if abs(x - 82) < 9 and abs(y - 36) < 8 else 0.0
+        fuse = coverage(abs(math.hypot(x - 104, y - 36) - 16), 3.0) if x > 90 and y < 36 else 0.0
+        spark = coverage(math.hypot(x - 112, y - 16), 9)
+        col, a = (34, 34, 44), max(body, cap)
+        if fuse > 0 and a < fuse:
+            col, a = (150, 110, 70), fuse
+        if shine > 0:
+            col = tuple(int(v + (200 - v) * shine) for v in col)
+        if spark > 0:
+            col, a = (255, 200, 60), max(a, spark)
+        return col + (int(255 * a),)
+    return png(size, size, pixel)
+
+
 def write(rel, text):
     path = os.path.join(DATA, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -436,6 +485,9 @@ def main():
         [5, 11], 140, [0.2, 0.45], 0.8)]))
     write("scenes/blast/Sparkle.json", scene_text("Sparkle", [sparkle()]))
     write("scenes/Blast.json", scene_text("Blast", level()))
+    for name, data in (("round.png", round_sprite()), ("bomb_icon.png", bomb_sprite())):
+        with open(os.path.join(DATA, "scenes/blast", name), "wb") as f:
+            f.write(data)
     return 0
 
 
