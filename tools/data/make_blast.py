@@ -19,7 +19,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DATA = os.path.join(ROOT, "data")
 
 BOMBS = 3
-LOSE_AFTER_LAST_BOMB = 6.0  # seconds from taking the last bomb to the loss
+LOSE_AFTER_LAST_BOMB = 8.0  # seconds from taking the last bomb to the loss
 ROOF_HALF = 4.0             # the roof spans -4..4 in X and Z, its top at y = 0
 STREET_Y = -6.0
 FELL_BELOW = -2.0           # hips below this have left the roof

@@ -127,7 +127,9 @@ TEST_F(BlastLevel, BombsSpentWhereNobodyStandsLoseTheLevel) {
     EXPECT_FALSE(liveBomb());
     fingerUp();
     EXPECT_FALSE(gameOverShown()) << "a moment to see the last blast";
-    seconds(5);
+    seconds(4);
+    EXPECT_FALSE(gameOverShown()) << "the last bomb's ragdolls get their time to fall";
+    seconds(4);
     EXPECT_TRUE(gameOverShown());
     EXPECT_FALSE(levelCompleteShown());
     EXPECT_EQ(countPreset("failure"), 1);
