@@ -164,7 +164,9 @@ void RagdollBlender::beginGetUp() {
     // Moving the character moved its parts: put them back where physics left them.
     writeBlend(0);
     if (!anim_ || !anim_->hasState(getUpState)) {
-        if (anim_) fieldError("getUpState", "\"" + getUpState + "\" is not a state of the AnimController");
+        if (anim_ && !getUpReported_)
+            fieldError("getUpState", "\"" + getUpState + "\" is not a state of the AnimController; the parts stay put");
+        getUpReported_ = true;
         for (Part& p : parts_) {
             p.toPosition = p.fromPosition;
             p.toRotation = p.fromRotation;

@@ -98,6 +98,7 @@ private:
     float blendElapsed_ = 0;
     float stillFor_ = 0;
     bool restRaised_ = false;
+    bool getUpReported_ = false;
     bool ready_ = false;
 };
 

@@ -254,6 +254,24 @@ TEST_F(RagdollBlenderTest, AFallenRagdollThatLiesStillRaisesOnRestOnce) {
     EXPECT_EQ(rests, 2);
 }
 
+TEST_F(RagdollBlenderTest, AMissingGetUpStateLeavesThePartsWhereTheyLieWithOneErrorLine) {
+    RagdollBlender* r = buildRig(*scene, "Guy", {0, 0, 0});
+    r->getUpState = "Cartwheel";
+    frames(2);
+    for (int trip = 0; trip < 2; ++trip) {
+        r->setRagdoll(true);
+        frames(90);
+        Vec3 lying = pos(r->part(0));
+        r->setRagdoll(false);
+        EXPECT_FALSE(r->isBlending());
+        EXPECT_TRUE(r->part(0)->isKinematic);
+        EXPECT_LT(Vec3::distance(pos(r->part(0)), lying), 1e-4f);
+        frames(2);
+    }
+    EXPECT_TRUE(r->object().getComponent<AnimController>()->enabled()) << "the animation plays on";
+    EXPECT_EQ(log.count(LogLevel::Error, "Cartwheel"), 1);
+}
+
 TEST_F(RagdollBlenderTest, ACharacterWithoutBodiesIsSkippedWithOneErrorLine) {
     SceneObject* statue = scene->createObject("Statue");
     scene->createObject("Arm", &statue->transform());
