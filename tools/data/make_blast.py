@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the Blast level: data/scenes/Blast.json (one object per line) and its
+"""Writes the Blast level: data/scenes/Blast.json (one object per line, in the
+layout of tools/data/format_scene.py) and its
 templates in data/scenes/blast/ (the character, the bomb, three explosions and
 the gem sparkle). Run it after changing the layout here; the JSON it writes is
 what the game and the validator read.
@@ -15,16 +16,20 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from format_scene import layout  # noqa: E402  (the reviewable layout every shipped scene uses)
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DATA = os.path.join(ROOT, "data")
 
 BOMBS = 3
 LOSE_AFTER_LAST_BOMB = 8.0  # seconds from taking the last bomb to the loss
 ROOF_HALF = 4.0             # the roof spans -4..4 in X and Z, its top at y = 0
-STREET_Y = -6.0
+STREET_Y = -3.5
 FELL_BELOW = -2.0           # hips below this have left the roof
+HEDGE = 7.5                 # the hedges round the block stand at -7.5 and 7.5 in X and Z
 # The toolkit's framing rig, look-at and random colours (camera/, behaviours/).
-TOOLKIT = False
+TOOLKIT = True
 CAPS = [[0.95, 0.3, 0.3, 1], [0.25, 0.55, 0.95, 1], [1.0, 0.8, 0.2, 1], [0.3, 0.8, 0.45, 1], [0.75, 0.4, 0.95, 1],
         [1.0, 0.55, 0.2, 1], [0.95, 0.95, 0.95, 1]]
 
@@ -171,7 +176,7 @@ def bomb():
         {"type": "DragMouseToMove", "fields": {"xAxis": True, "yAxis": False, "zAxis": True, "smoothTime": 0.04,
                                                "xClampMin": -ROOF_HALF - 0.5, "xClampMax": ROOF_HALF + 0.5,
                                                "zClampMin": -ROOF_HALF - 0.5, "zClampMax": ROOF_HALF + 0.5}},
-        {"type": "Moxa_Player", "fields": {"bombMesh": 2, "line": 3, "radius": 2.6, "power": 1100,
+        {"type": "Moxa_Player", "fields": {"bombMesh": 2, "line": 3, "radius": 2.6, "power": 950,
                                            "explosions": [{"prefab": "scenes/blast/BoomFire.json"},
                                                           {"prefab": "scenes/blast/BoomSmoke.json"},
                                                           {"prefab": "scenes/blast/BoomStars.json"}]}}],
@@ -275,17 +280,18 @@ def level():
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]})
     camera = {"id": CAMERA, "name": "Main Camera", "tag": "MainCamera", "position": [0, 21, -13],
               "rotation": [58, 0, 0], "components": [
-                  {"type": "ViewCamera", "fields": {"fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
+                  {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
                                                     "clearColor": [0.55, 0.78, 0.95, 1]}}]}
     if TOOLKIT:
-        # The camera itself is the rig: it frames every character's hips, looking down
-        # at their middle from above and behind, and widens as they scatter.
-        camera["position"] = [0, 17, -11]
-        camera["rotation"] = [57, 0, 0]
+        # The camera itself is the rig: it frames every character's hips from above and
+        # behind, looking a little in front of their middle so that the bomb button
+        # does not cover them, and widens as they scatter.
+        camera["position"] = [0, 15.4, -9]
+        camera["rotation"] = [60, 0, 0]
         camera["components"].append({"type": "CameraControllerRig", "fields": {
-            "dampTime": 0.6, "screenEdgeBuffer": 1.5, "minZoomSize": 0,
+            "dampTime": 0.5, "screenEdgeBuffer": 10, "minZoomSize": 0,
             "targets": ["%d/Hips" % (200 + i) for i in range(len(CHARACTERS))],
-            "playerStartCamOffsetY": 16, "playerStartCamOffsetZ": 10.5}})
+            "playerStartCamOffsetY": 14.5, "playerStartCamOffsetZ": 10}})
     objs.append(camera)
     objs.append({"id": SUN, "name": "Sun", "rotation": [55, -35, 0], "components": [
         {"type": "DirectionalLightRef", "fields": {"color": [1, 0.96, 0.88, 1], "intensity": 1.0,
@@ -300,7 +306,7 @@ def level():
         return {"id": oid, "name": name, "position": list(pos), "scale": list(size), "components": comps}
 
     objs.append(block(20, "Street", (0, STREET_Y - 0.5, 0), (60, 1, 60), [0.36, 0.37, 0.42, 1]))
-    objs.append(block(21, "Pavement", (0, STREET_Y + 0.05, 0), (12.5, 0.1, 12.5), [0.72, 0.7, 0.66, 1]))
+    objs.append(block(21, "Pavement", (0, STREET_Y + 0.05, 0), (2 * HEDGE - 0.8, 0.1, 2 * HEDGE - 0.8), [0.72, 0.7, 0.66, 1]))
     objs.append(block(22, "Building", (0, STREET_Y / 2 - 0.5, 0), (2 * ROOF_HALF, -STREET_Y - 1, 2 * ROOF_HALF),
                       [0.93, 0.6, 0.45, 1]))
     objs.append(block(23, "Roof", (0, -0.5, 0), (2 * ROOF_HALF, 1, 2 * ROOF_HALF), [0.55, 0.58, 0.64, 1]))
@@ -310,7 +316,7 @@ def level():
                       [0.5, 0.53, 0.6, 1], collide=False))
     # Windows on the two walls the camera sees, and a few things on the roof and the street.
     wid = 100
-    for row in range(3):
+    for row in range(int((-STREET_Y - 0.6) / 1.6)):
         for col in range(4):
             x = -3 + 2 * col
             y = STREET_Y + 1.4 + 1.6 * row
@@ -319,7 +325,14 @@ def level():
             wid += 1
     objs.append(block(wid, "Vent", (-3.0, 0.3, -3.1), (0.8, 0.6, 0.8), [0.75, 0.77, 0.8, 1]))
     objs.append(block(wid + 1, "Door", (2.5, 0.5, 3.2), (1.2, 1.0, 0.8), [0.85, 0.5, 0.4, 1]))
-    for i, (x, z) in enumerate([(-8, -6), (8, -5), (-9, 5), (9, 7)]):
+    # Hedges round the block catch what the blasts throw, so everyone lands in sight.
+    hedge = [0.26, 0.6, 0.3, 1]
+    for i, (pos, size) in enumerate([((-HEDGE, 0, 0), (0.8, 1, 2 * HEDGE + 0.8)), ((HEDGE, 0, 0), (0.8, 1, 2 * HEDGE + 0.8)),
+                                     ((0, 0, HEDGE), (2 * HEDGE - 0.8, 1, 0.8)), ((0, 0, -HEDGE), (2 * HEDGE - 0.8, 1, 0.8))]):
+        x, _, z = pos
+        sx, _, sz = size
+        objs.append(block(140 + i, "Hedge", (x, STREET_Y + 1.3, z), (sx, 2.6, sz), hedge))
+    for i, (x, z) in enumerate([(-10, -9), (10, -8), (-10.5, 8), (10.5, 9)]):
         objs.append({"id": 130 + i, "name": "Tree", "position": [x, STREET_Y, z], "children": [
             look("cylinder", [0.5, 0.35, 0.22, 1], (0.4, 0.8, 0.4), (0, 0.8, 0), "Trunk"),
             look("sphere", [0.3, 0.68, 0.32, 1], (2.2, 2.2, 2.2), (0, 2.5, 0), "Crown")]})
@@ -466,8 +479,7 @@ def write(rel, text):
 
 
 def scene_text(name, objects):
-    lines = ",\n".join(" " + json.dumps(o) for o in objects)
-    return '{"name": "%s", "objects": [\n%s\n]}\n' % (name, lines)
+    return layout({"name": name, "objects": objects})
 
 
 def main():

@@ -83,7 +83,7 @@ TEST_F(BlastLevel, ThreeWellPlacedBombsKnockEveryoneOffTheRoofAndWin) {
         EXPECT_FALSE(c->isRagged) << c->object().name;
         auto* body = c->object().getComponent<RagdollBlender>();
         EXPECT_FALSE(body->isBlending());
-        EXPECT_LT(body->part(0)->transform().position().y, -4) << c->object().name << " is down on the street";
+        EXPECT_LT(body->part(0)->transform().position().y, -2) << c->object().name << " is down on the street";
     }
     EXPECT_EQ(scene().find("LevelCanvas/KnockedText")->getComponent<UiText>()->text, "KNOCKED OFF 5 / 5");
     EXPECT_EQ(scene().find("LevelCanvas/BombButton/Count")->getComponent<UiText>()->text, "x0");

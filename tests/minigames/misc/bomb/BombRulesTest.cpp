@@ -42,7 +42,7 @@ protected:
         SceneObject* cam = scene->createObject("Main Camera");
         cam->tag = "MainCamera";
         cam->transform().setPosition({0, 0, -20});
-        cam->addComponent<ViewCamera>();
+        cam->addComponent<ViewCamera>()->isMain = true;
         fx = scene->createObject("Boom");
         fx->transform().setPosition({0, -100, 0});
     }
