@@ -10,6 +10,7 @@ class RigidBody3D;
 
 class Moxa_Avatar : public Behaviour {
 public:
+    // Run-time state.
     Ref<RigidBody3D> rb;   // the character's own body, taken on the first frame (may be none)
     bool standing = false; // set on the first frame: the world z is exactly 0
 

@@ -16,9 +16,11 @@ class RigidBody3D;
 
 class Moxa_Ragdoll : public Behaviour {
 public:
+    bool isRagged = false; // true while the character is a ragdoll
+
+    // Run-time state.
     Ref<AnimController> anim;          // the character's animation, taken on the first frame
     std::vector<Ref<RigidBody3D>> rbs; // every body below the character, taken on the first frame
-    bool isRagged = false;             // true while the character is a ragdoll
 
     // First frame: takes the animation, the bodies and the blending component.
     void onStart() override;
