@@ -7,6 +7,18 @@
 
 namespace sb {
 
+// The operations every behaviour has, for event bindings in scene data ("switch the
+// item button off once the bombs are used up"). Registered by hand: "Behaviour" is
+// the base of every type and never a component of its own (it has no create).
+[[maybe_unused]] static const bool sbRegisteredBehaviour = [] {
+    TypeInfo& info = TypeRegistry::add("Behaviour");
+    info.ops.push_back({"SetEnabled", ArgKind::Bool, [](Reflected& o, const Arg& a) {
+                            const bool* on = std::get_if<bool>(&a);
+                            static_cast<Behaviour&>(o).setEnabled(on ? *on : false);
+                        }});
+    return true;
+}();
+
 SceneTransform& Behaviour::transform() const { return object().transform(); }
 Scene& Behaviour::scene() const {
     Scene* s = object().scene();

@@ -122,6 +122,39 @@ Samples canSpray() {
     return s;
 }
 
+Samples boom() {
+    Rng rng(31);
+    Samples s = silence(1.2);
+    // A low drop that a phone speaker still carries through the crack and the rumble on top.
+    addGlide(s, 0.0, 0.9, 110, 35, 1.0f, 0.002, 0.25);
+    addSweptNoise(s, rng, 0.0, 0.12, 3000, 900, 0.6f, 1.0f, 0.0005, 0.03);
+    addSweptNoise(s, rng, 0.0, 1.2, 900, 120, 0.7f, 0.9f, 0.004, 0.35);
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
+Samples bombPick() {
+    Rng rng(32);
+    Samples s = silence(0.25);
+    addGlide(s, 0.0, 0.12, 420, 760, 0.8f, 0.002, 0.05);
+    addHit(s, rng, 0.0, 2200, 2.0f, 0.6f, 0.006);
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
+Samples gem() {
+    Rng rng(33);
+    Samples s = silence(0.5);
+    const double notes[] = {1318.5, 1760.0, 2637.0};
+    for (int i = 0; i < 3; ++i) addGlide(s, 0.06 * i, 0.3, notes[i], notes[i], 0.5f, 0.002, 0.12);
+    addHit(s, rng, 0.0, 5000, 3.0f, 0.3f, 0.004);
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
 Samples stamp() {
     Rng rng(18);
     Samples s = silence(0.3);
@@ -277,6 +310,9 @@ const std::vector<Recipe>& recipes() {
         {"confetti.wav", confetti},
         {"sold.wav", sold},
         {"customer.wav", customer},
+        {"boom.wav", boom},
+        {"bomb_pick.wav", bombPick},
+        {"gem.wav", gem},
     };
     return all;
 }

@@ -32,6 +32,9 @@ const char* const kGameClips[] = {
     "confetti.wav",
     "sold.wav",
     "customer.wav",
+    "boom.wav",
+    "bomb_pick.wav",
+    "gem.wav",
 };
 
 std::set<std::string> wavFilesIn(const std::filesystem::path& dir) {
