@@ -1,0 +1,93 @@
+#include "behaviours/LevelOutcome.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "feedback/Yarb_AudioManager.h"
+#include "feedback/Yarb_HapticManager.h"
+#include "ui/UIController.h"
+
+#include <algorithm>
+
+namespace sb {
+
+SB_REGISTER(LevelOutcome, Behaviour) {
+    t.field("money", &LevelOutcome::money)
+        .field("starsPanel", &LevelOutcome::starsPanel)
+        .field("stars", &LevelOutcome::stars)
+        .field("winDelay", &LevelOutcome::winDelay)
+        .field("loseDelay", &LevelOutcome::loseDelay)
+        .field("cashIcons", &LevelOutcome::cashIcons)
+        .field("cashFrom", &LevelOutcome::cashFrom)
+        .field("cashTo", &LevelOutcome::cashTo)
+        .field("winPreset", &LevelOutcome::winPreset)
+        .field("losePreset", &LevelOutcome::losePreset)
+        .field("winSound", &LevelOutcome::winSound)
+        .field("loseSound", &LevelOutcome::loseSound)
+        .field("volume", &LevelOutcome::volume)
+        .field("onWin", &LevelOutcome::onWin)
+        .field("onLose", &LevelOutcome::onLose)
+        .op("Win", &LevelOutcome::Win)
+        .op("Lose", &LevelOutcome::Lose);
+}
+
+void LevelOutcome::onCreate() {
+    ui_ = scene().findObjectOfType<UIController>();
+    haptics_ = scene().findObjectOfType<Yarb_HapticManager>();
+    audio_ = scene().findObjectOfType<Yarb_AudioManager>();
+    if (!ui_) fieldError("ui", "the scene has no UIController (the game root): the outcome shows no panel");
+    if (stars < 0 || stars > 3) {
+        fieldError("stars", "must be 0..3; clamped");
+        stars = std::clamp(stars, 0, 3);
+    }
+    if (money < 0) {
+        fieldError("money", "must not be negative; no money is awarded");
+        money = 0;
+    }
+}
+
+LevelOutcome* LevelOutcome::of(Scene& scene) { return scene.findObjectOfType<LevelOutcome>(true); }
+
+void LevelOutcome::feedback(HapticPreset preset, const SoundClip& clip) {
+    if (Yarb_HapticManager* h = haptics_.get()) h->PlayPreset(preset);
+    if (Yarb_AudioManager* a = audio_.get(); a && !clip.empty()) a->PlayEffect(clip, volume);
+}
+
+void LevelOutcome::Win() {
+    if (decided) return;
+    decided = won = true;
+    feedback(winPreset, winSound);
+    onWin.invoke();
+    startSequence(showWin());
+}
+
+void LevelOutcome::Lose() {
+    if (decided) return;
+    decided = true;
+    feedback(losePreset, loseSound);
+    onLose.invoke();
+    startSequence(showLoss());
+}
+
+Task LevelOutcome::showWin() {
+    if (winDelay > 0) co_await WaitSeconds{winDelay};
+    UIController* u = ui_.get();
+    if (!u) co_return;
+    u->ActivateLevelComplete(starsPanel, stars);
+    if (money <= 0) co_return;
+    // The counter counts up and adds the award to the balance; the icons fly to it meanwhile.
+    u->startSequence(u->UpdateTotalMoney(money, 0.3f));
+    int icons = std::max(0, cashIcons);
+    for (int i = 0; i < icons; ++i) {
+        u = ui_.get();
+        if (!u) co_return;
+        u->startSequence(u->SpawnPositiveCash(std::max(1, money / std::max(1, icons)), cashFrom, cashTo, 1.5f));
+        co_await WaitSeconds{0.08f};
+    }
+}
+
+Task LevelOutcome::showLoss() {
+    if (loseDelay > 0) co_await WaitSeconds{loseDelay};
+    if (UIController* u = ui_.get()) u->ActivateGameOverPanel();
+}
+
+} // namespace sb

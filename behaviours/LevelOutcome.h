@@ -1,0 +1,59 @@
+// Decides a level in scene data: events of the level (a trigger, a counter, a
+// timer, a fall) are bound to Win or Lose. The first call decides; later ones are
+// ignored, so a timer running out after the win changes nothing.
+#pragma once
+
+#include "engine/audio/SoundClip.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/EventList.h"
+#include "engine/haptics/HapticPreset.h"
+
+namespace sb {
+
+class UIController;
+class Yarb_AudioManager;
+class Yarb_HapticManager;
+
+class LevelOutcome : public Behaviour {
+public:
+    int money = 100;                                 // awarded on a win (counted up on the money panel)
+    bool starsPanel = true;                          // win shows the stars panel (else the score panel)
+    int stars = 3;                                   // stars revealed on a win, 0..3
+    float winDelay = 0.5f;                           // game seconds from the win to its panel
+    float loseDelay = 0.7f;                          // game seconds from the loss to its panel (a beat to see it)
+    int cashIcons = 6;                               // flying cash icons on a win
+    Vec3 cashFrom{540, 960, 0};                      // screen point the icons fly from
+    Vec3 cashTo{860, 1800, 0};                       // screen point they fly to (the money counter)
+    HapticPreset winPreset = HapticPreset::Success;  // played at the win
+    HapticPreset losePreset = HapticPreset::Failure; // played at the loss
+    SoundClip winSound;                              // played at the win
+    SoundClip loseSound;                             // played at the loss
+    float volume = 1;                                // of both sounds, 0..1
+    EventList onWin;                                 // raised at the win, before its panel
+    EventList onLose;                                // raised at the loss, before its panel
+
+    // Run-time state.
+    bool decided = false; // Win or Lose has been called
+    bool won = false;     // the decision was a win
+
+    void onCreate() override;
+
+    // The level is won: haptic and sound now, then the level-complete panel and the money.
+    void Win();
+    // The level is lost: haptic and sound now, then the game-over panel.
+    void Lose();
+
+    // The outcome of the active scene, if it has one (other glue stops once it is decided).
+    static LevelOutcome* of(Scene& scene);
+
+private:
+    Task showWin();
+    Task showLoss();
+    void feedback(HapticPreset preset, const SoundClip& clip);
+
+    Ref<UIController> ui_;
+    Ref<Yarb_HapticManager> haptics_;
+    Ref<Yarb_AudioManager> audio_;
+};
+
+} // namespace sb
