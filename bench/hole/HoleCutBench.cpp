@@ -3,14 +3,13 @@
 // ground's collider), alone and as the physics step that moves the hole and
 // rebuilds Bullet's shape; and the steps of a hole standing still, which must
 // neither cut nor allocate.
+#include "app/GameWorld.h"
 #include "bench/common/HeapCount.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/MeshShape.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody3D.h"
 #include "engine/physics/SphereShape.h"
-#include "engine/physics2d/Physics2DWorld.h"
 #include "engine/physics2d/PolygonShape2D.h"
 #include "minigames/misc/hole/HoleChangePos.h"
 
@@ -22,11 +21,15 @@ namespace {
 
 constexpr int kHolePoints = 64;
 
+sb::GameWorldOptions physicsWorlds() {
+    sb::GameWorldOptions o = sb::GameWorldOptions::bare();
+    o.physics = o.physics2d = true;
+    return o;
+}
+
 struct HoleWorld {
     HoleWorld() {
         sb::Log::setEcho(false);
-        engine.addSystem(&physics);
-        engine.addSystem(&physics2d);
         sb::Scene& s = engine.startEmptyScene("HoleBench");
         ground2d = s.createObject("Ground2D")->addComponent<sb::PolygonShape2D>();
         ground2d->paths = {{{-10, -15}, {10, -15}, {10, 15}, {-10, 15}}};
@@ -54,15 +57,13 @@ struct HoleWorld {
         }
         for (int i = 0; i < 60; ++i) engine.frame(0.02);
     }
-    ~HoleWorld() { engine.shutdown(); }
     void nudge() {
         t += 0.02f;
         hole->transform().setPosition({3 * std::sin(t), 0, 3 * std::cos(t)});
     }
 
-    sb::Engine engine;
-    sb::PhysicsWorld physics{engine};
-    sb::Physics2DWorld physics2d{engine};
+    sb::GameWorld world{physicsWorlds()};
+    sb::Engine& engine = world.engine();
     sb::PolygonShape2D* ground2d = nullptr;
     sb::PolygonShape2D* hole2d = nullptr;
     sb::MeshShape* collider = nullptr;

@@ -15,6 +15,8 @@ void GameRootFixture::SetUp() {
     fs::remove_all(root);
     dataDir = root / "data";
     saveDir = root / "save";
+    options = GameWorldOptions::bare();
+    options.ui = true;
     fs::path shipped = fs::path(SB_SOURCE_DIR) / "data";
     fs::create_directories(dataDir);
     for (const char* dir : {"prefabs", "audio", "haptics", "assets"})
@@ -39,7 +41,6 @@ void GameRootFixture::boot(const std::string& sceneExtra) {
         << R"({"scenes": ["scenes/Loader.json", "scenes/Level.json", "scenes/Level.json"]})";
     options.dataDir = dataDir.string();
     options.saveDir = saveDir.string();
-    options.physics = options.physics2d = options.navigation = options.render = false;
     world = std::make_unique<GameWorld>(options);
     engine = &world->engine();
     haptics = &world->haptics();

@@ -1,7 +1,8 @@
 // A scene holding the shipped game root (interface, managers) on a copy of the
-// data folder, in a world with the interface system (no physics, navigation or
-// drawing), a desktop haptics library unless `options` pick another platform,
-// and a silent sound device, for tests of the interface and feedback behaviours.
+// data folder, in a world with the interface system (physics, navigation and
+// drawing off unless a test switches them on in `options` before booting), a
+// desktop haptics library unless `options` pick another platform, and a silent
+// sound device, for tests of the interface, feedback and level glue behaviours.
 #pragma once
 
 #include "app/GameWorld.h"
@@ -34,7 +35,7 @@ protected:
     bool visible(const std::string& path) const;
 
     std::filesystem::path root, dataDir, saveDir;
-    sb::GameWorldOptions options; // set before boot; the data and save folders are filled in
+    sb::GameWorldOptions options; // change before boot; boot fills in the data and save folders
     std::unique_ptr<sb::GameWorld> world;
     sb::Engine* engine = nullptr;   // the world's engine, once booted
     sb::Haptics* haptics = nullptr; // the world's haptics library, once booted

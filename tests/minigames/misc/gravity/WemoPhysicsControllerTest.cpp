@@ -2,9 +2,9 @@
 // holder, a 3D ball and a 2D box falling the way the markers say, and the tap
 // that snaps objects to their end placements. One frame of 0.02 s runs one
 // physics step.
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody3D.h"
 #include "engine/physics/SphereShape.h"
 #include "engine/physics2d/Physics2DWorld.h"
@@ -20,6 +20,12 @@ using namespace sb;
 
 namespace {
 
+GameWorldOptions physicsWorlds() {
+    GameWorldOptions o = GameWorldOptions::bare();
+    o.physics = o.physics2d = true;
+    return o;
+}
+
 void expectVec(Vec3 got, Vec3 want, float tolerance = 1e-4f) {
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);
@@ -30,8 +36,6 @@ class GravitySwitch : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::setEcho(false);
-        engine.addSystem(&physics);
-        engine.addSystem(&physics2d);
         Scene& s = engine.startEmptyScene("Gravity");
         holder = &s.createObject("Holder")->transform();
         a = &s.createObject("A", holder)->transform();
@@ -42,10 +46,7 @@ protected:
         controller->gPointA = Ref<SceneTransform>(a);
         controller->gPointB = Ref<SceneTransform>(b);
     }
-    void TearDown() override {
-        engine.shutdown();
-        Log::setEcho(true);
-    }
+    void TearDown() override { Log::setEcho(true); }
     void steps(int n) {
         for (int i = 0; i < n; ++i) engine.frame(0.02);
     }
@@ -58,9 +59,9 @@ protected:
     Vec3 gravity() { return engine.physics().gravity; }
 
     LogCapture log;
-    Engine engine;
-    PhysicsWorld physics{engine};
-    Physics2DWorld physics2d{engine};
+    GameWorld world{physicsWorlds()};
+    Engine& engine = world.engine();
+    Physics2DWorld& physics2d = *world.physics2d();
     SceneTransform* holder = nullptr;
     SceneTransform* a = nullptr;
     SceneTransform* b = nullptr;

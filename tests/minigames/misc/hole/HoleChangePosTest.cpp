@@ -1,13 +1,12 @@
 // The hole cutter on real 2D and 3D physics: a small world with a 20 x 20
 // ground, its 2D counterpart at the origin, a round hole outline and balls
 // dropped on the ground. One engine frame of 0.02 s is one physics step.
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/MeshShape.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody3D.h"
 #include "engine/physics/SphereShape.h"
-#include "engine/physics2d/Physics2DWorld.h"
 #include "engine/physics2d/PolygonShape2D.h"
 #include "minigames/misc/hole/HoleChangePos.h"
 
@@ -20,6 +19,12 @@ using namespace sb;
 namespace {
 
 constexpr int kHolePoints = 16;
+
+GameWorldOptions physicsWorlds() {
+    GameWorldOptions o = GameWorldOptions::bare();
+    o.physics = o.physics2d = true;
+    return o;
+}
 
 Path2D circle(float radius, int points = kHolePoints) {
     Path2D p;
@@ -34,8 +39,6 @@ class HoleCut : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::setEcho(false);
-        engine.addSystem(&physics);
-        engine.addSystem(&physics2d);
         build();
     }
     // A fresh scene with the ground, the hole outline and the hole.
@@ -54,10 +57,7 @@ protected:
         cutter->ground2DCol = Ref<PolygonShape2D>(ground2d);
         cutter->generatedMeshCollider = Ref<MeshShape>(collider);
     }
-    void TearDown() override {
-        engine.shutdown();
-        Log::setEcho(true);
-    }
+    void TearDown() override { Log::setEcho(true); }
 
     void steps(int n) {
         for (int i = 0; i < n; ++i) engine.frame(0.02);
@@ -81,9 +81,8 @@ protected:
     }
 
     LogCapture log;
-    Engine engine;
-    PhysicsWorld physics{engine};
-    Physics2DWorld physics2d{engine};
+    GameWorld world{physicsWorlds()};
+    Engine& engine = world.engine();
     PolygonShape2D* ground2d = nullptr;
     PolygonShape2D* hole2d = nullptr;
     MeshShape* collider = nullptr;
