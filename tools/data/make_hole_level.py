@@ -15,7 +15,11 @@ from scene_writer import Ids, bind, comp, mesh, obj, rect, ring_pixel, text, wri
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
 GROUND_HALF_X, GROUND_HALF_Z = 5.0, 9.0
-HOLE_START = (0.0, -6.5)
+# The joystick's ring and knob are drawn where the finger's ray meets the world
+# plane z = 0: the square lies wholly beyond it (z from 1 to 19), so they float
+# between the camera and the ground, under the finger.
+Z0 = 10.0
+HOLE_START = (0.0, Z0 - 6.5)
 HOLE_SCALE = 1.4          # world radius of the hole: its outline has radius 2, times 0.5
 HOLE_POINTS = 64
 TIME_LIMIT = 40
@@ -59,7 +63,7 @@ def items():
     for z, count in rows:
         for i in range(count):
             x = -3.3 + 3.3 * i + rng.uniform(-0.6, 0.6)
-            zz = z + rng.uniform(-0.4, 0.4)
+            zz = Z0 + z + rng.uniform(-0.4, 0.4)
             out.append(item(rng, kinds[n % 3], (round(x, 2), round(zz, 2)), PALETTE[n % len(PALETTE)]))
             n += 1
     return out
@@ -70,22 +74,22 @@ def scenery():
     square = (0.96, 0.76, 0.52, 1)
     kerb = (0.98, 0.97, 0.93, 1)
     tile = (0.9, 0.66, 0.42, 1)
-    parts = [obj(None, "Grass", mesh("box", grass), position=[0, -0.56, 4], scale=[40, 1, 48]),
-             obj(None, "Square", mesh("box", square), position=[0, -0.5, 0],
+    parts = [obj(None, "Grass", mesh("box", grass), position=[0, -0.56, Z0 + 4], scale=[40, 1, 60]),
+             obj(None, "Square", mesh("box", square), position=[0, -0.5, Z0],
                  scale=[2 * GROUND_HALF_X, 1, 2 * GROUND_HALF_Z])]
     for i, z in enumerate([-6, -2, 2, 6]):
-        parts.append(obj(None, "Stripe%d" % (i + 1), mesh("box", tile), position=[0, 0.003, z],
+        parts.append(obj(None, "Stripe%d" % (i + 1), mesh("box", tile), position=[0, 0.003, Z0 + z],
                          scale=[2 * GROUND_HALF_X, 0.01, 0.25]))
     for name, x, z, sx, sz in [("KerbLeft", -GROUND_HALF_X - 0.15, 0, 0.3, 2 * GROUND_HALF_Z + 0.6),
                                ("KerbRight", GROUND_HALF_X + 0.15, 0, 0.3, 2 * GROUND_HALF_Z + 0.6),
                                ("KerbFar", 0, GROUND_HALF_Z + 0.15, 2 * GROUND_HALF_X, 0.3),
                                ("KerbNear", 0, -GROUND_HALF_Z - 0.15, 2 * GROUND_HALF_X, 0.3)]:
-        parts.append(obj(None, name, mesh("box", kerb), position=[x, -0.4, z], scale=[sx, 1, sz]))
+        parts.append(obj(None, name, mesh("box", kerb), position=[x, -0.4, Z0 + z], scale=[sx, 1, sz]))
     rng = random.Random(3)
     for i in range(10):
         side = -1 if i % 2 == 0 else 1
         x = side * (GROUND_HALF_X + 1.6 + rng.uniform(0, 0.8))
-        z = -6 + 4.2 * (i // 2) + rng.uniform(-0.6, 0.6)
+        z = Z0 - 6 + 4.2 * (i // 2) + rng.uniform(-0.6, 0.6)
         trunk = obj(None, "Trunk", mesh("cylinder", (0.55, 0.38, 0.25, 1)), position=[0, 0.6, 0],
                     scale=[0.35, 0.6, 0.35])
         crown = obj(None, "Crown", mesh("sphere", (0.25, 0.58, 0.3, 1)), position=[0, 1.9, 0],
@@ -109,7 +113,7 @@ def level():
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]))
     del objs[0]["name"]
     objs.append(obj(ids(), "Main Camera", [comp("ViewCamera", fieldOfView=50, clearColor=[0.55, 0.8, 0.98, 1])],
-                    tag="MainCamera", position=[0, 22, -14], rotation=[60, 0, 0]))
+                    tag="MainCamera", position=[0, 17, Z0 - 21], rotation=[46, 0, 0]))
     objs.append(obj(ids(), "Sun", [comp("DirectionalLightRef", color=[1, 0.97, 0.9, 1], intensity=1.0,
                                         ambient=[0.38, 0.38, 0.44, 1])], rotation=[55, -30, 0]))
     fell = [bind(LOGIC, "LevelCounter", "Increment"), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 5),
@@ -124,8 +128,8 @@ def level():
     objs.append(obj(CUE, "SwallowSound", [comp("Pavu_SoundCue", clips=["audio/dip_out.wav"], volume=0.9)]))
     # The 2D ground at the origin of the 2D plane, unturned: path 1 is the hole, in world units.
     objs.append(obj(GROUND2D, "Ground2D", [comp("PolygonShape2D", paths=[[
-        [-GROUND_HALF_X, -GROUND_HALF_Z], [GROUND_HALF_X, -GROUND_HALF_Z],
-        [GROUND_HALF_X, GROUND_HALF_Z], [-GROUND_HALF_X, GROUND_HALF_Z]]])]))
+        [-GROUND_HALF_X, Z0 - GROUND_HALF_Z], [GROUND_HALF_X, Z0 - GROUND_HALF_Z],
+        [GROUND_HALF_X, Z0 + GROUND_HALF_Z], [-GROUND_HALF_X, Z0 + GROUND_HALF_Z]]])]))
     objs.append(obj(HOLE2D, "Hole2D", [comp("PolygonShape2D", paths=[hole_outline(2.0)])]))
     # The flat mesh is made in the 2D x-y plane; a quarter turn about X lays it on the ground.
     objs.append(obj(GROUND_COL, "GroundCollider", [comp("MeshShape")], rotation=[90, 0, 0]))
@@ -144,11 +148,11 @@ def level():
     objs.append(obj(RING, "JoystickRing", [comp("MeshFilterRef", mesh="quad"), {
         "type": "RendererRef", "enabled": False, "fields": {"materials": [
             {"colors": {"_BaseColor": [1, 1, 1, 0.35]}, "transparent": True, "lit": False,
-             "mainTexture": "scenes/hole/ring.png"}]}}], scale=[2.2, 2.2, 1]))
+             "mainTexture": "scenes/hole/ring.png"}]}}], rotation=[43, 0, 0], scale=[1.7, 1.7, 1]))
     objs.append(obj(KNOB, "JoystickKnob", [comp("MeshFilterRef", mesh="quad"), {
         "type": "RendererRef", "enabled": False, "fields": {"materials": [
             {"colors": {"_BaseColor": [1, 1, 1, 0.9]}, "transparent": True, "lit": False,
-             "mainTexture": "scenes/hole/knob.png"}]}}], scale=[0.9, 0.9, 1]))
+             "mainTexture": "scenes/hole/knob.png"}]}}], rotation=[43, 0, 0], scale=[0.75, 0.75, 1]))
     objs.extend(items())
     hud = obj(ids(), "LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
         obj(ids(), "TimerBadge", [rect((0, 1), pos=(150, -120), size=(220, 96)),

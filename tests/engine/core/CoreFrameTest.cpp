@@ -188,4 +188,13 @@ TEST_F(FrameTest, ChangeCountSeesEveryChangeWhoeverClearsTheFlag) {
     c->transform().setLocalEulerAngles({0, 0, 30});
     EXPECT_EQ(c->transform().changeCount(), atCreation + 3);
     EXPECT_EQ(p->transform().changeCount(), parentCount) << "a child's change leaves its parent alone";
+    // Setting what it already has is no change (a mover pushing by zero, a body written back at rest).
+    const uint64_t settled = c->transform().changeCount();
+    c->transform().hasChanged = false;
+    c->transform().setLocalPosition({1, 0, 0});
+    c->transform().setLocalEulerAngles({0, 0, 30});
+    c->transform().translate({0, 0, 0});
+    p->transform().setLocalScale({2, 2, 2});
+    EXPECT_EQ(c->transform().changeCount(), settled);
+    EXPECT_FALSE(c->transform().hasChanged);
 }
