@@ -1,0 +1,93 @@
+// The shipped Gravity level played through the interface and the finger: a tap
+// on the board lowers the bridge and lifts the gate, the screen joystick turns
+// the gravity holder, and the ball rolls over the bridge into the cup, or
+// without the bridge down through the pit and off the board.
+#include "tests/support/LevelFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/RigidBody3D.h"
+#include "engine/physics2d/Physics2DWorld.h"
+#include "engine/physics2d/RigidBody2D.h"
+#include "minigames/misc/gravity/Wemo_PhysicsController.h"
+
+#include <cmath>
+
+using namespace sb;
+
+namespace {
+
+const std::string kJoystick = "LevelHUD/Joystick";
+constexpr float kStickRadius = 190; // half the joystick's 380 canvas units, on a 1080-wide screen
+
+struct GravityLevel : sbtest::LevelFixture {
+    Vec3 gravity() const { return engine->physics().gravity; }
+    Vec3 ball() const { return find("Ball")->transform().position(); }
+    Vec2 stickCentre() const { return *world->clickPoint(kJoystick); }
+    // Holds the stick pushed along `direction` (screen axes, length up to 1).
+    void pushStick(Vec2 direction) { fingerMove(stickCentre() + direction * kStickRadius); }
+    // The 2D and 3D worlds agree with the gravity the controller set.
+    void expectWorldsAgree() {
+        const Vec3 g = gravity();
+        EXPECT_NEAR(g.length(), 20, 1e-3);
+        const Vec2 g2 = world->physics2d()->gravity();
+        EXPECT_FLOAT_EQ(g2.x, g.x);
+        EXPECT_FLOAT_EQ(g2.y, g.y);
+    }
+};
+
+TEST_F(GravityLevel, BridgeDownAndGravityToTheCupWins) {
+    LogCapture log;
+    boot("Gravity");
+    startLevel();
+    seconds(1);
+    const Vec3 down = gravity();
+    EXPECT_NEAR(down.y, -20, 1e-3) << "the markers start upright: gravity straight down";
+    EXPECT_NEAR(find("Bridge")->transform().localEulerAngles().z, 90, 1e-3) << "the start click snapped nothing";
+
+    // A tap on the board (not on the interface) snaps the bridge down and lifts the gate.
+    fingerDown(screenPointOf("Ball") + Vec2{0, 200});
+    fingerUp();
+    EXPECT_NEAR(find("Bridge")->transform().localEulerAngles().z, 0, 1e-3);
+    EXPECT_NEAR(find("Bridge")->transform().localPosition().x, -0.1f, 1e-4);
+    EXPECT_NEAR(find("Gate")->transform().localPosition().y, 5.0f, 1e-4);
+
+    // The stick points where the sky goes: pushed left and a little up, the ball falls right and down.
+    const Vec2 crate = find("Crate1")->getComponent<RigidBody2D>()->position();
+    fingerDown(stickCentre());
+    for (int i = 0; i < 8 * 60 && !levelCompleteShown(); ++i) pushStick({-0.95f, 0.3f});
+    EXPECT_GT(gravity().x, 15) << "gravity turned towards the cup";
+    expectWorldsAgree();
+    EXPECT_GT(find("Crate1")->getComponent<RigidBody2D>()->position().x, crate.x + 0.5f)
+        << "the 2D crates slide the same way";
+    fingerUp();
+    seconds(2);
+    EXPECT_TRUE(levelCompleteShown()) << "ball at " << ball().x << ", " << ball().y;
+    EXPECT_FALSE(gameOverShown());
+    EXPECT_EQ(countSound("audio/cheer.wav"), 1);
+    EXPECT_EQ(countPreset("success"), 1);
+    seconds(3);
+    EXPECT_EQ(money(), 150);
+    for (const auto& l : log.lines()) EXPECT_EQ(l.level, LogLevel::Info) << l.text;
+}
+
+TEST_F(GravityLevel, WithoutTheBridgeTheBallDropsThroughThePitAndLoses) {
+    boot("Gravity");
+    startLevel();
+    fingerDown(stickCentre());
+    // Gravity to the right: the ball rolls off its shelf into the gap, the bridge still up.
+    for (int i = 0; i < 4 * 60 && ball().y > -3; ++i) pushStick({-1, 0});
+    EXPECT_LT(ball().y, -3) << "the ball fell into the gap";
+    // Then to the left along the floor, into the pit.
+    for (int i = 0; i < 6 * 60 && !gameOverShown(); ++i) pushStick({1, 0.2f});
+    fingerUp();
+    seconds(2);
+    EXPECT_TRUE(gameOverShown()) << "ball at " << ball().x << ", " << ball().y;
+    EXPECT_FALSE(levelCompleteShown());
+    EXPECT_NEAR(find("Bridge")->transform().localEulerAngles().z, 90, 1e-3)
+        << "presses on the stick are not taps on the board";
+    EXPECT_EQ(countSound("audio/steam_puff.wav"), 1);
+    EXPECT_EQ(countPreset("failure"), 1);
+    EXPECT_EQ(money(), 0);
+}
+
+} // namespace
