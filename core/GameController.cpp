@@ -175,8 +175,9 @@ int GameController::GetNextLevelToLoad() {
 void GameController::OnNextButton() {
     if (auto* a = engine().service<Analytics>())
         a->progressionEvent(ProgressionStatus::Complete, std::to_string(progressedLevels));
-    currentLevel += 1;
-    progressedLevels += 1;
+    // Saturating: a saved count at the top of the range stays there rather than turning negative.
+    currentLevel = saturatingAdd(currentLevel, 1);
+    progressedLevels = saturatingAdd(progressedLevels, 1);
     SaveGameData();
     LoadNextLevel();
 }
@@ -187,7 +188,7 @@ void GameController::RestartLevel() {
     CallRestart();
 }
 
-void GameController::IncrementMoney(int income) { currentMoney += income; }
+void GameController::IncrementMoney(int income) { currentMoney = saturatingAdd(currentMoney, income); }
 
 void GameController::CallRestart() { engine().loadScene(scene().buildIndex()); }
 
