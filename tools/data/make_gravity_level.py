@@ -72,14 +72,13 @@ def tray():
                                    ("Right", x1 + t / 2, (y0 + y1) / 2, t, y1 - y0)]]
     glass["children"] = frame
     crates = []
-    colors = [(0.98, 0.45, 0.4, 1), (0.4, 0.75, 0.98, 1), (0.6, 0.86, 0.42, 1), (1.0, 0.72, 0.3, 1),
-              (0.8, 0.55, 0.95, 1)]
+    colors = [(0.98, 0.45, 0.4, 1), (0.4, 0.75, 0.98, 1), (0.6, 0.86, 0.42, 1), (1.0, 0.72, 0.3, 1)]
     for i, c in enumerate(colors):
-        h = 0.26 + 0.04 * (i % 3)
+        h = 0.2 + 0.04 * (i % 3)
         crates.append(obj(ids(), "Crate%d" % (i + 1), [
             comp("PolygonShape2D", paths=[[[-h, -h], [h, -h], [h, h], [-h, h]]], friction=0.3, bounciness=0.2),
             comp("RigidBody2D", mass=0.5)] + mesh("box", c),
-            position=[-1.1 + 0.55 * i, 3.6 + 0.35 * (i % 2), -0.1], scale=[1, 1, 0.5]))
+            position=[-1.2 + 0.5 * i, 3.5 + 0.5 * (i % 2), -0.1], scale=[1, 1, 0.5]))
     return [glass] + crates
 
 
@@ -116,7 +115,7 @@ def level():
     bridge_end = {"obj": BRIDGE, "positions": {"inUse": True, "startVector": [1.55, 1.7, 0], "endVector": [-0.1, 0.05, 0]},
                   "rotations": {"inUse": True, "startVector": [0, 0, 90], "endVector": [0, 0, 0]},
                   "scales": {"inUse": False}}
-    gate_end = {"obj": GATE, "positions": {"inUse": True, "startVector": [2.6, 1.0, 0], "endVector": [2.6, 5.0, 0]},
+    gate_end = {"obj": GATE, "positions": {"inUse": True, "startVector": [2.6, 1.0, 0], "endVector": [2.6, 4.7, 0]},
                 "rotations": {"inUse": False}, "scales": {"inUse": False}}
     objs.append(obj(SWITCH, "GravitySwitch", [comp("Wemo_PhysicsController", sceneObjects=[bridge_end, gate_end],
                                                    gPointA=MARK_A, gPointB=MARK_B, gravityForce=20)]))

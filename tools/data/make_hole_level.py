@@ -112,8 +112,8 @@ def level():
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]))
     del objs[0]["name"]
-    objs.append(obj(ids(), "Main Camera", [comp("ViewCamera", fieldOfView=50, clearColor=[0.55, 0.8, 0.98, 1])],
-                    tag="MainCamera", position=[0, 17, Z0 - 21], rotation=[46, 0, 0]))
+    objs.append(obj(ids(), "Main Camera", [comp("ViewCamera", fieldOfView=56, clearColor=[0.55, 0.8, 0.98, 1])],
+                    tag="MainCamera", position=[0, 17, -5], rotation=[45, 0, 0]))
     objs.append(obj(ids(), "Sun", [comp("DirectionalLightRef", color=[1, 0.97, 0.9, 1], intensity=1.0,
                                         ambient=[0.38, 0.38, 0.44, 1])], rotation=[55, -30, 0]))
     fell = [bind(LOGIC, "LevelCounter", "Increment"), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 5),
@@ -134,6 +134,9 @@ def level():
     # The flat mesh is made in the 2D x-y plane; a quarter turn about X lays it on the ground.
     objs.append(obj(GROUND_COL, "GroundCollider", [comp("MeshShape")], rotation=[90, 0, 0]))
     objs.append(scenery())
+    # What falls through the hole comes to rest out of sight under the square.
+    objs.append(obj(ids(), "Catcher", [comp("BoxShape", size=[1, 1, 1])], position=[0, -6.5, Z0],
+                    scale=[30, 1, 40]))
     # The hole is turned a quarter about X so that the joystick's up moves it away from the camera.
     rim = obj(None, "Rim", mesh("cylinder", (1.0, 0.96, 0.9, 1)), position=[0, 0, -0.012],
               rotation=[-90, 0, 0], scale=[2.16, 0.012, 2.16])

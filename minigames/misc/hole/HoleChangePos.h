@@ -16,7 +16,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/geometry/Path2D.h"
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 #include <cstdint>
 

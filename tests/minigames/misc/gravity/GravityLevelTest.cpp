@@ -2,6 +2,7 @@
 // on the board lowers the bridge and lifts the gate, the screen joystick turns
 // the gravity holder, and the ball rolls over the bridge into the cup, or
 // without the bridge down through the pit and off the board.
+#include "tests/support/InputScript.h"
 #include "tests/support/LevelFixture.h"
 
 #include "engine/core/Log.h"
@@ -11,6 +12,7 @@
 #include "minigames/misc/gravity/Wemo_PhysicsController.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace sb;
 
@@ -24,7 +26,22 @@ struct GravityLevel : sbtest::LevelFixture {
     Vec3 ball() const { return find("Ball")->transform().position(); }
     Vec2 stickCentre() const { return *world->clickPoint(kJoystick); }
     // Holds the stick pushed along `direction` (screen axes, length up to 1).
-    void pushStick(Vec2 direction) { fingerMove(stickCentre() + direction * kStickRadius); }
+    void pushStick(Vec2 direction) { slide(stickCentre() + direction * kStickRadius); }
+    // The finger, written to the input script as well.
+    void press(Vec2 p) {
+        if (script) script->pointer(*engine, "pointer_down", p);
+        fingerDown(p);
+        last = p;
+    }
+    void slide(Vec2 p) {
+        if (script) script->pointer(*engine, "pointer_move", p);
+        fingerMove(p);
+        last = p;
+    }
+    void lift() {
+        if (script) script->pointer(*engine, "pointer_up", last);
+        fingerUp();
+    }
     // The 2D and 3D worlds agree with the gravity the controller set.
     void expectWorldsAgree() {
         const Vec3 g = gravity();
@@ -33,33 +50,49 @@ struct GravityLevel : sbtest::LevelFixture {
         EXPECT_FLOAT_EQ(g2.x, g.x);
         EXPECT_FLOAT_EQ(g2.y, g.y);
     }
+
+    Vec2 last;
+    // Dismisses the start screen, writing the play from here on as an input script
+    // for the program when the environment variable `scriptName` names a file.
+    void begin(const char* scriptName) {
+        script.emplace(scriptName);
+        script->click(*engine, "GameRoot/UI/Canvas/StartPanel");
+        startLevel();
+    }
+    std::optional<sbtest::InputScript> script;
 };
 
 TEST_F(GravityLevel, BridgeDownAndGravityToTheCupWins) {
     LogCapture log;
     boot("Gravity");
-    startLevel();
+    begin("SB_GRAVITY_INPUT");
     seconds(1);
     const Vec3 down = gravity();
     EXPECT_NEAR(down.y, -20, 1e-3) << "the markers start upright: gravity straight down";
     EXPECT_NEAR(find("Bridge")->transform().localEulerAngles().z, 90, 1e-3) << "the start click snapped nothing";
 
     // A tap on the board (not on the interface) snaps the bridge down and lifts the gate.
-    fingerDown(screenPointOf("Ball") + Vec2{0, 200});
-    fingerUp();
+    press(screenPointOf("Ball") + Vec2{0, 200});
+    lift();
     EXPECT_NEAR(find("Bridge")->transform().localEulerAngles().z, 0, 1e-3);
     EXPECT_NEAR(find("Bridge")->transform().localPosition().x, -0.1f, 1e-4);
-    EXPECT_NEAR(find("Gate")->transform().localPosition().y, 5.0f, 1e-4);
+    EXPECT_NEAR(find("Gate")->transform().localPosition().y, 4.7f, 1e-4);
 
     // The stick points where the sky goes: pushed left and a little up, the ball falls right and down.
     const Vec2 crate = find("Crate1")->getComponent<RigidBody2D>()->position();
-    fingerDown(stickCentre());
-    for (int i = 0; i < 8 * 60 && !levelCompleteShown(); ++i) pushStick({-0.95f, 0.3f});
+    press(stickCentre());
+    for (int i = 0; i < 8 * 60 && !levelCompleteShown(); ++i) {
+        pushStick({-0.95f, 0.3f});
+        if (i % 20 == 0)
+            printf("DBG %d ball %.2f %.2f crate %.2f %.2f\n", i, ball().x, ball().y,
+                   find("Crate1")->getComponent<RigidBody2D>()->position().x,
+                   find("Crate1")->getComponent<RigidBody2D>()->position().y);
+    }
     EXPECT_GT(gravity().x, 15) << "gravity turned towards the cup";
     expectWorldsAgree();
     EXPECT_GT(find("Crate1")->getComponent<RigidBody2D>()->position().x, crate.x + 0.5f)
         << "the 2D crates slide the same way";
-    fingerUp();
+    lift();
     seconds(2);
     EXPECT_TRUE(levelCompleteShown()) << "ball at " << ball().x << ", " << ball().y;
     EXPECT_FALSE(gameOverShown());
@@ -72,14 +105,14 @@ TEST_F(GravityLevel, BridgeDownAndGravityToTheCupWins) {
 
 TEST_F(GravityLevel, WithoutTheBridgeTheBallDropsThroughThePitAndLoses) {
     boot("Gravity");
-    startLevel();
-    fingerDown(stickCentre());
-    // Gravity to the right: the ball rolls off its shelf into the gap, the bridge still up.
-    for (int i = 0; i < 4 * 60 && ball().y > -3; ++i) pushStick({-1, 0});
+    begin("SB_GRAVITY_LOSE_INPUT");
+    press(stickCentre());
+    // Gravity to the right and down: the ball rolls off its shelf into the gap, the bridge still up.
+    for (int i = 0; i < 4 * 60 && ball().y > -3; ++i) pushStick({-0.7f, 0.7f});
     EXPECT_LT(ball().y, -3) << "the ball fell into the gap";
-    // Then to the left along the floor, into the pit.
-    for (int i = 0; i < 6 * 60 && !gameOverShown(); ++i) pushStick({1, 0.2f});
-    fingerUp();
+    // Then to the left and down, into the pit.
+    for (int i = 0; i < 6 * 60 && !gameOverShown(); ++i) pushStick({0.6f, 0.8f});
+    lift();
     seconds(2);
     EXPECT_TRUE(gameOverShown()) << "ball at " << ball().x << ", " << ball().y;
     EXPECT_FALSE(levelCompleteShown());

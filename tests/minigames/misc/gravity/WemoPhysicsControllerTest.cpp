@@ -5,6 +5,7 @@
 #include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BoxShape.h"
 #include "engine/physics/RigidBody3D.h"
 #include "engine/physics/SphereShape.h"
 #include "engine/physics2d/Physics2DWorld.h"
@@ -95,6 +96,31 @@ TEST_F(GravitySwitch, MarkersGiveGravityThatBothPhysicsWorldsFollow) {
     EXPECT_NEAR(rb3->velocity().x - x3, 10, 0.5f);
     EXPECT_NEAR(rb2->velocity().x - x2, 10, 0.5f);
     EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+TEST_F(GravitySwitch, TurnedGravityWakesBodiesAsleepOnTheirFloor) {
+    Scene& s = *engine.activeScene();
+    SceneObject* floor = s.createObject("Floor");
+    floor->transform().setPosition({0, -1, 0});
+    floor->addComponent<BoxShape>()->size = {40, 1, 4};
+    SceneObject* ball = s.createObject("Ball");
+    ball->transform().setPosition({0, 0, 0});
+    ball->addComponent<SphereShape>()->radius = 0.5f;
+    RigidBody3D* rb3 = ball->addComponent<RigidBody3D>();
+    SceneObject* floor2d = s.createObject("Floor2D");
+    floor2d->addComponent<PolygonShape2D>()->paths = {{{-20, -11}, {20, -11}, {20, -10}, {-20, -10}}};
+    SceneObject* crate = s.createObject("Crate");
+    crate->transform().setPosition({0, -9.5f, 0});
+    crate->addComponent<PolygonShape2D>()->paths = {{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
+    RigidBody2D* rb2 = crate->addComponent<RigidBody2D>();
+    steps(250); // five seconds at rest: both bodies fall asleep
+    ASSERT_FALSE(rb2->isAwake());
+    ASSERT_TRUE(rb3->isSleeping());
+    const float x3 = rb3->position().x, x2 = rb2->position().x;
+    holder->setEulerAngles({0, 0, 90}); // gravity along +X, along the floors
+    steps(50);
+    EXPECT_GT(rb3->position().x, x3 + 2) << "the ball rolls off under the new gravity";
+    EXPECT_GT(rb2->position().x, x2 + 2) << "the crate slides under the new gravity";
 }
 
 TEST_F(GravitySwitch, MovingBothMarkersLeavesGravityTurningThemTurnsIt) {

@@ -2,6 +2,7 @@
 // start screen, then a finger held down on the square and moved the way a
 // player steers the hole under the nearest object; everything swallowed wins,
 // standing still until the clock runs out loses.
+#include "tests/support/InputScript.h"
 #include "tests/support/LevelFixture.h"
 
 #include "engine/core/Log.h"
@@ -12,6 +13,7 @@
 #include "minigames/misc/hole/HoleChangePos.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace sb;
 
@@ -50,7 +52,9 @@ struct HoleLevel : sbtest::LevelFixture {
         Vec2 d{target.x - at.x, target.z - at.z};
         const float length = d.length();
         d = length > 0.6f ? d * (1 / length) : d * (1 / 0.6f);
-        fingerMove(screenOfPlane(centre + d));
+        const Vec2 p = screenOfPlane(centre + d);
+        if (script) script->pointer(*engine, "pointer_move", p);
+        fingerMove(p);
     }
     SceneObject* nearest(const std::vector<SceneObject*>& items) const {
         const Vec3 at = hole()->transform().position();
@@ -65,6 +69,14 @@ struct HoleLevel : sbtest::LevelFixture {
     }
 
     Vec2 centre;
+    // Dismisses the start screen, writing the play from here on as an input script
+    // for the program when the environment variable `scriptName` names a file.
+    void begin(const char* scriptName) {
+        script.emplace(scriptName);
+        script->click(*engine, "GameRoot/UI/Canvas/StartPanel");
+        startLevel();
+    }
+    std::optional<sbtest::InputScript> script;
 };
 
 TEST_F(HoleLevel, SwallowingEverythingInTimeWins) {
@@ -73,11 +85,12 @@ TEST_F(HoleLevel, SwallowingEverythingInTimeWins) {
     ASSERT_TRUE(hole());
     const size_t total = onGround().size();
     ASSERT_GE(total, 12u);
-    startLevel();
+    begin("SB_HOLE_INPUT");
     seconds(1);
     EXPECT_EQ(hole()->cutCount(), 1) << "a hole standing still is cut once";
     EXPECT_EQ(onGround().size(), total) << "nothing falls before the hole moves";
 
+    if (script) script->pointer(*engine, "pointer_down", kPress);
     fingerDown(kPress);
     centre = planePoint(kPress);
     EXPECT_TRUE(find("JoystickRing")->getComponent<RendererRef>()->enabled()) << "the ring shows under the finger";
@@ -90,6 +103,7 @@ TEST_F(HoleLevel, SwallowingEverythingInTimeWins) {
         }
         steerTowards(nearest(items)->transform().position());
     }
+    if (script) script->pointer(*engine, "pointer_up", kPress);
     fingerUp();
     EXPECT_TRUE(onGround().empty()) << onGround().size() << " left after " << frame / 60 << " s";
     seconds(2);
@@ -111,7 +125,7 @@ TEST_F(HoleLevel, SwallowingEverythingInTimeWins) {
 TEST_F(HoleLevel, StandingStillUntilTheTimeIsUpLoses) {
     boot("Hole");
     const size_t total = onGround().size();
-    startLevel();
+    begin("SB_HOLE_LOSE_INPUT");
     seconds(39);
     EXPECT_FALSE(gameOverShown());
     seconds(2);
