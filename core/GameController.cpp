@@ -16,7 +16,8 @@ namespace sb {
 Ref<GameController> GameController::Instance;
 
 SB_REGISTER(GameController, Behaviour) {
-    t.field("replayState", &GameController::replayState)
+    t.onePerScene()
+        .field("replayState", &GameController::replayState)
         .field("currentLevel", &GameController::currentLevel)
         .field("progressedLevels", &GameController::progressedLevels)
         .field("currentMoney", &GameController::currentMoney)

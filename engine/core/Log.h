@@ -28,6 +28,8 @@ public:
     static void removeSink(int id);
     // Whether lines are echoed to stderr (on by default; tests turn it off).
     static void setEcho(bool on);
+    // The least level echoed to stderr (sinks and the trace still see every line).
+    static void setEchoLevel(LogLevel least);
 };
 
 // Collects log lines while it lives; for tests and the validator.

@@ -1,5 +1,6 @@
 #include "engine/core/Preferences.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/SaveWriter.h"
@@ -94,7 +95,8 @@ bool PreferencesStore::decode(const std::string& text, std::map<std::string, int
                               bool& oldForm) {
     out.clear();
     oldForm = false;
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    std::string parseError;
+    nlohmann::json j = parseJsonText(text, parseError);
     if (j.is_discarded() || !j.is_object()) {
         reason = "not a JSON object";
         return false;

@@ -33,8 +33,11 @@ public:
     // Stages a durable replacement of `path` by `contents`; with `copyPath`, the
     // same contents then replace that file too (a second good copy).
     void replaceFile(std::string path, std::string contents, std::string copyPath = "", Done done = nullptr);
-    // Stages `text` appended to `path` (created if missing).
+    // Stages `text` appended to `path` (created if missing). A torn last line
+    // left by a crash or a full disk is cut off first.
     void appendToFile(std::string path, std::string text, Done done = nullptr);
+    // Stages a durable rename of `from` to `to` (replacing it); a missing `from` is no failure.
+    void renameFile(std::string from, std::string to, Done done = nullptr);
     // Hands what was staged to the worker. The engine calls it at the end of every frame.
     void commit();
     // Blocks until everything committed is durable (or has failed).
@@ -46,11 +49,13 @@ public:
     // The durable forms themselves, for callers with no writer.
     static bool replaceDurably(const std::string& path, const std::string& contents);
     static bool appendDurably(const std::string& path, const std::string& text);
+    static bool renameDurably(const std::string& from, const std::string& to);
 
 private:
+    enum class Kind { Replace, Append, Rename };
     struct Job {
-        bool append = false;
-        std::string path, contents, copyPath;
+        Kind kind = Kind::Replace;
+        std::string path, contents, copyPath; // a rename's target is `copyPath`
         Done done;
         bool ok = true;
     };

@@ -3,6 +3,7 @@
 #include "core/GameController.h"
 #include "core/GameManager.h"
 #include "core/LevelLoader.h"
+#include "engine/core/SceneLoader.h"
 
 #include <filesystem>
 #include <fstream>
@@ -314,4 +315,17 @@ TEST_F(GameFlowFixture, TheLevelLoaderLoadsTheStoredLastScene) {
     engine->activeScene()->findObjectOfType<LevelLoader>()->LoadLevel();
     frames(1);
     EXPECT_EQ(activeIndex(), 3);
+}
+
+// Each game root would run a game flow of its own (and keep a background load):
+// a scene with more than one is refused before it is shown.
+TEST_F(GameFlowFixture, ALevelWithTwoGameRootsIsRefused) {
+    writeData(3);
+    writeFile("scenes/Level2.json", R"({"name": "Level2", "objects": [{"id": 1, "prefab": "prefabs/GameRoot.json"},
+        {"id": 2, "prefab": "prefabs/GameRoot.json"}]})");
+    auto problems = sb::validateData(dataDir.string());
+    bool said = false;
+    for (auto& p : problems)
+        said |= p.file == "scenes/Level2.json" && p.reason.find("2 objects with a GameController") != std::string::npos;
+    EXPECT_TRUE(said);
 }
