@@ -1,8 +1,11 @@
 // The hole cutter's cost: one re-cut of a 4-point ground by a 64-point hole
 // outline (the 2D shape, its triangle mesh, and that mesh handed to the 3D
 // ground's collider), alone and as the physics step that moves the hole and
-// rebuilds Bullet's shape; and the steps of a hole standing still, which must
-// neither cut nor allocate.
+// rebuilds Bullet's shape; the steps of a hole standing still, which must
+// neither cut nor allocate; and whole frames of the shipped Hole level (every
+// behaviour, both physics worlds, the interface and the render model) while the
+// finger steers the hole round and round, with the longest frame, and while the
+// hole stands still, with the allocations.
 #include "app/GameWorld.h"
 #include "bench/common/HeapCount.h"
 #include "engine/core/Engine.h"
@@ -12,14 +15,24 @@
 #include "engine/physics/SphereShape.h"
 #include "engine/physics2d/PolygonShape2D.h"
 #include "minigames/misc/hole/HoleChangePos.h"
+#include "ui/UIController.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <filesystem>
 
 namespace {
 
 constexpr int kHolePoints = 64;
+
+double threadMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 sb::GameWorldOptions physicsWorlds() {
     sb::GameWorldOptions o = sb::GameWorldOptions::bare();
@@ -106,9 +119,88 @@ void BM_HoleStillStep(benchmark::State& state) {
     state.counters["cuts"] = double(w.cutter->cutCount() - before);
 }
 
+// The shipped level, started, with the finger down on the square.
+struct HoleLevel {
+    static sb::GameWorldOptions options() {
+        sb::Log::setEcho(false);
+        sb::GameWorldOptions o;
+        o.dataDir = (std::filesystem::path(SB_SOURCE_DIR) / "data").string();
+        o.analyticsSession = "bench";
+        return o;
+    }
+    HoleLevel() : world(options()), engine(&world.engine()) {
+        if (!engine->loadBuildList()) return;
+        const int index = world.sceneIndex("Hole");
+        if (index < 0 || !engine->startScene(index)) return;
+        sb::Scene& s = *engine->activeScene();
+        cutter = s.findObjectOfType<sb::HoleChangePos>();
+        sb::UIController* ui = s.findObjectOfType<sb::UIController>();
+        if (!cutter || !ui) return;
+        world.frame();
+        ui->DeactivateStartPanel();
+        world.frames(10);
+        ready = true;
+    }
+    // The finger goes round a circle of 60 pixels about where it went down, so
+    // the joystick turns all the time and the hole keeps moving.
+    void steer() {
+        angle += 0.05f;
+        world.pointerMove(press + sb::Vec2{60 * std::cos(angle), 60 * std::sin(angle)});
+        world.frame();
+    }
+
+    sb::GameWorld world;
+    sb::Engine* engine;
+    sb::HoleChangePos* cutter = nullptr;
+    const sb::Vec2 press{540, 520};
+    float angle = 0;
+    bool ready = false;
+};
+
+void BM_HoleLevelFrameMoving(benchmark::State& state) {
+    HoleLevel level;
+    if (!level.ready) {
+        state.SkipWithError("the Hole level did not start");
+        return;
+    }
+    level.world.pointerDown(level.press);
+    for (int i = 0; i < 30; ++i) level.steer(); // settle: pools grown
+    const int before = level.cutter->cutCount();
+    // The longest frame by this thread's processor time, which a busy machine's
+    // scheduler does not stretch, and by the wall clock.
+    double longestCpu = 0, longestWall = 0;
+    for (auto _ : state) {
+        const double c0 = threadMilliseconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        level.steer();
+        longestWall = std::max(
+            longestWall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        longestCpu = std::max(longestCpu, threadMilliseconds() - c0);
+    }
+    state.counters["longest_frame_cpu_ms"] = longestCpu;
+    state.counters["longest_frame_wall_ms"] = longestWall;
+    state.counters["cuts_per_frame"] = double(level.cutter->cutCount() - before) / double(state.iterations());
+}
+
+void BM_HoleLevelFrameStill(benchmark::State& state) {
+    HoleLevel level;
+    if (!level.ready) {
+        state.SkipWithError("the Hole level did not start");
+        return;
+    }
+    level.world.frames(120); // what was moving comes to rest
+    const int before = level.cutter->cutCount();
+    const long long allocations = sbbench::heapAllocations();
+    for (auto _ : state) level.world.frame();
+    state.counters["allocs_per_frame"] = double(sbbench::heapAllocations() - allocations) / double(state.iterations());
+    state.counters["cuts"] = double(level.cutter->cutCount() - before);
+}
+
 } // namespace
 
 BENCHMARK(BM_HoleRecut)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoleRecutStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoleStillStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoleLevelFrameMoving)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_HoleLevelFrameStill)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK_MAIN();
