@@ -65,6 +65,12 @@ void Log::setEchoLevel(LogLevel least) {
     s.echoLevel = least;
 }
 
+bool Log::echo() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.echo;
+}
+
 LogCapture::LogCapture() {
     id_ = Log::addSink([this](LogLevel l, std::string_view t) { lines_.push_back({l, std::string(t)}); });
 }

@@ -30,6 +30,7 @@ public:
     static void setEcho(bool on);
     // The least level echoed to stderr (sinks and the trace still see every line).
     static void setEchoLevel(LogLevel least);
+    static bool echo();
 };
 
 // Collects log lines while it lives; for tests and the validator.

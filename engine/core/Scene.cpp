@@ -286,7 +286,7 @@ void Scene::rootsChanged(SceneTransform& t, SceneTransform* oldParent) {
 void Scene::moveSurvivorsTo(Scene& next) {
     std::vector<SceneTransform*> keep;
     for (SceneTransform* r : roots_)
-        if (r->object().dontDestroyOnLoad() && !r->object().isBeingDestroyed()) keep.push_back(r);
+        if (r->object().survivesSceneChange() && !r->object().isBeingDestroyed()) keep.push_back(r);
     for (SceneTransform* r : keep) {
         std::vector<SceneObject*> sub;
         collectSubtree(r->object(), sub);

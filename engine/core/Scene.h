@@ -2,6 +2,7 @@
 // engine calls to its behaviours in creation order.
 #pragma once
 
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 
 #include <memory>
@@ -25,7 +26,10 @@ public:
 
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
-    Engine& engine() const { return *engine_; }
+    Engine& engine() const {
+        SB_ASSERT(engine_, "a scene without an engine (read by the validator) is asked for its engine");
+        return *engine_;
+    }
     bool hasEngine() const { return engine_ != nullptr; }
     // The data file this scene was read from ("" when made in code).
     std::string sourcePath;

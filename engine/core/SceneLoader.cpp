@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/JsonText.h"
+#include "engine/core/Log.h"
+#include "engine/core/ViewCamera.h"
 
 #include <charconv>
 #include <cstdint>
@@ -513,6 +515,21 @@ private:
     SceneObject* current_ = nullptr;
 };
 
+// Scenes written before cameras carried `isMain` named their main camera with the
+// tag "MainCamera". Such a file still loads, but draws nothing of the world: say
+// so once, with the fix, instead of leaving a black screen to puzzle over.
+void warnOldMainCameraTag(const Scene& scene, const std::string& relPath) {
+    bool tagged = false, flagged = false;
+    scene.forEachObject([&](SceneObject& o) {
+        if (o.tag == "MainCamera") tagged = true;
+        for (ViewCamera* c : o.getComponents<ViewCamera>())
+            if (c->isMain) flagged = true;
+    });
+    if (tagged && !flagged)
+        Log::warning(relPath + ": an object is tagged \"MainCamera\" but no ViewCamera has \"isMain\" set; the scene "
+                               "has no main camera (set \"isMain\": true on its camera)");
+}
+
 } // namespace
 
 SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const std::string& relPath, int buildIndex,
@@ -572,7 +589,10 @@ SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const 
         if (it.key() != "name" && it.key() != "objects")
             result.problems.push_back({relPath, "/" + it.key(), "unknown key \"" + it.key() + "\""});
     setProgress(0.9f);
-    if (result.problems.empty()) result.scene = std::move(scene);
+    if (result.problems.empty()) {
+        warnOldMainCameraTag(*scene, relPath);
+        result.scene = std::move(scene);
+    }
     return result;
 }
 
