@@ -103,7 +103,7 @@ def level():
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}])]
     del objs[0]["name"]
-    objs.append(obj(ids(), "Main Camera", [comp("ViewCamera", fieldOfView=50, clearColor=[0.98, 0.83, 0.62, 1])],
+    objs.append(obj(ids(), "Main Camera", [comp("ViewCamera", isMain=True, fieldOfView=50, clearColor=[0.98, 0.83, 0.62, 1])],
                     tag="MainCamera", position=[0, -1.6, -21]))
     objs.append(obj(ids(), "Sun", [comp("DirectionalLightRef", color=[1, 0.97, 0.9, 1], intensity=1.0,
                                         ambient=[0.42, 0.42, 0.48, 1])], rotation=[30, -25, 0]))

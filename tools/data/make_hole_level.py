@@ -112,7 +112,7 @@ def level():
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]))
     del objs[0]["name"]
-    objs.append(obj(ids(), "Main Camera", [comp("ViewCamera", fieldOfView=56, clearColor=[0.55, 0.8, 0.98, 1])],
+    objs.append(obj(ids(), "Main Camera", [comp("ViewCamera", isMain=True, fieldOfView=56, clearColor=[0.55, 0.8, 0.98, 1])],
                     tag="MainCamera", position=[0, 17, -5], rotation=[45, 0, 0]))
     objs.append(obj(ids(), "Sun", [comp("DirectionalLightRef", color=[1, 0.97, 0.9, 1], intensity=1.0,
                                         ambient=[0.38, 0.38, 0.44, 1])], rotation=[55, -30, 0]))

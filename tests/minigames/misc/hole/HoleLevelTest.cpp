@@ -5,6 +5,7 @@
 #include "tests/support/InputScript.h"
 #include "tests/support/LevelFixture.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/ViewCamera.h"
 #include "engine/physics/MeshShape.h"
@@ -25,6 +26,11 @@ const Vec2 kPress{540, 520}; // where the thumb goes down: the grass below the s
 
 struct HoleLevel : sbtest::LevelFixture {
     HoleChangePos* hole() const { return scene().findObjectOfType<HoleChangePos>(); }
+    ViewCamera& camera() const {
+        ViewCamera* c = ViewCamera::main(scene());
+        SB_ASSERT(c, "the Hole level has a main camera");
+        return *c;
+    }
     std::vector<SceneObject*> onGround() const {
         std::vector<SceneObject*> out;
         scene().forEachObject(
@@ -36,13 +42,13 @@ struct HoleLevel : sbtest::LevelFixture {
     }
     // Where the finger's ray meets the plane z = 0, the joystick's plane.
     Vec2 planePoint(Vec2 screen) const {
-        const Ray r = ViewCamera::main(scene())->screenPointToRay(screen);
+        const Ray r = camera().screenPointToRay(screen);
         const float t = -r.origin.z / r.direction.z;
         const Vec3 p = r.origin + r.direction * t;
         return {p.x, p.y};
     }
     Vec2 screenOfPlane(Vec2 p) const {
-        const Vec3 s = ViewCamera::main(scene())->worldToScreen({p.x, p.y, 0});
+        const Vec3 s = camera().worldToScreen({p.x, p.y, 0});
         return {s.x, s.y};
     }
     // One frame of a player steering the hole towards `target` (world x, z):
@@ -83,6 +89,7 @@ TEST_F(HoleLevel, SwallowingEverythingInTimeWins) {
     LogCapture log;
     boot("Hole");
     ASSERT_TRUE(hole());
+    ASSERT_TRUE(ViewCamera::main(scene()));
     const size_t total = onGround().size();
     ASSERT_GE(total, 12u);
     begin("SB_HOLE_INPUT");
