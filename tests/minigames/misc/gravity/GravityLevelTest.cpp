@@ -64,7 +64,7 @@ struct GravityLevel : sbtest::LevelFixture {
 
 TEST_F(GravityLevel, BridgeDownAndGravityToTheCupWins) {
     LogCapture log;
-    boot("Gravity");
+    ASSERT_NO_FATAL_FAILURE(boot("Gravity"));
     begin("SB_GRAVITY_INPUT");
     seconds(1);
     const Vec3 down = gravity();
@@ -104,7 +104,7 @@ TEST_F(GravityLevel, BridgeDownAndGravityToTheCupWins) {
 }
 
 TEST_F(GravityLevel, WithoutTheBridgeTheBallDropsThroughThePitAndLoses) {
-    boot("Gravity");
+    ASSERT_NO_FATAL_FAILURE(boot("Gravity"));
     begin("SB_GRAVITY_LOSE_INPUT");
     press(stickCentre());
     // Gravity to the right and down: the ball rolls off its shelf into the gap, the bridge still up.

@@ -87,7 +87,7 @@ struct HoleLevel : sbtest::LevelFixture {
 
 TEST_F(HoleLevel, SwallowingEverythingInTimeWins) {
     LogCapture log;
-    boot("Hole");
+    ASSERT_NO_FATAL_FAILURE(boot("Hole"));
     ASSERT_TRUE(hole());
     ASSERT_TRUE(ViewCamera::main(scene()));
     const size_t total = onGround().size();
@@ -130,7 +130,7 @@ TEST_F(HoleLevel, SwallowingEverythingInTimeWins) {
 }
 
 TEST_F(HoleLevel, StandingStillUntilTheTimeIsUpLoses) {
-    boot("Hole");
+    ASSERT_NO_FATAL_FAILURE(boot("Hole"));
     const size_t total = onGround().size();
     begin("SB_HOLE_LOSE_INPUT");
     seconds(39);
@@ -146,7 +146,7 @@ TEST_F(HoleLevel, StandingStillUntilTheTimeIsUpLoses) {
 }
 
 TEST_F(HoleLevel, TheHoleCutsTheShippedGroundWhereItStands) {
-    boot("Hole");
+    ASSERT_NO_FATAL_FAILURE(boot("Hole"));
     startLevel();
     frames(2);
     HoleChangePos* h = hole();
