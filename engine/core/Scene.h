@@ -44,6 +44,9 @@ public:
     // Deferred to the end of the frame (after `delay` seconds of game time when given);
     // until then the object stays, flagged as being destroyed.
     void destroy(SceneObject* object, float delay = 0);
+    // Takes a behaviour or engine component (a rigid body, a joint, ...) off its object
+    // at the end of the frame, safe from any engine call, contact calls included; until
+    // then it keeps working. A component that must stop at once is disabled first.
     void destroy(Behaviour* behaviour);
 
     const std::vector<SceneTransform*>& roots() const { return roots_; }
