@@ -130,7 +130,12 @@ def level():
     objs.append(obj(HOLDER, "GravityHolder", [comp("JoystickMovement", speed=0, turnRate=0.25)], arrow,
                     position=[3.7, 4.1, -0.4]))
     objs.append(obj(ids(), "Board", [], board()))
-    objs.append(block("Bridge", 1.55, 1.7, 3.0, 0.3, WOOD, oid=BRIDGE, rotation=[0, 0, 90]))
+    # The bridge is a kinematic body, so that the seat where it lands notices it
+    # arrive: a thud and a knock of the phone.
+    objs.append(block("Bridge", 1.55, 1.7, 3.0, 0.3, WOOD, oid=BRIDGE, rotation=[0, 0, 90], tag="Bridge",
+                      extra=[comp("RigidBody3D", isKinematic=True)]))
+    objs.append(zone("BridgeSeat", -0.1, 0.05, 1.0, 0.2, "Bridge",
+                     [bind(CUE, "Pavu_SoundCue", "PlayCue", 0), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 7)]))
     objs.append(block("Gate", 2.6, 1.0, 0.3, 1.6, (0.85, 0.3, 0.3, 1), oid=GATE))
     objs.append(obj(BALL, "Ball", [comp("SphereShape", radius=0.5), comp("RigidBody3D", mass=1, constraints=["FreezePositionZ"])]
                     + mesh("sphere", (0.2, 0.55, 0.98, 1)), tag="Ball", position=[-4.3, 0.7, 0], scale=[0.9, 0.9, 0.9]))

@@ -77,6 +77,9 @@ TEST_F(GravityLevel, BridgeDownAndGravityToTheCupWins) {
     EXPECT_NEAR(find("Bridge")->transform().localEulerAngles().z, 0, 1e-3);
     EXPECT_NEAR(find("Bridge")->transform().localPosition().x, -0.1f, 1e-4);
     EXPECT_NEAR(find("Gate")->transform().localPosition().y, 4.7f, 1e-4);
+    frames(2);
+    EXPECT_EQ(countSound("audio/stamp.wav"), 1) << "the bridge lands with a thud";
+    EXPECT_EQ(countPreset("rigid_impact"), 1);
 
     // The stick points where the sky goes: pushed left and a little up, the ball falls right and down.
     const Vec2 crate = find("Crate1")->getComponent<RigidBody2D>()->position();
