@@ -15,8 +15,8 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "engine/geometry/Path2D.h"
 #include "engine/draw/MeshData.h"
+#include "engine/geometry/Path2D.h"
 
 #include <cstdint>
 
