@@ -82,7 +82,14 @@ def tray():
     return [glass] + crates
 
 
+WORKER = ids()
+WORKER_START = [2.0, 0.2, -0.3]  # on the right shelf by the gap, where the tap puts the worker
+
+
 def walker():
+    """A worker who crosses the bridge once it is down: until the tap he walks in
+    from far off the board, too slowly to arrive; the tap puts him by the gap,
+    next to his first point, so he goes on over the bridge at once."""
     body = obj(None, "Body", mesh("capsule", (0.95, 0.55, 0.25, 1)), position=[0, 0.45, 0], scale=[0.35, 0.3, 0.35],
                children=[obj(None, "Head", mesh("sphere", (1.0, 0.85, 0.7, 1)), position=[0, 1.55, 0],
                              scale=[1.1, 1.2, 1.1]),
@@ -90,9 +97,9 @@ def walker():
                              scale=[1.2, 0.15, 1.2])])
     end = ids()
     return [obj(end, "WalkEnd", [], position=[-5, 0.3, 0]),
-            obj(ids(), "Worker", [comp("Waypoints", waypoints=[[2.4, 0.2, 0], [-0.1, 0.2, 0], [-2.2, 0.2, 0]],
-                                       speed=0.35, canMove=True, isBridge=True, endPoint=end)],
-                [body], position=[4.6, 0.2, -0.3])]
+            obj(WORKER, "Worker", [comp("Waypoints", waypoints=[[2.0, 0.2, 0], [-2.4, 0.2, 0]],
+                                        speed=0.45, canMove=True, isBridge=True, endPoint=end)],
+                [body], position=[80, 0.2, -0.3])]
 
 
 def level():
@@ -117,7 +124,10 @@ def level():
                   "scales": {"inUse": False}}
     gate_end = {"obj": GATE, "positions": {"inUse": True, "startVector": [2.6, 1.0, 0], "endVector": [2.6, 4.7, 0]},
                 "rotations": {"inUse": False}, "scales": {"inUse": False}}
-    objs.append(obj(SWITCH, "GravitySwitch", [comp("Wemo_PhysicsController", sceneObjects=[bridge_end, gate_end],
+    worker_in = {"obj": WORKER, "positions": {"inUse": True, "endVector": WORKER_START},
+                 "rotations": {"inUse": False}, "scales": {"inUse": False}}
+    objs.append(obj(SWITCH, "GravitySwitch", [comp("Wemo_PhysicsController",
+                                                   sceneObjects=[bridge_end, gate_end, worker_in],
                                                    gPointA=MARK_A, gPointB=MARK_B, gravityForce=20)]))
     # The holder turns to face the stick; gravity runs from A (up the holder) to B (its centre).
     arrow = [obj(None, "Dial", mesh("cylinder", (1, 1, 1, 1)), position=[0, 0, 0.2], rotation=[90, 0, 0],

@@ -77,6 +77,7 @@ TEST_F(GravityLevel, BridgeDownAndGravityToTheCupWins) {
     EXPECT_NEAR(find("Bridge")->transform().localEulerAngles().z, 0, 1e-3);
     EXPECT_NEAR(find("Bridge")->transform().localPosition().x, -0.1f, 1e-4);
     EXPECT_NEAR(find("Gate")->transform().localPosition().y, 4.7f, 1e-4);
+    EXPECT_NEAR(find("Worker")->transform().position().x, 2.0f, 0.1f) << "the worker comes to the bridge";
     frames(2);
     EXPECT_EQ(countSound("audio/stamp.wav"), 1) << "the bridge lands with a thud";
     EXPECT_EQ(countPreset("rigid_impact"), 1);
@@ -103,6 +104,8 @@ TEST_F(GravityLevel, BridgeDownAndGravityToTheCupWins) {
     EXPECT_EQ(countPreset("success"), 1);
     seconds(3);
     EXPECT_EQ(money(), 150);
+    seconds(6);
+    EXPECT_LT(find("Worker")->transform().position().x, -0.5f) << "the worker walks over the bridge";
     for (const auto& l : log.lines()) EXPECT_EQ(l.level, LogLevel::Info) << l.text;
 }
 
