@@ -26,8 +26,9 @@ struct SceneData : ::testing::Test {
         fs::create_directories(dir / "scenes");
     }
     void TearDown() override { fs::remove_all(dir); }
-    SceneFileResult read(const std::string& objects) {
-        std::ofstream(dir / "scenes/Level.json") << R"({"name": "Level", "objects": [)" << objects << "]}";
+    // A level of `objects`, after `before` (more objects and a comma) when given.
+    SceneFileResult read(const char* objects, const char* before = "") {
+        std::ofstream(dir / "scenes/Level.json") << R"({"name": "Level", "objects": [)" << before << objects << "]}";
         return readSceneFile(nullptr, dir.string(), "scenes/Level.json", 1);
     }
     static bool reported(const SceneFileResult& r, const std::string& path, const std::string& reason) {
@@ -39,15 +40,16 @@ struct SceneData : ::testing::Test {
 };
 
 const char* kMarkers = R"({"id": 2, "name": "A", "position": [0, 1, 0]}, {"id": 3, "name": "B"},
-    {"id": 4, "name": "Bridge"}, {"id": 5, "name": "Gate"})";
+    {"id": 4, "name": "Bridge"}, {"id": 5, "name": "Gate"}, )";
 
 TEST_F(SceneData, TheTapsRecordsAreReadWithTheirObjects) {
-    SceneFileResult r = read(std::string(kMarkers) + R"(, {"id": 1, "name": "Switch", "components": [
+    SceneFileResult r = read(R"({"id": 1, "name": "Switch", "components": [
         {"type": "Wemo_PhysicsController", "fields": {"gPointA": 2, "gPointB": 3, "gravityForce": 12,
          "sceneObjects": [
            {"obj": 4, "positions": {"inUse": true, "startVector": [1, 2, 3], "endVector": [4, 5, 6]},
             "rotations": {"inUse": true, "endVector": [0, 0, 90]}},
-           {"obj": 5, "scales": {"inUse": true, "endVector": [1, 0.5, 1]}}]}}]})");
+           {"obj": 5, "scales": {"inUse": true, "endVector": [1, 0.5, 1]}}]}}]})",
+                             kMarkers);
     ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : describe(r.problems[0]));
     auto* c = r.scene->findObjectOfType<Wemo_PhysicsController>(true);
     ASSERT_TRUE(c);
@@ -67,10 +69,11 @@ TEST_F(SceneData, TheTapsRecordsAreReadWithTheirObjects) {
 }
 
 TEST_F(SceneData, MisspeltPartsAndMissingMarkersAreReported) {
-    SceneFileResult r = read(std::string(kMarkers) + R"(, {"id": 1, "name": "Switch", "components": [
+    SceneFileResult r = read(R"({"id": 1, "name": "Switch", "components": [
         {"type": "Wemo_PhysicsController", "fields": {"gPointB": 3, "sceneObjects": [
            {"obj": 4, "position": {"inUse": true}},
-           {"obj": 99, "scales": {"inUse": "yes", "endVector": [1, 2]}}]}}]})");
+           {"obj": 99, "scales": {"inUse": "yes", "endVector": [1, 2]}}]}}]})",
+                             kMarkers);
     EXPECT_FALSE(r.scene) << "refused whole";
     EXPECT_TRUE(reported(r, "sceneObjects/0/position", "unknown field of WemoObjects"));
     EXPECT_TRUE(reported(r, "sceneObjects/1/obj", ""));
