@@ -1,5 +1,11 @@
 #!/usr/bin/env python3
-"""Writes data/scenes/Gravity.json, the gravity level: a board standing in front
+
+
+The screens in docs/screens/gravity_*.png come from the plays of its end-to-end
+tests, kept in tools/data/screens/gravity.jsonl and gravity_lose.jsonl (the tests write
+them again with SB_GRAVITY_INPUT and SB_GRAVITY_LOSE_INPUT set to a path), run by
+the program:  build/app/snackbox --data data --headless --scene N --frames F
+--input tools/data/screens/gravity.jsonl --screenshot FRAME:FILE"""Writes data/scenes/Gravity.json, the gravity level: a board standing in front
 of the camera with a ball on its left shelf and a goal cup on its right. Gravity
 points from marker A to marker B, two children of a holder that the screen
 joystick turns (the stick points where the sky goes; the ball falls the other
