@@ -1,11 +1,5 @@
 #!/usr/bin/env python3
-
-
-The screens in docs/screens/gravity_*.png come from the plays of its end-to-end
-tests, kept in tools/data/screens/gravity.jsonl and gravity_lose.jsonl (the tests write
-them again with SB_GRAVITY_INPUT and SB_GRAVITY_LOSE_INPUT set to a path), run by
-the program:  build/app/snackbox --data data --headless --scene N --frames F
---input tools/data/screens/gravity.jsonl --screenshot FRAME:FILE"""Writes data/scenes/Gravity.json, the gravity level: a board standing in front
+"""Writes data/scenes/Gravity.json, the gravity level: a board standing in front
 of the camera with a ball on its left shelf and a goal cup on its right. Gravity
 points from marker A to marker B, two children of a holder that the screen
 joystick turns (the stick points where the sky goes; the ball falls the other
@@ -13,7 +7,13 @@ way). A tap on the board lowers the drawbridge over the gap and lifts the gate.
 The ball in the cup wins; the ball out through the pit in the floor loses. A
 tray of crates in the 2D physics world tumbles with the same gravity, a worker
 walks over the bridge, and the windmill turns when dragged. Run it after
-changing the level here."""
+changing the level here.
+
+The screens in docs/screens/gravity_*.png come from the plays of its end-to-end
+tests, kept in tools/data/screens/gravity.jsonl and gravity_lose.jsonl (the tests
+write them again with SB_GRAVITY_INPUT and SB_GRAVITY_LOSE_INPUT set to a path)
+and run by the program: build/app/snackbox --data data --headless --scene N
+--frames F --input tools/data/screens/gravity.jsonl --screenshot FRAME:FILE"""
 import os
 import sys
 

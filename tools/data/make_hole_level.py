@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
-
-
-The screens in docs/screens/hole_*.png come from the plays of its end-to-end
-tests, kept in tools/data/screens/hole.jsonl and hole_lose.jsonl (the tests write
-them again with SB_HOLE_INPUT and SB_HOLE_LOSE_INPUT set to a path), run by
-the program:  build/app/snackbox --data data --headless --scene N --frames F
---input tools/data/screens/hole.jsonl --screenshot FRAME:FILE"""Writes data/scenes/Hole.json, the hole level: a park square full of crates,
+"""Writes data/scenes/Hole.json, the hole level: a park square full of crates,
 balls and barrels, and a hole steered with the virtual joystick (the finger goes
 down anywhere; dragging from there moves the hole). The hole cuts the square's
 collider as it moves, so what it passes under falls through. Every object
 swallowed counts; all of them before the clock runs out wins. Also writes the
-pointer cursor picture. Run it after changing the level here."""
+pointer cursor picture. Run it after changing the level here.
+
+The screens in docs/screens/hole_*.png come from the plays of its end-to-end
+tests, kept in tools/data/screens/hole.jsonl and hole_lose.jsonl (the tests
+write them again with SB_HOLE_INPUT and SB_HOLE_LOSE_INPUT set to a path)
+and run by the program: build/app/snackbox --data data --headless --scene N
+--frames F --input tools/data/screens/hole.jsonl --screenshot FRAME:FILE"""
 import math
 import os
 import random
