@@ -240,6 +240,11 @@ void PhysicsWorld::Internals::prepare(bool step) {
             gravityReported = false;
             if (!(g == gravity)) {
                 gravity = g;
+                // Bullet hands a new gravity only to awake bodies and leaves sleeping ones
+                // asleep: a ball resting on a shelf that is now a wall would hang there,
+                // and keep the old gravity once woken. Wake them first.
+                for (auto& b : bodies)
+                    if (b->inWorld && !b->kinematic && !b->outOfBounds) b->body->activate(true);
                 dynamics.setGravity(toBt(g));
             }
         }

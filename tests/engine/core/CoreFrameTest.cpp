@@ -171,3 +171,30 @@ TEST_F(FrameTest, WorldAndLocalTransformsAgree) {
     EXPECT_NEAR(c->transform().position().x, 2, 1e-4);
     EXPECT_NEAR(c->transform().lossyScale().x, 2, 1e-4);
 }
+
+TEST_F(FrameTest, ChangeCountSeesEveryChangeWhoeverClearsTheFlag) {
+    Scene& s = engine.startEmptyScene();
+    SceneObject* p = s.createObject("P");
+    SceneObject* c = s.createObject("C", &p->transform());
+    const uint64_t atCreation = c->transform().changeCount();
+    EXPECT_GE(atCreation, 1u);
+    // One reader clears the shared flag; a reader keeping the count still sees the change.
+    c->transform().hasChanged = false;
+    p->transform().setLocalScale({2, 2, 2});
+    c->transform().hasChanged = false;
+    EXPECT_EQ(c->transform().changeCount(), atCreation + 1);
+    const uint64_t parentCount = p->transform().changeCount();
+    c->transform().setLocalPosition({1, 0, 0});
+    c->transform().setLocalEulerAngles({0, 0, 30});
+    EXPECT_EQ(c->transform().changeCount(), atCreation + 3);
+    EXPECT_EQ(p->transform().changeCount(), parentCount) << "a child's change leaves its parent alone";
+    // Setting what it already has is no change (a mover pushing by zero, a body written back at rest).
+    const uint64_t settled = c->transform().changeCount();
+    c->transform().hasChanged = false;
+    c->transform().setLocalPosition({1, 0, 0});
+    c->transform().setLocalEulerAngles({0, 0, 30});
+    c->transform().translate({0, 0, 0});
+    p->transform().setLocalScale({2, 2, 2});
+    EXPECT_EQ(c->transform().changeCount(), settled);
+    EXPECT_FALSE(c->transform().hasChanged);
+}
