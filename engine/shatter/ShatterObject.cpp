@@ -139,11 +139,23 @@ std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, cons
     cut.minPieceFraction = options.minPieceFraction;
     std::vector<MeshData> parts =
         shatter(source, options.cuttingSteps, options.seed ? options.seed : drawSeed(scene), cut);
-    pieces.reserve(parts.size());
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const float share = meshVolume(parts[i]) / volume;
-        pieces.push_back(makePiece(scene, subject, in, std::move(parts[i]), int(i), share));
+    if (parts.empty()) {
+        Log::error("shatter: cutting \"" + subject.path() + "\" left no piece; it is left whole");
+        return pieces;
     }
+    std::vector<float> volumes(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) volumes[i] = meshVolume(parts[i]);
+    std::vector<size_t> kept(parts.size());
+    for (size_t i = 0; i < kept.size(); ++i) kept[i] = i;
+    if (options.maxPieces > 0 && kept.size() > size_t(options.maxPieces)) {
+        // The largest, still in the order cut.
+        std::stable_sort(kept.begin(), kept.end(), [&](size_t a, size_t b) { return volumes[a] > volumes[b]; });
+        kept.resize(size_t(options.maxPieces));
+        std::sort(kept.begin(), kept.end());
+    }
+    pieces.reserve(kept.size());
+    for (size_t i : kept)
+        pieces.push_back(makePiece(scene, subject, in, std::move(parts[i]), int(i), volumes[i] / volume));
     if (options.destroySubject) scene.destroy(&subject);
     return pieces;
 }

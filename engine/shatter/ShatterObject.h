@@ -34,12 +34,16 @@ struct ShatterObjectOptions {
     uint64_t seed = 0;          // 0: drawn from the engine's random numbers (repeatable with --seed)
     // Pieces smaller than this share of the subject's volume are dropped.
     float minPieceFraction = 1e-6f;
+    // At most this many pieces are made, the largest; the rest crumble away
+    // (0: every piece).
+    int maxPieces = 0;
 };
 
 // Breaks `subject` and returns its pieces, in the order cut (valid until the
 // end of the frame; keep a Ref to hold one longer). Returns nothing, and logs
-// one error line, when the subject has no closed mesh to cut; a subject
-// already being destroyed (broken once this frame) quietly gives nothing.
+// one error line, when the subject has no closed mesh to cut or the cut
+// leaves no piece (the subject then stays whole, even with destroySubject);
+// a subject already being destroyed (broken once this frame) quietly gives nothing.
 std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, int cuttingSteps, bool destroySubject);
 std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options);
 

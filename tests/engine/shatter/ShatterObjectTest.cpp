@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace sb {
@@ -190,6 +192,29 @@ TEST_F(ShatterObjectTest, KeepingTheSubjectAndRepeatableSeeds) {
                  third[0]->transform().position() == fourth[0]->transform().position());
 }
 
+TEST_F(ShatterObjectTest, AtMostMaxPiecesAreMadeTheLargest) {
+    ShatterObjectOptions all;
+    all.cuttingSteps = 5;
+    all.seed = 77;
+    all.destroySubject = false;
+    SceneObject* s = subject();
+    const auto every = shatterObject(*scene, *s, all);
+    ASSERT_GT(every.size(), 3u);
+    std::vector<float> volumes;
+    for (SceneObject* p : every) volumes.push_back(meshVolume(meshOf(*p)));
+    std::vector<float> largest = volumes;
+    std::sort(largest.begin(), largest.end(), std::greater<float>());
+    largest.resize(3);
+
+    ShatterObjectOptions three = all;
+    three.maxPieces = 3;
+    const auto kept = shatterObject(*scene, *s, three);
+    ASSERT_EQ(kept.size(), 3u);
+    std::vector<float> keptVolumes;
+    for (SceneObject* p : kept) keptVolumes.push_back(meshVolume(meshOf(*p)));
+    for (float v : largest) EXPECT_NE(std::find(keptVolumes.begin(), keptVolumes.end(), v), keptVolumes.end()) << v;
+}
+
 TEST_F(ShatterObjectTest, ATurningSubjectGivesEachPieceItsPointsSpeed) {
     SceneObject* s = subject();
     auto* rb = s->getComponent<RigidBody3D>();
@@ -234,6 +259,18 @@ TEST_F(ShatterObjectTest, SubjectsThatCannotBreakAreLeftWhole) {
     EXPECT_EQ(log.count(LogLevel::Error, "Flat"), 1);
     EXPECT_FALSE(bare->isBeingDestroyed());
     EXPECT_FALSE(flat->isBeingDestroyed());
+
+    // Every piece dropped as a sliver: nothing is made and the subject stays.
+    SceneObject* whole = subject("Whole");
+    ShatterObjectOptions slivers;
+    slivers.cuttingSteps = 3;
+    slivers.seed = 5;
+    slivers.minPieceFraction = 2;
+    log.clear();
+    EXPECT_TRUE(shatterObject(*scene, *whole, slivers).empty());
+    EXPECT_FALSE(whole->isBeingDestroyed());
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    EXPECT_EQ(log.count(LogLevel::Error, "Whole"), 1);
 
     // Broken once this frame: a second crush gives nothing, quietly.
     SceneObject* s = subject();

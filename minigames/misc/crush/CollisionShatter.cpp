@@ -1,0 +1,26 @@
+#include "minigames/misc/crush/CollisionShatter.h"
+
+#include "engine/core/Time.h"
+#include "engine/physics/Collider3D.h"
+#include "engine/physics/RigidBody3D.h"
+#include "minigames/misc/crush/Jolvex_Piece.h"
+
+namespace sb {
+
+SB_REGISTER(CollisionShatter, Behaviour) {
+    t.field("steps", &CollisionShatter::steps).field("onShatter", &CollisionShatter::onShatter);
+}
+
+void CollisionShatter::onContactBegin(const Contact& contact) {
+    // The piece is the body's object when the collider touched is one of its parts.
+    SceneObject* other = contact.other;
+    if (contact.collider)
+        if (RigidBody3D* body = contact.collider->attachedBody()) other = &body->object();
+    if (!other || other->isBeingDestroyed()) return; // broken already in this step
+    Jolvex_Piece* piece = other->getComponent<Jolvex_Piece>();
+    if (!piece || piece->fresh(time().time)) return;
+    piece->Shatter();
+    if (other->isBeingDestroyed()) onShatter.invoke(other);
+}
+
+} // namespace sb

@@ -1,0 +1,41 @@
+// A crushable piece. Each crush breaks it into smaller pieces with more cutting
+// steps each time (3, 4, then 5); the crush after the third break turns it
+// into two puffs of dust and it is gone.
+//
+// The pieces of a break carry on as pieces: the largest `piecesKept` of them
+// each get a Jolvex_Piece with this one's count and dust, so a piece goes
+// whole -> three breaks -> dust in play; the rest crumble away with the break.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+
+namespace sb {
+
+class Jolvex_Piece : public Behaviour {
+public:
+    Ref<SceneObject> shatterDust; // template of the dust left when the piece is used up
+    int piecesKept = 3;           // pieces of a break that stay crushable (the largest); 0 keeps all
+
+    // Run-time state.
+    int shatterTimes = 0; // how often this piece (and the ones it came from) has been broken
+    double madeAt = -1;   // game time it came out of a break; -1 for a piece placed in the level
+
+    // Seconds a piece fresh from a break ignores crushers: its pieces appear
+    // inside the crusher that broke it, and must not be broken again at once.
+    static constexpr double kFreshTime = 0.3;
+    bool fresh(double now) const { return madeAt >= 0 && now - madeAt < kFreshTime; }
+
+    // One crush: a break while shatterTimes < 3, dust after that. A piece
+    // already broken or turned to dust this frame is left alone, so two
+    // contacts of one step break it once.
+    void Shatter();
+
+    // Cutting steps of the break that brings the count to `timesAfter`:
+    // 3 + 2 × timesAfter / 3 cut towards zero, so 3, 4 and 5.
+    static int cuttingSteps(int timesAfter) { return int(3.0f + 2.0f * (float(timesAfter) / 3.0f)); }
+
+private:
+    void turnToDust();
+};
+
+} // namespace sb
