@@ -16,6 +16,7 @@ LogState& state() {
     static LogState s;
     return s;
 }
+thread_local LogHold* held = nullptr;
 } // namespace
 
 const char* logLevelName(LogLevel level) {
@@ -31,6 +32,10 @@ const char* logLevelName(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
+    if (held) {
+        held->add(level, text);
+        return;
+    }
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     if (s.echo) std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), int(text.size()), text.data());
@@ -55,6 +60,13 @@ void Log::setEcho(bool on) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     s.echo = on;
+}
+
+LogHold::LogHold() : outer_(held) { held = this; }
+
+LogHold::~LogHold() {
+    held = outer_;
+    for (const LogCapture::Line& l : lines_) Log::write(l.level, l.text);
 }
 
 LogCapture::LogCapture() {

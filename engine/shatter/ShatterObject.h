@@ -24,6 +24,7 @@
 #include "engine/render/MeshData.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sb {
@@ -46,6 +47,34 @@ struct ShatterObjectOptions {
 // a subject already being destroyed (broken once this frame) quietly gives nothing.
 std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, int cuttingSteps, bool destroySubject);
 std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options);
+
+// A break whose cuts and hulls are made on a worker thread, so that the frame
+// of the crush does not wait for them. start() reads the subject's mesh and
+// hands it to the worker; finish(), in a later frame, waits for the worker if
+// it is not done yet and then replaces the subject by its pieces as
+// shatterObject does, from the subject's place and speed at that moment. Lines
+// the worker logs are written by finish(), so traces keep their order. A job
+// dropped unfinished waits for its worker and makes nothing.
+class ShatterJob {
+public:
+    ShatterJob();
+    ~ShatterJob();
+    ShatterJob(ShatterJob&&) noexcept;
+    ShatterJob& operator=(ShatterJob&&) noexcept;
+
+    // False, with one error line, when the subject has no closed mesh to cut; a
+    // subject already being destroyed or a template quietly gives false.
+    bool start(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options);
+    // Started and not finished yet.
+    bool pending() const;
+    // The pieces, as shatterObject returns them; nothing when not pending, or
+    // when the subject is being destroyed by then.
+    std::vector<SceneObject*> finish(Scene& scene, SceneObject& subject);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The mesh shatterObject would cut (the subject's local space); false when it has none.
 bool shatterSourceMesh(const SceneObject& subject, MeshData& out);

@@ -16,11 +16,12 @@ void CollisionShatter::onContactBegin(const Contact& contact) {
     SceneObject* other = contact.other;
     if (contact.collider)
         if (RigidBody3D* body = contact.collider->attachedBody()) other = &body->object();
-    if (!other || other->isBeingDestroyed()) return; // broken already in this step
+    if (!other) return;
     Jolvex_Piece* piece = other->getComponent<Jolvex_Piece>();
-    if (!piece || piece->fresh(time().time)) return;
+    // Crushed already (by another contact of this step) or only just made.
+    if (!piece || piece->crushed() || piece->fresh(time().time)) return;
     piece->Shatter();
-    if (other->isBeingDestroyed()) onShatter.invoke(other);
+    if (piece->crushed()) onShatter.invoke(other);
 }
 
 } // namespace sb

@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/shatter/ShatterObject.h"
 
 namespace sb {
 
@@ -14,20 +13,27 @@ SB_REGISTER(Jolvex_Piece, Behaviour) {
 }
 
 void Jolvex_Piece::Shatter() {
-    SceneObject& self = object();
-    if (self.isBeingDestroyed() || self.isTemplate()) return;
+    if (crushed() || object().isTemplate()) return;
     if (shatterTimes >= 3) {
         turnToDust();
         return;
     }
-    const int times = shatterTimes + 1;
     ShatterObjectOptions options;
-    options.cuttingSteps = cuttingSteps(times);
+    options.cuttingSteps = cuttingSteps(shatterTimes + 1);
     options.destroySubject = true;
     options.maxPieces = piecesKept > 0 ? piecesKept : 0;
-    const std::vector<SceneObject*> pieces = shatterObject(scene(), self, options);
-    if (pieces.empty()) return; // the library said why, and left the piece whole
-    shatterTimes = times;
+    if (!job_.start(scene(), object(), options)) return; // the library said why; the piece stays whole
+    ++shatterTimes;
+    startSequence(placePieces());
+}
+
+Task Jolvex_Piece::placePieces() {
+    co_await WaitFrame{};
+    const std::vector<SceneObject*> pieces = job_.finish(scene(), object());
+    if (pieces.empty()) {
+        --shatterTimes; // nothing came of the cut (the library said why): still whole
+        co_return;
+    }
     for (SceneObject* p : pieces) {
         auto* piece = p->addComponent<Jolvex_Piece>();
         piece->shatterDust = shatterDust;

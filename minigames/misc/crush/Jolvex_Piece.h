@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/shatter/ShatterObject.h"
 
 namespace sb {
 
@@ -25,17 +26,23 @@ public:
     static constexpr double kFreshTime = 0.3;
     bool fresh(double now) const { return madeAt >= 0 && now - madeAt < kFreshTime; }
 
-    // One crush: a break while shatterTimes < 3, dust after that. A piece
-    // already broken or turned to dust this frame is left alone, so two
-    // contacts of one step break it once.
+    // One crush: a break while shatterTimes < 3, dust after that. The cuts are
+    // made on a worker thread and the pieces replace this one in the next
+    // frame. A piece already crushed (breaking, or turned to dust) is left
+    // alone, so two contacts of one step crush it once.
     void Shatter();
+
+    // Crushed already: its pieces are on their way, or it is going.
+    bool crushed() const { return job_.pending() || object().isBeingDestroyed(); }
 
     // Cutting steps of the break that brings the count to `timesAfter`:
     // 3 + 2 × timesAfter / 3 cut towards zero, so 3, 4 and 5.
     static int cuttingSteps(int timesAfter) { return int(3.0f + 2.0f * (float(timesAfter) / 3.0f)); }
 
 private:
+    Task placePieces();
     void turnToDust();
+    ShatterJob job_;
 };
 
 } // namespace sb

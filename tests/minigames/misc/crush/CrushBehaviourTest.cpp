@@ -92,8 +92,11 @@ TEST_F(CrushTest, ThreeBreaksWithMoreStepsEachThenDust) {
     SceneObject* current = piece("Melon", {0, 0.5f, 0});
     for (int times = 1; times <= 3; ++times) {
         Ref<SceneObject> before(current);
-        current->getComponent<Jolvex_Piece>()->Shatter();
-        EXPECT_TRUE(current->isBeingDestroyed());
+        Jolvex_Piece* crushing = current->getComponent<Jolvex_Piece>();
+        crushing->Shatter();
+        EXPECT_TRUE(crushing->crushed());
+        EXPECT_EQ(crushing->shatterTimes, times);
+        EXPECT_TRUE(pieces().size() == 1) << "the pieces come in the next frame";
         run(1);
         EXPECT_FALSE(before) << "break " << times;
         const std::vector<Jolvex_Piece*> made = pieces();
