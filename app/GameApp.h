@@ -2,6 +2,7 @@
 // then runs the frame loop in a window or headless.
 #pragma once
 
+#include "app/GameWorld.h"
 #include "app/ScriptedInput.h"
 #include "engine/core/Engine.h"
 
@@ -41,19 +42,17 @@ public:
     // Sets everything up and runs; returns the process exit code.
     int run();
 
-    Engine& engine() { return *engine_; }
+    Engine& engine() { return world_->engine(); }
+    GameWorld& world() { return *world_; }
     // Called before each frame with its number (developer tools drive the game with it).
     void setFrameHook(std::function<void(long long frame, Engine& engine)> hook) { hook_ = std::move(hook); }
 
 private:
-    struct Parts;
     bool setUp();
-    bool setUpDrawing();
     void step(long long frame, double realSeconds);
 
     GameOptions options_;
-    std::unique_ptr<Engine> engine_;
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<GameWorld> world_;
     ScriptedInput script_;
     std::function<void(long long, Engine&)> hook_;
 };

@@ -17,6 +17,8 @@ packages=(
   nlohmann-json3-dev libstb-dev fonts-dejavu-core libcli11-dev
   # tests and benchmarks; a virtual display for the window test
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # developer scripts (scene tools, the mini-game starter) and their tests
+  python3
 )
 
 missing=()

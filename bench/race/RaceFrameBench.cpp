@@ -1,19 +1,17 @@
-// One frame of the shipped race, mid-race: every behaviour, the physics steps
-// and the rivals' navigation, with the finger held and steering; no drawing.
+// One frame of the shipped race, mid-race, in the game's own world: every
+// behaviour, the physics steps, the rivals' navigation, the interface canvas and
+// the render model (draw lists built as for a picture; no GL drawing), with the
+// finger held and steering.
 // Also counts the heap allocations of those frames: none in a steady frame. A
 // frame in which the shown place changes starts the interface's text pulse, a
 // timed sequence whose frame is allocated; those are counted apart.
+#include "app/GameWorld.h"
 #include "bench/common/HeapCount.h"
 #include "controls/DragMouseToMove.h"
-#include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ViewCamera.h"
-#include "engine/haptics/Haptics.h"
-#include "engine/nav/NavSystem.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody3D.h"
-#include "engine/platform/Analytics.h"
 #include "minigames/race/Pavu_Player.h"
 #include "ui/UIController.h"
 
@@ -31,23 +29,16 @@ constexpr float kLaneX = -3.0f;
 constexpr int kMeasuredFrames = 150;
 
 struct Race {
-    Race() {
+    static sb::GameWorldOptions options() {
         sb::Log::setEcho(false);
-        std::filesystem::path data = std::filesystem::path(SB_SOURCE_DIR) / "data";
-        sb::EngineConfig c;
-        c.dataDir = data.string();
-        engine = std::make_unique<sb::Engine>(c);
-        physics = std::make_unique<sb::PhysicsWorld>(*engine);
-        nav = std::make_unique<sb::NavSystem>(*engine);
-        engine->addSystem(physics.get());
-        engine->addSystem(nav.get());
-        engine->setService<sb::Haptics>(&haptics);
-        engine->setService<sb::AudioDevice>(&audio);
-        analytics.open("", "bench");
-        engine->setService<sb::Analytics>(&analytics);
+        sb::GameWorldOptions o;
+        o.dataDir = (std::filesystem::path(SB_SOURCE_DIR) / "data").string();
+        o.analyticsSession = "bench";
+        return o;
+    }
+    Race() : world(options()), engine(&world.engine()) {
         if (!engine->loadBuildList()) return;
-        for (int i = 0; i < engine->sceneCount(); ++i)
-            if (engine->buildList()[size_t(i)].path == "scenes/Race.json") index = i;
+        index = world.sceneIndex("Race");
         if (index < 0 || !engine->startScene(index)) return;
         sb::Scene& s = *engine->activeScene();
         player = s.findObjectOfType<sb::Pavu_Player>();
@@ -67,13 +58,6 @@ struct Race {
         for (int i = 0; i < 30; ++i) frame(); // settle: first contacts, pools grown
         ready = player->hasStarted && player->curDuck;
     }
-    ~Race() {
-        // The scene goes first, then the systems its behaviours used, then the engine.
-        engine->shutdown();
-        nav.reset();
-        physics.reset();
-        engine.reset();
-    }
     float pixelWorldWidth(const sb::DragMouseToMove& drag) {
         sb::ViewCamera* cam = sb::ViewCamera::main(*engine->activeScene());
         if (!cam) return 0;
@@ -84,15 +68,11 @@ struct Race {
         // The finger wavers a pixel each frame, as a held finger does.
         wobble = -wobble;
         engine->input().queuePointerMove(finger + sb::Vec2{wobble, 0});
-        engine->frame(kFrame);
+        world.frame(kFrame);
     }
 
-    sb::Haptics haptics;
-    sb::AudioDevice audio{sb::AudioOutput::Silent};
-    sb::Analytics analytics;
-    std::unique_ptr<sb::Engine> engine;
-    std::unique_ptr<sb::PhysicsWorld> physics;
-    std::unique_ptr<sb::NavSystem> nav;
+    sb::GameWorld world;
+    sb::Engine* engine;
     sb::Pavu_Player* player = nullptr;
     sb::Vec2 finger;
     float wobble = 1;

@@ -1,6 +1,7 @@
 // Pushing a body with the input axes, relative to its facing.
 #include "camera/CameraMove.h"
 
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -32,9 +33,8 @@ TEST(CameraMoveInput, ShapedInputKeepsTheDirectionAndSquaresTheCappedLength) {
 
 TEST(CameraMovePush, TheBodyIsPushedAlongItsOwnAxes) {
     Log::setEcho(false);
-    Engine engine;
-    PhysicsWorld physics(engine);
-    engine.addSystem(&physics);
+    GameWorld world{GameWorldOptions::physicsOnly()};
+    Engine& engine = world.engine();
     Scene& s = engine.startEmptyScene("Push");
     SceneObject* o = s.createObject("Rig");
     o->setActive(false);
@@ -58,7 +58,6 @@ TEST(CameraMovePush, TheBodyIsPushedAlongItsOwnAxes) {
     // Each frame's force acts over one physics step of 0.02 s: 60 of them on a mass
     // of 2, less the one or two still waiting for the next step.
     EXPECT_NEAR(v.x, 60 * in.z * 8 * 0.02f / 2, 0.2f);
-    engine.shutdown();
 }
 
 TEST(CameraMovePush, WithoutABodyItReportsOnce) {

@@ -1,6 +1,7 @@
 // Fading the platforms between the camera and the player, and restoring them.
 #include "camera/FadeObstructingObjects.h"
 
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxShape.h"
@@ -24,7 +25,6 @@ class FadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::setEcho(false);
-        engine.addSystem(&physics);
         scene = &engine.startEmptyScene("Fade");
         shared = std::make_shared<MaterialRef>();
         shared->setColor(ColorRgba{0.2f, 0.6f, 0.9f, 1});
@@ -43,7 +43,6 @@ protected:
         cam->transform().setPosition({0, 5, -10});
         fade = cam->addComponent<FadeObstructingObjects>();
     }
-    void TearDown() override { engine.shutdown(); }
 
     SceneObject* makePlatform(Vec3 at) {
         SceneObject* p = scene->createObject("Platform");
@@ -58,8 +57,9 @@ protected:
         for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
     }
 
-    Engine engine;
-    PhysicsWorld physics{engine};
+    GameWorld world{GameWorldOptions::physicsOnly()};
+    Engine& engine = world.engine();
+    PhysicsWorld& physics = *world.physics();
     Scene* scene = nullptr;
     std::shared_ptr<MaterialRef> shared;
     SceneObject *player = nullptr, *platform = nullptr, *twin = nullptr;

@@ -2,6 +2,7 @@
 // camera: 192 screen pixels are one world unit at any depth.
 #include "controls/DragMouseToMove.h"
 
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ViewCamera.h"
@@ -24,7 +25,6 @@ class DragTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::setEcho(false);
-        engine.addSystem(&physics);
         scene = &engine.startEmptyScene("Drag");
         SceneObject* cam = scene->createObject("Main Camera");
         cam->tag = "MainCamera";
@@ -33,7 +33,6 @@ protected:
         view->orthographic = true;
         view->orthographicSize = 5;
     }
-    void TearDown() override { engine.shutdown(); }
 
     DragMouseToMove* dragged(Vec3 at, bool withBody = false) {
         SceneObject* o = scene->createObject("Dragged");
@@ -61,8 +60,9 @@ protected:
     }
     void release() { engine.input().queuePointer(false, finger); }
 
-    Engine engine;
-    PhysicsWorld physics{engine};
+    GameWorld world{GameWorldOptions::physicsOnly()};
+    Engine& engine = world.engine();
+    PhysicsWorld& physics = *world.physics();
     Scene* scene = nullptr;
     Vec2 finger;
 };

@@ -261,7 +261,7 @@ TEST_F(GameFlowFixture, AKilledProcessResumesWithNothingSavedLost) {
     std::filesystem::path copy = saveDir.string() + "-killed";
     std::filesystem::remove_all(copy);
     std::filesystem::copy(saveDir, copy);
-    engine.reset();
+    world.reset();
     saveDir = copy;
     boot(0);
     frames(6);

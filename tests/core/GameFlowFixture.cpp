@@ -22,7 +22,7 @@ void GameFlowFixture::SetUp() {
 }
 
 void GameFlowFixture::TearDown() {
-    engine.reset();
+    world.reset();
     sb::Trace::setObserver(nullptr, nullptr);
     fs::remove_all(dataDir.parent_path());
 }
@@ -59,27 +59,25 @@ void GameFlowFixture::seedSave(const nlohmann::json& values) {
 }
 
 sb::Engine& GameFlowFixture::boot(int startScene, uint64_t seed) {
-    engine.reset();
-    analytics_ = std::make_unique<sb::Analytics>();
-    analytics_->open("", "test");
-    sb::EngineConfig c;
-    c.dataDir = dataDir.string();
-    c.saveDir = saveDir.string();
-    c.seed = seed;
-    engine = std::make_unique<sb::Engine>(c);
-    engine->setService<sb::Analytics>(analytics_.get());
+    world.reset();
+    sb::GameWorldOptions o;
+    o.dataDir = dataDir.string();
+    o.saveDir = saveDir.string();
+    o.seed = seed;
+    // The game flow alone: no interface, physics, navigation or drawing.
+    o.ui = o.physics = o.physics2d = o.navigation = o.render = false;
+    world = std::make_unique<sb::GameWorld>(o);
+    engine = &world->engine();
     EXPECT_TRUE(engine->loadBuildList());
     EXPECT_TRUE(engine->startScene(startScene));
     return *engine;
 }
 
-void GameFlowFixture::frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(1.0 / 60);
-}
+void GameFlowFixture::frames(int n) { world->frames(n); }
 
 std::vector<std::string> GameFlowFixture::analytics() const {
     std::vector<std::string> out;
-    for (auto& e : analytics_->sent())
+    for (auto& e : world->analytics().sent())
         out.push_back(e.value("call", "") + ":" + e.value("status", "") + ":" + e.value("name", "") + ":" +
                       e.value("value", ""));
     return out;

@@ -1,11 +1,10 @@
 // A data folder with a loader and N − 1 level scenes built from the game root,
-// an engine on it with an in-memory analytics client, and helpers to run frames.
+// a game world on it (game flow only, in-memory analytics), and helpers to run frames.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "app/GameWorld.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-#include "engine/platform/Analytics.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +35,8 @@ protected:
     int activeIndex() const;
 
     std::filesystem::path dataDir, saveDir;
-    std::unique_ptr<sb::Analytics> analytics_;
-    std::unique_ptr<sb::Engine> engine;
+    std::unique_ptr<sb::GameWorld> world;
+    sb::Engine* engine = nullptr; // the world's engine, once booted
     std::vector<nlohmann::json> trace;
 };
 

@@ -13,15 +13,17 @@ namespace {
 struct HapticsTest : GameRootFixture {
     Yarb_HapticManager* hm = nullptr;
     void start(HapticsPlatform platform) {
-        haptics.setPlatform(platform);
+        options.platform = platform == HapticsPlatform::Ios       ? "ios"
+                           : platform == HapticsPlatform::Android ? "android"
+                                                                  : "desktop";
         boot();
         hm = engine->activeScene()->findObjectOfType<Yarb_HapticManager>();
         ASSERT_TRUE(hm);
-        haptics.clearCalls();
+        haptics->clearCalls();
     }
     int count(HapticCallKind kind) const {
         int n = 0;
-        for (auto& c : haptics.calls()) n += c.kind == kind && !c.ignored;
+        for (auto& c : haptics->calls()) n += c.kind == kind && !c.ignored;
         return n;
     }
 };
@@ -40,8 +42,8 @@ TEST_F(HapticsTest, WithVibrationOffOnlyPresetsPlay) {
     hm->PlayContinuous(1, 1, 1, true);
     hm->PlayIncrementer();
     frames(3);
-    ASSERT_EQ(haptics.calls().size(), 1u);
-    EXPECT_EQ(haptics.calls()[0].kind, HapticCallKind::Preset);
+    ASSERT_EQ(haptics->calls().size(), 1u);
+    EXPECT_EQ(haptics->calls()[0].kind, HapticCallKind::Preset);
     EXPECT_FALSE(hm->isContinuousPlaying);
 }
 
@@ -58,8 +60,8 @@ TEST_F(HapticsTest, ButtonPressDependsOnThePlatform) {
         hm->ButtonPress();
         EXPECT_EQ(count(c.kind), c.count) << hapticsPlatformName(c.platform);
         if (c.platform == HapticsPlatform::Ios) {
-            EXPECT_FLOAT_EQ(haptics.calls().back().intensity, 0.7f);
-            EXPECT_FLOAT_EQ(haptics.calls().back().sharpness, 1.0f);
+            EXPECT_FLOAT_EQ(haptics->calls().back().intensity, 0.7f);
+            EXPECT_FLOAT_EQ(haptics->calls().back().sharpness, 1.0f);
         }
     }
 }
@@ -83,7 +85,7 @@ TEST_F(HapticsTest, StopContinuousWithTheSwitchOffKeepsTheFlag) {
     start(HapticsPlatform::Ios);
     hm->PlayContinuous(0.5f, 0.5f, 10, false);
     gm->canVibrate = false;
-    haptics.clearCalls();
+    haptics->clearCalls();
     frames(3);
     EXPECT_EQ(count(HapticCallKind::ContinuousUpdate), 0); // no updates while off
     hm->StopContinuous();
@@ -102,7 +104,7 @@ TEST_F(HapticsTest, TheIncrementerCountsGameTime) {
     EXPECT_GE(sent, 90);
     engine->time().timeScale = 1;
     seconds(1.1);
-    haptics.clearCalls();
+    haptics->clearCalls();
     frames(5);
     EXPECT_EQ(count(HapticCallKind::TransientPattern), 0);
 }
@@ -113,10 +115,10 @@ TEST_F(HapticsTest, AndroidLoopsStopOnlyTheLatestHandle) {
     hm->StartAndroidContinuous(HapticPreset::Selection, 0.5f);
     hm->StartAndroidContinuous(HapticPreset::HeavyImpact, 0.5f);
     hm->StopAndroidContinuous();
-    haptics.clearCalls();
+    haptics->clearCalls();
     seconds(1.05);
     int selection = 0, heavy = 0;
-    for (auto& c : haptics.calls()) {
+    for (auto& c : haptics->calls()) {
         selection += c.preset == HapticPreset::Selection;
         heavy += c.preset == HapticPreset::HeavyImpact;
     }

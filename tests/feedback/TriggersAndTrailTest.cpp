@@ -1,6 +1,7 @@
 // Trigger-driven effects with real physics, and the slash trail's mesh.
 #include "core/SlowDownTrigger.h"
 #include "core/TimeManagerScript.h"
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ViewCamera.h"
@@ -17,19 +18,13 @@ using namespace sb;
 
 namespace {
 struct TriggerWorld : ::testing::Test {
-    Engine engine;
-    std::unique_ptr<PhysicsWorld> world;
+    GameWorld world{GameWorldOptions::physicsOnly()};
+    Engine& engine = world.engine();
     Scene* scene = nullptr;
     void SetUp() override {
         Log::setEcho(false);
-        world = std::make_unique<PhysicsWorld>(engine);
-        engine.addSystem(world.get());
         scene = &engine.startEmptyScene();
         engine.physics().gravity = {0, -10, 0};
-    }
-    void TearDown() override {
-        engine.shutdown();
-        world.reset();
     }
     // A trigger volume at the origin carrying behaviour T.
     template <class T>

@@ -15,6 +15,8 @@ void GameRootFixture::SetUp() {
     fs::remove_all(root);
     dataDir = root / "data";
     saveDir = root / "save";
+    options = GameWorldOptions::bare();
+    options.ui = true;
     fs::path shipped = fs::path(SB_SOURCE_DIR) / "data";
     fs::create_directories(dataDir);
     for (const char* dir : {"prefabs", "audio", "haptics", "assets"})
@@ -24,9 +26,7 @@ void GameRootFixture::SetUp() {
 }
 
 void GameRootFixture::TearDown() {
-    engine.reset();
-    uiSystem.reset();
-    audio.reset();
+    world.reset();
     Trace::setObserver(nullptr, nullptr);
     fs::remove_all(root);
 }
@@ -39,17 +39,11 @@ void GameRootFixture::boot(const std::string& sceneExtra) {
                (sceneExtra.empty() ? std::string() : ", " + sceneExtra) + "]}";
     std::ofstream(dataDir / "build.json")
         << R"({"scenes": ["scenes/Loader.json", "scenes/Level.json", "scenes/Level.json"]})";
-    EngineConfig c;
-    c.dataDir = dataDir.string();
-    c.saveDir = saveDir.string();
-    engine = std::make_unique<Engine>(c);
-    uiSystem = std::make_unique<UiSystem>(*engine);
-    audio = std::make_unique<AudioDevice>(AudioOutput::Silent);
-    engine->addSystem(uiSystem.get());
-    engine->setService<Haptics>(&haptics);
-    engine->setService<AudioDevice>(audio.get());
-    analytics.open("", "test");
-    engine->setService<Analytics>(&analytics);
+    options.dataDir = dataDir.string();
+    options.saveDir = saveDir.string();
+    world = std::make_unique<GameWorld>(options);
+    engine = &world->engine();
+    haptics = &world->haptics();
     ASSERT_TRUE(engine->loadBuildList());
     ASSERT_TRUE(engine->startScene(1));
     ui = engine->activeScene()->findObjectOfType<UIController>();
@@ -59,13 +53,7 @@ void GameRootFixture::boot(const std::string& sceneExtra) {
     frames(1);
 }
 
-void GameRootFixture::frames(int n) {
-    for (int i = 0; i < n; ++i) {
-        engine->frame(1.0 / 60);
-        audio->update(1.0 / 60);
-        haptics.advance(1.0 / 60);
-    }
-}
+void GameRootFixture::frames(int n) { world->frames(n); }
 
 SceneObject* GameRootFixture::find(const std::string& path) const { return engine->activeScene()->find(path); }
 
@@ -75,13 +63,8 @@ bool GameRootFixture::visible(const std::string& path) const {
 }
 
 void GameRootFixture::click(const std::string& path) {
-    SceneObject* o = find(path);
-    ASSERT_TRUE(o) << path;
-    Vec2 c = uiSystem->elementCenter(*o);
-    engine->input().queuePointer(true, c);
-    frames(1);
-    engine->input().queuePointer(false, c);
-    frames(1);
+    ASSERT_TRUE(find(path)) << path;
+    ASSERT_TRUE(world->click(path)) << path << " is not shown";
 }
 
 } // namespace sbtest

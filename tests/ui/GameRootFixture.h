@@ -1,17 +1,15 @@
 // A scene holding the shipped game root (interface, managers) on a copy of the
-// data folder, with the interface system, a desktop haptics library and a
-// silent sound device, for tests of the interface and feedback behaviours.
+// data folder, in a world with the interface system (physics, navigation and
+// drawing off unless a test switches them on in `options` before booting), a
+// desktop haptics library unless `options` pick another platform, and a silent
+// sound device, for tests of the interface, feedback and level glue behaviours.
 #pragma once
 
+#include "app/GameWorld.h"
 #include "core/GameController.h"
 #include "core/GameManager.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-#include "engine/haptics/Haptics.h"
-#include "engine/platform/Analytics.h"
-#include "engine/ui/UiSystem.h"
 #include "feedback/Yarb_AudioManager.h"
 #include "feedback/Yarb_HapticManager.h"
 #include "ui/UIController.h"
@@ -37,11 +35,10 @@ protected:
     bool visible(const std::string& path) const;
 
     std::filesystem::path root, dataDir, saveDir;
-    std::unique_ptr<sb::Engine> engine;
-    std::unique_ptr<sb::UiSystem> uiSystem;
-    sb::Haptics haptics;
-    std::unique_ptr<sb::AudioDevice> audio;
-    sb::Analytics analytics;
+    sb::GameWorldOptions options; // change before boot; boot fills in the data and save folders
+    std::unique_ptr<sb::GameWorld> world;
+    sb::Engine* engine = nullptr;   // the world's engine, once booted
+    sb::Haptics* haptics = nullptr; // the world's haptics library, once booted
     sb::UIController* ui = nullptr;
     sb::GameManager* gm = nullptr;
     sb::GameController* gc = nullptr;

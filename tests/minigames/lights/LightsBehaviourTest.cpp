@@ -59,7 +59,7 @@ TEST_F(LightsRules, UnwiredSwitchMovesItsLeverAndItsCableStaysLive) {
     EXPECT_TRUE(Vec3::approx(lever->localPosition(), {0, -0.1f, 0}));
     EXPECT_NEAR(lever->localEulerAngles().x, 315, 1e-3);
     EXPECT_EQ(cableStrength(*loose), 0);
-    haptics.clearCalls();
+    world->haptics().clearCalls();
 
     tap(loose->object());
     EXPECT_TRUE(loose->isOn);
@@ -147,7 +147,7 @@ TEST_F(LightsRules, EveryTapPlaysOnePresetPerSwitch) {
     };
     // S1 on; S1 off; S2 on; S3 on (S2 stays on).
     for (Step st : {Step{"S1", 1, 2}, Step{"S1", 0, 3}, Step{"S2", 1, 2}, Step{"S3", 2, 1}}) {
-        haptics.clearCalls();
+        world->haptics().clearCalls();
         tap(switchNamed(st.tapped)->object());
         EXPECT_EQ(presets(HapticPreset::RigidImpact), st.rigid) << st.tapped;
         EXPECT_EQ(presets(HapticPreset::LightImpact), st.light) << st.tapped;
@@ -170,7 +170,7 @@ TEST_F(LightsRules, WinShowsConfettiAndThreeStarsThenIgnoresTaps) {
                      switchObject(200, "S1", 0, 1), switchObject(201, "S2", 1, 2)}));
     tap(switchNamed("S1")->object());
     EXPECT_FALSE(ui->levelCompleteStarsPanel->activeInHierarchy());
-    haptics.clearCalls();
+    world->haptics().clearCalls();
     seconds(0.1);
     EXPECT_FALSE(controller->hasStarted);
     EXPECT_EQ(presets(HapticPreset::RigidImpact), 1) << "the win itself";
@@ -183,7 +183,7 @@ TEST_F(LightsRules, WinShowsConfettiAndThreeStarsThenIgnoresTaps) {
 
     Kexo_Switch* s2 = switchNamed("S2");
     Vec3 leverAngles = s2->switchMesh->localEulerAngles();
-    haptics.clearCalls();
+    world->haptics().clearCalls();
     tap(s2->object());
     seconds(0.2);
     EXPECT_FALSE(s2->isOn);
@@ -197,7 +197,7 @@ TEST_F(LightsRules, TwoQuickTapsOntoALitBoardWinOnce) {
                      switchObject(200, "S1", 0, 1), switchObject(201, "S2", 1, 2)}));
     tap(switchNamed("S1")->object());
     tap(switchNamed("S2")->object()); // 2 frames later: both looks at the board come after this tap
-    haptics.clearCalls();
+    world->haptics().clearCalls();
     seconds(0.3);
     EXPECT_FALSE(controller->hasStarted);
     EXPECT_EQ(presets(HapticPreset::RigidImpact), 1);

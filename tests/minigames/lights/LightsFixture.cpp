@@ -94,13 +94,8 @@ void LightsFixture::TearDown() {
 }
 
 void LightsFixture::stop() {
-    // The scene goes first (its behaviours use the systems), then the systems (they
-    // leave the engine), then the engine.
-    if (engine) engine->shutdown();
-    physics.reset();
-    uiSystem.reset();
-    engine.reset();
-    audio.reset();
+    world.reset();
+    engine = nullptr;
     controller = nullptr;
     ui = nullptr;
     gc = nullptr;
@@ -141,29 +136,20 @@ void LightsFixture::bootShipped(const std::string& scenePath) { start("", sceneP
 void LightsFixture::start(const std::string& buildJson, const std::string& scenePath) {
     stop();
     if (!buildJson.empty()) std::ofstream(dataDir / "build.json") << buildJson;
-    EngineConfig c;
-    c.dataDir = dataDir.string();
-    c.saveDir = saveDir.string();
-    c.seed = 5;
-    engine = std::make_unique<Engine>(c);
-    uiSystem = std::make_unique<UiSystem>(*engine);
-    physics = std::make_unique<PhysicsWorld>(*engine);
-    audio = std::make_unique<AudioDevice>(AudioOutput::Silent);
-    engine->addSystem(uiSystem.get());
-    engine->addSystem(physics.get());
-    engine->setService<Haptics>(&haptics);
-    engine->setService<AudioDevice>(audio.get());
-    analytics.open("", "test");
-    engine->setService<Analytics>(&analytics);
+    GameWorldOptions o;
+    o.dataDir = dataDir.string();
+    o.saveDir = saveDir.string();
+    o.seed = 5;
+    o.physics2d = o.navigation = o.render = false;
+    world = std::make_unique<GameWorld>(o);
+    engine = &world->engine();
     if (savedProgress >= 0) {
         engine->prefs().setInt("currentLevel", savedProgress);
         engine->prefs().setInt("progressedLevels", savedProgress);
         engine->prefs().setInt("currentMoney", 0);
     }
     require(engine->loadBuildList(), "the build list cannot be read");
-    int index = -1;
-    for (int i = 0; i < engine->sceneCount(); ++i)
-        if (engine->buildList()[size_t(i)].path == scenePath) index = i;
+    int index = world->sceneIndex(fs::path(scenePath).stem().string());
     require(index >= 1, scenePath + " is not a level of the build list");
     require(engine->startScene(index), engine->lastLoadError());
     Scene& s = *engine->activeScene();
@@ -174,40 +160,18 @@ void LightsFixture::start(const std::string& buildJson, const std::string& scene
     frames(1);
 }
 
-void LightsFixture::frames(int n) {
-    for (int i = 0; i < n; ++i) {
-        engine->frame(1.0 / 60);
-        audio->update(1.0 / 60);
-        haptics.advance(1.0 / 60);
-    }
-}
+void LightsFixture::frames(int n) { world->frames(n); }
 
-void LightsFixture::tap(SceneObject& object) {
-    Collider3D* c = object.getComponent<Collider3D>();
-    ViewCamera* cam = ViewCamera::main(*engine->activeScene());
-    ASSERT_TRUE(c && cam) << object.path();
-    Vec3 p = cam->worldToScreen(c->boundsCenter());
-    ASSERT_GT(p.z, 0) << object.path();
-    engine->input().queuePointer(true, {p.x, p.y});
-    frames(1);
-    engine->input().queuePointer(false, {p.x, p.y});
-    frames(1);
-}
+void LightsFixture::tap(SceneObject& object) { tap(object.path()); }
 
 void LightsFixture::tap(const std::string& path) {
-    SceneObject* o = find(path);
-    ASSERT_TRUE(o) << path;
-    tap(*o);
+    ASSERT_TRUE(find(path)) << path;
+    ASSERT_TRUE(world->tap(path)) << path << " has no collider in front of the main camera";
 }
 
 void LightsFixture::click(const std::string& path) {
-    SceneObject* o = find(path);
-    ASSERT_TRUE(o) << path;
-    Vec2 c = uiSystem->elementCenter(*o);
-    engine->input().queuePointer(true, c);
-    frames(1);
-    engine->input().queuePointer(false, c);
-    frames(1);
+    ASSERT_TRUE(find(path)) << path;
+    ASSERT_TRUE(world->click(path)) << path << " is not shown";
 }
 
 SceneObject* LightsFixture::find(const std::string& path) const { return engine->activeScene()->find(path); }
@@ -239,13 +203,13 @@ float LightsFixture::cableStrength(const Kexo_Switch& s) const {
 
 int LightsFixture::presets(HapticPreset p) const {
     int n = 0;
-    for (const HapticCall& c : haptics.calls()) n += c.kind == HapticCallKind::Preset && c.preset == p;
+    for (const HapticCall& c : world->haptics().calls()) n += c.kind == HapticCallKind::Preset && c.preset == p;
     return n;
 }
 
 int LightsFixture::presetsTotal() const {
     int n = 0;
-    for (const HapticCall& c : haptics.calls()) n += c.kind == HapticCallKind::Preset;
+    for (const HapticCall& c : world->haptics().calls()) n += c.kind == HapticCallKind::Preset;
     return n;
 }
 

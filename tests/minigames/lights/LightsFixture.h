@@ -5,15 +5,10 @@
 // bulbs and switches, or the shipped levels.
 #pragma once
 
+#include "app/GameWorld.h"
 #include "core/GameController.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/haptics/Haptics.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/Analytics.h"
 #include "engine/render/MaterialRef.h"
-#include "engine/ui/UiSystem.h"
 #include "minigames/lights/Kexo_LevelController.h"
 #include "minigames/lights/Kexo_Light.h"
 #include "minigames/lights/Kexo_Switch.h"
@@ -69,12 +64,8 @@ protected:
     int filledStars() const;
 
     std::filesystem::path root, dataDir, saveDir;
-    std::unique_ptr<sb::Engine> engine;
-    std::unique_ptr<sb::UiSystem> uiSystem;
-    std::unique_ptr<sb::PhysicsWorld> physics;
-    std::unique_ptr<sb::AudioDevice> audio;
-    sb::Haptics haptics;
-    sb::Analytics analytics;
+    std::unique_ptr<sb::GameWorld> world;
+    sb::Engine* engine = nullptr; // the world's engine, while a level runs
     sb::Kexo_LevelController* controller = nullptr;
     sb::UIController* ui = nullptr;
     sb::GameController* gc = nullptr;

@@ -64,7 +64,7 @@ TEST_P(LightsPlay, SolutionTapsWinAndNextMovesOn) {
         Kexo_Switch* s = find(path)->getComponent<Kexo_Switch>();
         ASSERT_TRUE(s);
         bool was = s->isOn;
-        haptics.clearCalls();
+        world->haptics().clearCalls();
         tap(path);
         EXPECT_NE(s->isOn, was) << "the press reached the switch";
         EXPECT_EQ(presetsTotal(), int(level.board.switchPaths.size()));
@@ -83,7 +83,7 @@ TEST_P(LightsPlay, SolutionTapsWinAndNextMovesOn) {
     const std::string& first = level.board.switchPaths[size_t(level.solution.taps.front())];
     Kexo_Switch* s = find(first)->getComponent<Kexo_Switch>();
     bool was = s->isOn;
-    haptics.clearCalls();
+    world->haptics().clearCalls();
     s->onPointerDown();
     seconds(0.2);
     EXPECT_EQ(s->isOn, was);

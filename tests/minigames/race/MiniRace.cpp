@@ -43,11 +43,14 @@ AnimController* MiniRace::addAnimator(SceneObject& o, std::vector<AnimParameter>
     return a;
 }
 
-MiniRace::MiniRace() {
+GameWorldOptions MiniRace::worldOptions() {
     Log::setEcho(false);
-    engine.addSystem(&physics);
-    engine.addSystem(&nav);
-    engine.setService<Haptics>(&haptics);
+    GameWorldOptions o = GameWorldOptions::bare();
+    o.physics = o.navigation = true;
+    return o;
+}
+
+MiniRace::MiniRace() {
     engine.physics().gravity = {0, -10, 0};
     scene = &engine.startEmptyScene("MiniRace");
 
@@ -85,15 +88,9 @@ MiniRace::MiniRace() {
     duckTemplate = makeDuck({0, -50, 0}, false, &templates->transform());
 }
 
-// The scene goes before the systems its behaviours use.
-MiniRace::~MiniRace() { engine.shutdown(); }
+MiniRace::~MiniRace() = default;
 
-void MiniRace::frames(int n) {
-    for (int i = 0; i < n; ++i) {
-        engine.frame(1.0 / 60);
-        haptics.advance(1.0 / 60);
-    }
-}
+void MiniRace::frames(int n) { world.frames(n); }
 
 SceneObject* MiniRace::addFinish(float z, bool withConfetti) {
     SceneObject* f = make("Finish");

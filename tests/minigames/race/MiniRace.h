@@ -5,6 +5,7 @@
 // does, so that their creation calls see the scene data.
 #pragma once
 
+#include "app/GameWorld.h"
 #include "core/GameManager.h"
 #include "engine/anim/AnimController.h"
 #include "engine/audio/AudioDevice.h"
@@ -64,10 +65,13 @@ struct MiniRace {
     std::vector<std::string> presets() const;
     int countPreset(const std::string& name) const;
 
-    sb::Engine engine;
-    sb::PhysicsWorld physics{engine};
-    sb::NavSystem nav{engine};
-    sb::Haptics haptics;
+    // Physics and navigation only: no interface canvas, drawing or 2D physics.
+    static sb::GameWorldOptions worldOptions();
+    sb::GameWorld world{worldOptions()};
+    sb::Engine& engine = world.engine();
+    sb::PhysicsWorld& physics = *world.physics();
+    sb::NavSystem& nav = *world.navigation();
+    sb::Haptics& haptics = world.haptics();
     sb::Scene* scene = nullptr;
     sb::GameManager* manager = nullptr;
     sb::UIController* ui = nullptr;

@@ -28,40 +28,22 @@ void RaceFixture::SetUp() {
 }
 
 void RaceFixture::TearDown() {
-    // The scene goes first (its behaviours use the systems), then the systems, then the engine.
-    if (engine) engine->shutdown();
-    nav.reset();
-    physics.reset();
-    uiSystem.reset();
-    engine.reset();
-    audio.reset();
+    world.reset();
+    engine = nullptr;
     Trace::setObserver(nullptr, nullptr);
     fs::remove_all(root);
 }
 
-int RaceFixture::raceIndex() const {
-    for (int i = 0; i < engine->sceneCount(); ++i)
-        if (engine->buildList()[size_t(i)].path == "scenes/Race.json") return i;
-    return -1;
-}
+int RaceFixture::raceIndex() const { return world->sceneIndex("Race"); }
 
 void RaceFixture::boot(uint64_t seed) {
-    EngineConfig c;
-    c.dataDir = std::string(SB_SOURCE_DIR) + "/data";
-    c.saveDir = saveDir.string();
-    c.seed = seed;
-    engine = std::make_unique<Engine>(c);
-    uiSystem = std::make_unique<UiSystem>(*engine);
-    physics = std::make_unique<PhysicsWorld>(*engine);
-    nav = std::make_unique<NavSystem>(*engine);
-    audio = std::make_unique<AudioDevice>(AudioOutput::Silent);
-    engine->addSystem(uiSystem.get());
-    engine->addSystem(physics.get());
-    engine->addSystem(nav.get());
-    engine->setService<Haptics>(&haptics);
-    engine->setService<AudioDevice>(audio.get());
-    analytics.open("", "test");
-    engine->setService<Analytics>(&analytics);
+    GameWorldOptions o;
+    o.dataDir = std::string(SB_SOURCE_DIR) + "/data";
+    o.saveDir = saveDir.string();
+    o.seed = seed;
+    o.physics2d = o.render = false;
+    world = std::make_unique<GameWorld>(o);
+    engine = &world->engine();
     ASSERT_TRUE(engine->loadBuildList());
     const int race = raceIndex();
     ASSERT_GT(race, 0) << "the race is not in the build list";
@@ -76,13 +58,7 @@ void RaceFixture::refresh() {
     bots = scene().findObjectsOfType<Pavu_Bot>();
 }
 
-void RaceFixture::frames(int n) {
-    for (int i = 0; i < n; ++i) {
-        engine->frame(1.0 / 60);
-        audio->update(1.0 / 60);
-        haptics.advance(1.0 / 60);
-    }
-}
+void RaceFixture::frames(int n) { world->frames(n); }
 
 bool RaceFixture::visible(const std::string& path) const {
     SceneObject* o = find(path);
@@ -90,14 +66,8 @@ bool RaceFixture::visible(const std::string& path) const {
 }
 
 void RaceFixture::click(const std::string& path) {
-    SceneObject* o = find(path);
-    ASSERT_TRUE(o) << path;
-    ASSERT_TRUE(o->activeInHierarchy()) << path << " is not shown";
-    Vec2 c = uiSystem->elementCenter(*o);
-    engine->input().queuePointer(true, c);
-    frames(1);
-    engine->input().queuePointer(false, c);
-    frames(1);
+    ASSERT_TRUE(find(path)) << path;
+    ASSERT_TRUE(world->click(path)) << path << " is not shown";
 }
 
 void RaceFixture::startRace() {
@@ -135,7 +105,7 @@ void RaceFixture::place(SceneObject& racer, Vec3 position) {
 
 std::vector<std::string> RaceFixture::presets() const {
     std::vector<std::string> out;
-    for (const HapticCall& c : haptics.calls())
+    for (const HapticCall& c : world->haptics().calls())
         if (c.kind == HapticCallKind::Preset) out.push_back(hapticPresetName(c.preset));
     return out;
 }

@@ -4,14 +4,8 @@
 // finger the way a player would.
 #pragma once
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/core/Engine.h"
+#include "app/GameWorld.h"
 #include "engine/core/Log.h"
-#include "engine/haptics/Haptics.h"
-#include "engine/nav/NavSystem.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/Analytics.h"
-#include "engine/ui/UiSystem.h"
 #include "minigames/race/Pavu_Bot.h"
 #include "minigames/race/Pavu_Player.h"
 #include "minigames/race/RaceAutopilot.h"
@@ -70,13 +64,8 @@ protected:
     std::vector<nlohmann::json> traceOf(const std::string& event) const;
 
     std::filesystem::path root, saveDir;
-    std::unique_ptr<sb::Engine> engine;
-    std::unique_ptr<sb::UiSystem> uiSystem;
-    std::unique_ptr<sb::PhysicsWorld> physics;
-    std::unique_ptr<sb::NavSystem> nav;
-    std::unique_ptr<sb::AudioDevice> audio;
-    sb::Haptics haptics;
-    sb::Analytics analytics;
+    std::unique_ptr<sb::GameWorld> world;
+    sb::Engine* engine = nullptr; // the world's engine, once booted
     std::vector<nlohmann::json> trace;
 
     sb::Pavu_Player* player = nullptr;

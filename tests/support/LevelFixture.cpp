@@ -1,0 +1,138 @@
+#include "tests/support/LevelFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/core/ViewCamera.h"
+#include "engine/haptics/HapticPreset.h"
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+using namespace sb;
+
+namespace sbtest {
+
+void LevelFixture::SetUp() {
+    Log::setEcho(std::getenv("SB_TEST_ECHO") != nullptr);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    root = fs::temp_directory_path() / ("sb-level-" + name);
+    fs::remove_all(root);
+    saveDir = root / "save";
+    fs::create_directories(saveDir);
+    Trace::setObserver(
+        [](void* self, const nlohmann::json& l) { static_cast<LevelFixture*>(self)->trace.push_back(l); }, this);
+}
+
+void LevelFixture::TearDown() {
+    world.reset();
+    engine = nullptr;
+    Trace::setObserver(nullptr, nullptr);
+    fs::remove_all(root);
+}
+
+void LevelFixture::boot(const std::string& name, uint64_t seed) {
+    GameWorldOptions o;
+    o.dataDir = std::string(SB_SOURCE_DIR) + "/data";
+    o.saveDir = saveDir.string();
+    o.seed = seed;
+    world = std::make_unique<GameWorld>(o);
+    engine = &world->engine();
+    ASSERT_TRUE(engine->loadBuildList());
+    const int index = world->sceneIndex(name);
+    ASSERT_GT(index, 0) << name << " is not a level of the build list";
+    ASSERT_TRUE(engine->startScene(index)) << engine->lastLoadError();
+    ui = scene().findObjectOfType<UIController>();
+    gc = scene().findObjectOfType<GameController>();
+    ASSERT_TRUE(ui && gc) << name << " has no game root";
+    frames(1);
+}
+
+void LevelFixture::click(const std::string& path) {
+    ASSERT_TRUE(find(path)) << path;
+    ASSERT_TRUE(world->click(path)) << path << " is not shown";
+}
+
+void LevelFixture::tap(const std::string& path) {
+    ASSERT_TRUE(find(path)) << path;
+    ASSERT_TRUE(world->tap(path)) << path << " has no collider in front of the main camera";
+}
+
+void LevelFixture::fingerDown(Vec2 p) {
+    finger_ = p;
+    world->pointerDown(p);
+    frames(1);
+}
+
+void LevelFixture::fingerMove(Vec2 p) {
+    finger_ = p;
+    world->pointerMove(p);
+    frames(1);
+}
+
+void LevelFixture::fingerUp() {
+    world->pointerUp(finger_);
+    frames(1);
+}
+
+void LevelFixture::drag(Vec2 from, Vec2 to, int steps, int holdFrames) {
+    fingerDown(from);
+    for (int i = 1; i <= steps; ++i) {
+        float t = float(i) / float(steps);
+        fingerMove(from + (to - from) * t);
+    }
+    frames(holdFrames);
+    fingerUp();
+}
+
+Vec2 LevelFixture::screenPointOf(const std::string& path) const {
+    SceneObject* o = find(path);
+    ViewCamera* cam = ViewCamera::main(scene());
+    EXPECT_TRUE(o && cam) << path;
+    if (!o || !cam) return {};
+    Vec3 p = cam->worldToScreen(o->transform().position());
+    return {p.x, p.y};
+}
+
+bool LevelFixture::visible(const std::string& path) const {
+    SceneObject* o = find(path);
+    return o && o->activeInHierarchy();
+}
+
+bool LevelFixture::levelCompleteShown() const {
+    return visible("GameRoot/UI/Canvas/LevelCompleteStarsPanel") ||
+           visible("GameRoot/UI/Canvas/LevelCompleteScorePanel");
+}
+
+bool LevelFixture::gameOverShown() const { return visible("GameRoot/UI/Canvas/GameOverPanel"); }
+
+std::vector<std::string> LevelFixture::presets() const {
+    std::vector<std::string> out;
+    for (const HapticCall& c : world->haptics().calls())
+        if (c.kind == HapticCallKind::Preset && !c.ignored) out.push_back(hapticPresetName(c.preset));
+    return out;
+}
+
+int LevelFixture::countPreset(const std::string& name) const {
+    int n = 0;
+    for (const std::string& p : presets()) n += p == name;
+    return n;
+}
+
+int LevelFixture::countSound(const std::string& clip) const {
+    int n = 0;
+    for (const auto& l : trace)
+        n += l.value("event", "") == "sound" && l.value("call", "") == "play" && l.value("clip", "") == clip;
+    return n;
+}
+
+std::vector<nlohmann::json> LevelFixture::traceOf(const std::string& event) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& l : trace)
+        if (l.value("event", "") == event) out.push_back(l);
+    return out;
+}
+
+} // namespace sbtest
