@@ -7,13 +7,13 @@
 // (the way it was, with every piece or only three, for comparison).
 // Then steady frames with 100 pieces in play, with their heap allocations.
 // Behaviours and physics, no drawing.
+#include "app/GameWorld.h"
 #include "bench/common/HeapCount.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/physics/BoxShape.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody3D.h"
 #include "engine/physics/SphereShape.h"
 #include "engine/render/MaterialRef.h"
@@ -51,14 +51,12 @@ public:
 struct CrushWorld {
     CrushWorld() {
         sb::Log::setEcho(false);
-        engine.addSystem(&physics);
         scene = &engine.startEmptyScene("CrushBench");
         material.setColor({0.9f, 0.5f, 0.2f, 1});
         sb::SceneObject* floor = scene->createObject("Floor");
         floor->transform().setPosition({0, -0.5f, 0});
         floor->addComponent<sb::BoxShape>()->size = {60, 1, 60};
     }
-    ~CrushWorld() { engine.shutdown(); }
 
     // A 1,000-triangle sphere (2 × 25 × (21 − 1)) resting on the floor.
     sb::SceneObject* piece(sb::Vec3 at, int times) {
@@ -105,8 +103,8 @@ struct CrushWorld {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
 
-    sb::Engine engine;
-    sb::PhysicsWorld physics{engine};
+    sb::GameWorld world{sb::GameWorldOptions::physicsOnly()};
+    sb::Engine& engine = world.engine();
     sb::Scene* scene = nullptr;
     sb::MaterialRef material;
     const sb::MeshData sphere = sb::makeUvSphere(1.0f, 21, 25);

@@ -8,7 +8,9 @@
 namespace sb {
 
 SB_REGISTER(CollisionShatter, Behaviour) {
-    t.field("steps", &CollisionShatter::steps).field("onShatter", &CollisionShatter::onShatter);
+    t.field("steps", &CollisionShatter::steps)
+        .field("onShatter", &CollisionShatter::onShatter)
+        .op("Crush", &CollisionShatter::Crush);
 }
 
 void CollisionShatter::onContactBegin(const Contact& contact) {
@@ -16,12 +18,18 @@ void CollisionShatter::onContactBegin(const Contact& contact) {
     SceneObject* other = contact.other;
     if (contact.collider)
         if (RigidBody3D* body = contact.collider->attachedBody()) other = &body->object();
-    if (!other) return;
-    Jolvex_Piece* piece = other->getComponent<Jolvex_Piece>();
+    crush(other, false);
+}
+
+void CollisionShatter::Crush(SceneObject* target) { crush(target, true); }
+
+void CollisionShatter::crush(SceneObject* target, bool evenFresh) {
+    if (!target) return;
+    Jolvex_Piece* piece = target->getComponent<Jolvex_Piece>();
     // Crushed already (by another contact of this step) or only just made.
-    if (!piece || piece->crushed() || piece->fresh(time().time)) return;
+    if (!piece || piece->crushed() || (!evenFresh && piece->fresh(time().time))) return;
     piece->Shatter();
-    if (piece->crushed()) onShatter.invoke(other);
+    if (piece->crushed()) onShatter.invoke(target);
 }
 
 } // namespace sb

@@ -15,6 +15,13 @@ public:
     // A contact begins: a Jolvex_Piece on the other object is crushed, unless it
     // has only just come out of a break.
     void onContactBegin(const Contact& contact) override;
+
+    // Crushes the piece on `target` as a contact would, fresh or not (for
+    // events that hand over an object: a piece that fell off the table).
+    void Crush(SceneObject* target);
+
+private:
+    void crush(SceneObject* target, bool evenFresh);
 };
 
 } // namespace sb

@@ -32,6 +32,9 @@ const char* const kGameClips[] = {
     "confetti.wav",
     "sold.wav",
     "customer.wav",
+    "crunch.wav",
+    "poof.wav",
+    "bonk.wav",
 };
 
 std::set<std::string> wavFilesIn(const std::filesystem::path& dir) {

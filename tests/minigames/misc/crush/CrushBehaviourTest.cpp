@@ -5,12 +5,12 @@
 #include "minigames/misc/crush/Jolvex_Press.h"
 #include "minigames/misc/crush/Ragdoll.h"
 
+#include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/physics/BoxShape.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody3D.h"
 #include "engine/render/MeshFilterRef.h"
 
@@ -27,7 +27,6 @@ class CrushTest : public ::testing::Test {
 protected:
     CrushTest() {
         Log::setEcho(false);
-        engine.addSystem(&world);
         scene = &engine.startEmptyScene("Crush");
         std::vector<std::unique_ptr<SceneObject>> tree;
         tree.push_back(std::make_unique<SceneObject>("Dust"));
@@ -37,10 +36,7 @@ protected:
         floor->transform().setPosition({0, -0.5f, 0});
         floor->addComponent<BoxShape>()->size = {40, 1, 40};
     }
-    ~CrushTest() override {
-        engine.shutdown();
-        Log::setEcho(true);
-    }
+    ~CrushTest() override { Log::setEcho(true); }
 
     SceneObject* piece(const char* name, Vec3 at, int times = 0, bool withMesh = true) {
         SceneObject* o = scene->createObject(name);
@@ -74,8 +70,8 @@ protected:
     size_t dustCount() const { return scene->findAllWithTag("Dust").size(); }
 
     LogCapture log;
-    Engine engine;
-    PhysicsWorld world{engine};
+    GameWorld world{GameWorldOptions::physicsOnly()};
+    Engine& engine = world.engine();
     Scene* scene = nullptr;
     SceneObject* dust = nullptr;
     std::vector<Ref<SceneObject>> shattered;
