@@ -37,9 +37,7 @@ TEST_F(TagCount, TheLabelFollowsTheCountAndTheLastOneGoneWins) {
     Scene& s = *engine->activeScene();
     s.destroy(find("A"));
     frames(1);
-    EXPECT_EQ(label(), "Pieces: 3") << "counted in the frame of the destroy, gone after it";
-    frames(1);
-    EXPECT_EQ(label(), "Pieces: 2");
+    EXPECT_EQ(label(), "Pieces: 2") << "one being destroyed counts no more";
     find("B")->setActive(false); // switched off: not counted
     s.destroy(find("C"));
     frames(2);
