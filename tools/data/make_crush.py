@@ -11,6 +11,7 @@ The rope hangs from y = 0 downwards (the rope spawner places part k at
 y = spawner y x part length x k), so the whole level stands on a floor at
 y = FLOOR, well below it."""
 import json
+import math
 import os
 import sys
 
@@ -21,10 +22,12 @@ ROPE_PART = 0.3        # length of one part
 ROPE_PARTS = int(ROPE_LENGTH / ROPE_PART)
 ROPE_X, ROPE_Z = 0.0, 6.5
 WEIGHT_RADIUS = 0.45
-PRESS_X = 1.45
+PRESS_X = 0.9
+FLAT = 2.0                   # half width of the tray's flat middle
+RAMP_RISE = 0.5
 PIECES_KEPT = 2              # pieces of a break that stay crushable
-PRESS_TOP = TABLE_TOP + 3.2  # bottom face of the press at rest
-PRESS_STROKE = 3.05          # stops 0.15 above the tray
+PRESS_TOP = TABLE_TOP + 4.4  # bottom face of the press at rest
+PRESS_STROKE = 4.25          # stops 0.15 above the tray
 
 HUD = "UI/Canvas/HUD/"
 HAPTICS = "1/Haptics"
@@ -89,7 +92,8 @@ def game_root():
         "anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos),
         "sizeDelta": list(size), "pivot": [0.5, 0.5]}}
     return {"id": 1, "prefab": "prefabs/GameRoot.json", "overrides": [
-        text("UI/Canvas/StartPanel/Subtitle", {"text": "tap the press, drag to turn the tray"}),
+        text("UI/Canvas/StartPanel/Subtitle", {"text": "tap the press, drag to turn the tray",
+                                               "color": [0.36, 0.16, 0.08, 1]}),
         {"path": HUD + "ProgressBar", "active": False},
         # The pieces left, under the level badge, and the clock under them.
         text(HUD + "PositionText", {"text": "", "fontSize": 70, "color": [1, 1, 1, 1]},
@@ -101,10 +105,11 @@ def game_root():
 
 def table():
     wood, rim, felt = [0.62, 0.4, 0.24, 1], [0.48, 0.3, 0.18, 1], [0.2, 0.5, 0.42, 1]
+    ramp_color = [0.24, 0.58, 0.48, 1]
     half, wall_h, wall_t = 3.1, 0.8, 0.3
     parts = [
         obj(None, "Top", (0, 0.85, 0), [mesh("box"), mat(wood), box()], scale=[6.8, 0.3, 6.8]),
-        obj(None, "Felt", (0, 1.005, 0), [mesh("box"), mat(felt)], scale=[6.2, 0.01, 6.2]),
+        obj(None, "Felt", (0, 1.005, 0), [mesh("box"), mat(felt)], scale=[2 * FLAT, 0.01, 2 * FLAT]),
     ]
     for name, at, size in (("RimFar", (0, 0, half + wall_t / 2), (6.8, wall_h, wall_t)),
                            ("RimNear", (0, 0, -half - wall_t / 2), (6.8, wall_h, wall_t)),
@@ -112,6 +117,17 @@ def table():
                            ("RimRight", (half + wall_t / 2, 0, 0), (wall_t, wall_h, 6.2))):
         parts.append(obj(None, name, (at[0], 1.0 + wall_h / 2, at[2]), [mesh("box"), mat(rim), box()],
                          scale=list(size)))
+    # Ramps from the rim down to the flat middle: what is flung aside rolls back.
+    width = half - FLAT
+    angle = math.degrees(math.atan2(RAMP_RISE, width))
+    length = math.hypot(RAMP_RISE, width)
+    mid = FLAT + width / 2
+    for name, at, rot, size in (("RampFar", (0, mid), (-angle, 0, 0), (2 * half, 0.1, length)),
+                                ("RampNear", (0, -mid), (angle, 0, 0), (2 * half, 0.1, length)),
+                                ("RampRight", (mid, 0), (0, 0, angle), (length, 0.1, 2 * half)),
+                                ("RampLeft", (-mid, 0), (0, 0, -angle), (length, 0.1, 2 * half))):
+        parts.append(obj(None, name, (at[0], 1.0 + RAMP_RISE / 2, at[1]), [mesh("box"), mat(ramp_color), box()],
+                         rotation=list(rot), scale=list(size)))
     parts.append(obj(None, "Stand", (0, 0.35, 0), [mesh("cylinder"), mat([0.3, 0.3, 0.34, 1])],
                      scale=[1.6, 0.35, 1.6]))
     return obj(TABLE, "Table", (0, FLOOR, 0), [
@@ -129,11 +145,11 @@ def pieces():
     y = TABLE_TOP
     return [
         # Under the press from the start: the first tap breaks something.
-        piece(110, "Melon", (1.5, y + 0.65, -0.1), "sphere", {"type": "SphereShape", "fields": {"radius": 0.5}},
+        piece(110, "Melon", (1.0, y + 0.65, -0.1), "sphere", {"type": "SphereShape", "fields": {"radius": 0.5}},
               ([0.3, 0.68, 0.25, 1], [0.95, 0.35, 0.4, 1]), scale=(1.3, 1.3, 1.3)),
         piece(111, "Crate", (-1.4, y + 0.56, -1.7), "box", box(),
               ([0.9, 0.6, 0.25, 1], [1.0, 0.86, 0.6, 1]), rot=(0, 25, 0), scale=(1.1, 1.1, 1.1)),
-        piece(112, "Vase", (-0.3, y + 0.6, 1.9), "cylinder", box((0.8, 2, 0.8)),
+        piece(112, "Vase", (0.4, y + 0.6, -1.75), "cylinder", box((0.8, 2, 0.8)),
               ([0.28, 0.45, 0.9, 1], [0.95, 0.95, 0.98, 1]), scale=(1.0, 0.6, 1.0)),
     ]
 
@@ -150,21 +166,29 @@ def press():
                                                 bind(WEIGHT, "Jolvex_RopeWeight", "Swing")]}},
     ], [
         # The rod it slides on; children only show, the head's own box collides.
-        obj(None, "Rod", (0, 5.5, 0), [mesh("cylinder"), mat(steel)], scale=[0.12, 5, 0.12]),
+        obj(None, "Rod", (0, 3.2, 0), [mesh("cylinder"), mat(steel)], scale=[0.1, 2.6, 0.1]),
         obj(None, "Band", (0, 0.55, 0), [mesh("box"), mat([0.95, 0.8, 0.2, 1])], scale=[0.9, 0.12, 0.9]),
     ], scale=[2.6, 0.6, 2.6])
 
 
 def saw():
+    at = (-1.55, TABLE_TOP + 0.15, 0.1)
+    teeth = []
+    for k in range(10):
+        a = 2 * math.pi * k / 10
+        teeth.append(obj(None, "Tooth%d" % (k + 1), (0.52 * math.cos(a), 0, 0.52 * math.sin(a)),
+                         [mesh("box"), mat([0.3, 0.3, 0.34, 1])],
+                         rotation=[0, round(45 - math.degrees(a), 2), 0], scale=[0.09, 1.1, 0.09]))
     return [
-        obj(SAW_PIVOT, "SawPivot", (-1.9, TABLE_TOP + 0.05, 0.4)),
-        obj(SAW, "Saw", (-1.9, TABLE_TOP + 0.05, 0.4), [
-            mesh("cylinder"), mat([0.78, 0.8, 0.84, 1]), box((0.7, 2, 0.7)), body(kinematic=True),
+        obj(SAW_PIVOT, "SawPivot", at),
+        # A disc facing the camera (the cylinder's axis along Z), spinning about its centre.
+        obj(SAW, "Saw", at, [
+            mesh("cylinder"), mat([0.82, 0.84, 0.88, 1]), box((0.7, 2, 0.7)), body(kinematic=True),
             {"type": "CollisionShatter", "fields": {"onShatter": [
                 bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 7)]}},
-            {"type": "RotateAroundPoint", "fields": {"turnRate": 8, "dir": [1, 0, 0], "point": SAW_PIVOT}},
-        ], [obj(None, "Hub", (0, 0, 0), [mesh("cylinder"), mat([0.85, 0.2, 0.2, 1])], scale=[0.3, 1.4, 0.3])],
-            rotation=[0, 0, 90], scale=[1.5, 0.08, 1.5]),
+            {"type": "RotateAroundPoint", "fields": {"turnRate": 8, "dir": [0, 0, 1], "point": SAW_PIVOT}},
+        ], [obj(None, "Hub", (0, 0, 0), [mesh("cylinder"), mat([0.88, 0.22, 0.2, 1])], scale=[0.28, 1.6, 0.28])]
+            + teeth, rotation=[90, 0, 0], scale=[1.6, 0.07, 1.6]),
     ]
 
 
@@ -234,9 +258,9 @@ def scene_objects():
         ]),
         obj(SOUNDS, "Sounds", components=[{"type": "Pavu_SoundCue", "fields": {
             "clips": ["audio/crunch.wav", "audio/poof.wav", "audio/bonk.wav"], "volume": 0.9}}]),
-        obj(CAMERA, "Main Camera", (0, FLOOR + 12.5, -8.8), [
+        obj(CAMERA, "Main Camera", (0, FLOOR + 15.5, -7.6), [
             {"type": "ViewCamera", "fields": {"fieldOfView": 58, "clearColor": [0.98, 0.84, 0.62, 1]}}],
-            tag="MainCamera", rotation=[40, 0, 0]),
+            tag="MainCamera", rotation=[52, 0, 0]),
         obj(SUN, "Sun", components=[{"type": "DirectionalLightRef", "fields": {
             "color": [1, 0.96, 0.88, 1], "intensity": 1.0, "ambient": [0.5, 0.47, 0.45, 1]}}], rotation=[55, -35, 0]),
         obj(None, "Floor", (0, FLOOR - 0.5, 3), [mesh("box"), mat([0.93, 0.72, 0.5, 1]), box()], scale=[40, 1, 40]),
