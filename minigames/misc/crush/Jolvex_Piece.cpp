@@ -14,6 +14,10 @@ SB_REGISTER(Jolvex_Piece, Behaviour) {
 
 void Jolvex_Piece::Shatter() {
     if (crushed() || object().isTemplate()) return;
+    if (!shatterDust && !dustReported_) {
+        fieldError("shatterDust", "no dust template: the piece and its pieces will go without dust");
+        dustReported_ = true;
+    }
     if (shatterTimes >= 3) {
         turnToDust();
         return;
@@ -40,6 +44,7 @@ Task Jolvex_Piece::placePieces() {
         piece->piecesKept = piecesKept;
         piece->shatterTimes = shatterTimes;
         piece->madeAt = time().time;
+        piece->dustReported_ = dustReported_;
     }
 }
 
@@ -48,8 +53,6 @@ void Jolvex_Piece::turnToDust() {
         const Vec3 at = transform().position();
         scene().instantiate(*dust, at, Quat{});
         scene().instantiate(*dust, at, Quat{});
-    } else {
-        fieldError("shatterDust", "no dust template: the piece goes without dust");
     }
     scene().destroy(&object());
 }

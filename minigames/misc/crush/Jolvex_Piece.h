@@ -43,6 +43,7 @@ private:
     Task placePieces();
     void turnToDust();
     ShatterJob job_;
+    bool dustReported_ = false; // a missing dust template is reported once for a piece and all it breaks into
 };
 
 } // namespace sb

@@ -4,6 +4,7 @@
 #include "engine/physics/RigidBody3D.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sb {
 
@@ -19,6 +20,12 @@ SB_REGISTER(Jolvex_Press, Behaviour) {
 
 void Jolvex_Press::onStart() {
     top_ = transform().position();
+    // A drop that would never end (a NaN, a speed of zero) is refused whole.
+    if (!(stroke >= 0 && std::isfinite(stroke))) fieldError("stroke", "must be a number from 0 up: the press stays");
+    else if (!(dropSpeed > 0 && std::isfinite(dropSpeed))) fieldError("dropSpeed", "must be positive: the press stays");
+    else if (!(liftSpeed > 0 && std::isfinite(liftSpeed))) fieldError("liftSpeed", "must be positive: the press stays");
+    else if (!std::isfinite(holdTime)) fieldError("holdTime", "must be a number: the press stays");
+    else usable_ = true;
     body = object().getComponent<RigidBody3D>();
     if (!body) fieldError("body", "the press has no RigidBody3D: it moves without pushing anything");
     else if (!body->isKinematic) fieldError("body", "the press's RigidBody3D is not kinematic: physics will move it");
@@ -27,7 +34,7 @@ void Jolvex_Press::onStart() {
 void Jolvex_Press::onPointerDown() { Drop(); }
 
 void Jolvex_Press::Drop() {
-    if (phase != Phase::Ready || !started()) return;
+    if (phase != Phase::Ready || !started() || !usable_) return;
     phase = Phase::Down;
     onDrop.invoke();
 }

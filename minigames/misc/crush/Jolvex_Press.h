@@ -2,7 +2,8 @@
 // collider) sends it straight down by `stroke` world units, holds it there a
 // moment and lifts it back to where it started. Its body must be kinematic, so
 // that it pushes the pieces and its CollisionShatter breaks them. A drop asked
-// for while the press is on its way is ignored.
+// for while the press is on its way is ignored, and so is every drop when the
+// stroke is negative or a speed is not positive (reported once).
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -35,6 +36,7 @@ public:
 
 private:
     void moveTo(float offset);
+    bool usable_ = false; // stroke and speeds make a drop that ends (checked on the first frame)
     Vec3 top_;
     float offset_ = 0; // below the top, world units
     float held_ = 0;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace sb {
@@ -209,6 +210,51 @@ TEST_F(CrushTest, APieceWithoutAMeshStaysWholeWithOneErrorLine) {
     EXPECT_EQ(p->shatterTimes, 0);
     EXPECT_EQ(log.count(LogLevel::Error), 1);
     EXPECT_EQ(log.count(LogLevel::Error, "Ghost"), 1);
+}
+
+TEST_F(CrushTest, APieceWithoutDustIsReportedOnceForAllItBreaksInto) {
+    SceneObject* o = piece("Plain", {0, 0.5f, 0}, 2);
+    o->getComponent<Jolvex_Piece>()->shatterDust = Ref<SceneObject>();
+    o->getComponent<Jolvex_Piece>()->Shatter();
+    run(2);
+    const std::vector<Jolvex_Piece*> made = pieces();
+    ASSERT_GE(made.size(), 2u);
+    for (Jolvex_Piece* p : made) p->Shatter(); // to dust, without any
+    run(1);
+    EXPECT_TRUE(pieces().empty());
+    EXPECT_EQ(dustCount(), 0u);
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    EXPECT_EQ(log.count(LogLevel::Error, "shatterDust"), 1);
+}
+
+TEST_F(CrushTest, APressThatWouldNeverStopIsRefusedWithOneLine) {
+    struct Case {
+        const char* field;
+        float stroke, dropSpeed, liftSpeed;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (Case c : {Case{"stroke", -1, 16, 4}, Case{"dropSpeed", 2, 0, 4}, Case{"liftSpeed", 2, 16, -3},
+                   Case{"stroke", nan, 16, 4}}) {
+        SCOPED_TRACE(c.field);
+        log.clear();
+        SceneObject* o = scene->createObject("Press");
+        o->transform().setPosition({5, 3, 5});
+        o->addComponent<BoxShape>();
+        o->addComponent<RigidBody3D>()->isKinematic = true;
+        auto* press = o->addComponent<Jolvex_Press>();
+        press->stroke = c.stroke;
+        press->dropSpeed = c.dropSpeed;
+        press->liftSpeed = c.liftSpeed;
+        run(1);
+        press->Drop();
+        run(30);
+        EXPECT_EQ(press->phase, Jolvex_Press::Phase::Ready);
+        EXPECT_EQ(o->transform().position().y, 3);
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_EQ(log.count(LogLevel::Error, c.field), 1);
+        scene->destroy(o);
+        run(1);
+    }
 }
 
 class RagdollTest : public CrushTest {
