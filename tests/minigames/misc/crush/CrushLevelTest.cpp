@@ -39,7 +39,7 @@ struct CrushLevel : sbtest::LevelFixture {
 
 TEST_F(CrushLevel, EverySnackCrushedToDustWinsAndTheMoneyIsSaved) {
     LogCapture log;
-    boot("Crush");
+    ASSERT_NO_FATAL_FAILURE(boot("Crush"));
     EXPECT_EQ(piecesLeft(), 3);
     startLevel();
     const int before = money();
@@ -59,7 +59,7 @@ TEST_F(CrushLevel, EverySnackCrushedToDustWinsAndTheMoneyIsSaved) {
 }
 
 TEST_F(CrushLevel, TheClockRunningOutLosesTheLevel) {
-    boot("Crush");
+    ASSERT_NO_FATAL_FAILURE(boot("Crush"));
     startLevel();
     tap("Press"); // one blow, then the player walks away
     seconds(52);
@@ -70,7 +70,7 @@ TEST_F(CrushLevel, TheClockRunningOutLosesTheLevel) {
 }
 
 TEST_F(CrushLevel, ThePressSetsTheWeightSwingingIntoTheOnlookers) {
-    boot("Crush");
+    ASSERT_NO_FATAL_FAILURE(boot("Crush"));
     startLevel();
     seconds(1);
     for (const char* who : {"Onlooker1", "Onlooker2", "Onlooker3"}) EXPECT_FALSE(knockedOver(who)) << who;
@@ -84,7 +84,7 @@ TEST_F(CrushLevel, ThePressSetsTheWeightSwingingIntoTheOnlookers) {
 }
 
 TEST_F(CrushLevel, TurningTheTrayStaysWithinItsBand) {
-    boot("Crush");
+    ASSERT_NO_FATAL_FAILURE(boot("Crush"));
     startLevel();
     const Vec2 centre = screenPointOf("Table");
     drag({centre.x - 400, centre.y - 500}, {centre.x + 500, centre.y - 500}, 20);
