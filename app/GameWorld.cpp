@@ -29,7 +29,7 @@ GameWorld::GameWorld(GameWorldOptions options) : options_(std::move(options)) {
     engine_ = std::make_unique<Engine>(config);
     audio_ = std::make_unique<AudioDevice>(options_.sound);
 
-    analytics_.open(options_.analyticsQueue ? options_.saveDir : "", options_.analyticsSession);
+    analytics_.open(options_.analyticsQueue ? options_.saveDir : "", options_.analyticsSession, &engine_->saves());
     engine_->setService<Analytics>(&analytics_);
     engine_->setService<SocialPlatform>(&social_);
     engine_->addSystem(&social_);

@@ -1,5 +1,7 @@
 #include "app/ScriptedInput.h"
 
+#include "engine/core/JsonText.h"
+
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -23,7 +25,8 @@ bool ScriptedInput::load(const std::string& path) {
         auto bad = [&](const std::string& why) {
             Log::error("input script " + path + ":" + std::to_string(number) + ": " + why + "; line skipped");
         };
-        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        std::string parseError;
+        nlohmann::json j = parseJsonText(text, parseError);
         if (j.is_discarded() || !j.is_object()) {
             bad("not a JSON object");
             continue;

@@ -1,5 +1,6 @@
 #include "controls/DragMouseToMove.h"
 
+#include "controls/PointerControls.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -71,33 +72,11 @@ void DragMouseToMove::ResetPosition() {
 Vec3 DragMouseToMove::GetMouseAsWorldPoint() {
     ViewCamera* cam = mainCamera();
     if (!cam) return currentPosition() - mOffset;
-    Vec3 p = input().pointerPosition();
-    return cam->screenToWorld({p.x * sensitivity, p.y * sensitivity, mZCoord});
+    return pointerWorldPoint(*cam, input().pointerPosition(), sensitivity, mZCoord);
 }
 
-// Looks the main camera up without the temporary list ViewCamera::main builds, so
-// that a held drag costs no allocation per frame. Same rule: the first enabled
-// camera on the first active object tagged "MainCamera".
 ViewCamera* DragMouseToMove::mainCamera() {
-    ViewCamera* found = nullptr;
-    scene().forEachObject(
-        [&](SceneObject& o) {
-            if (found || o.tag != "MainCamera") return;
-            for (const auto& b : o.behaviours()) {
-                auto* c = dynamic_cast<ViewCamera*>(b.get());
-                if (c && c->enabled()) {
-                    found = c;
-                    break;
-                }
-            }
-        },
-        false);
-    if (!found && !warnedCamera_) {
-        warnedCamera_ = true;
-        fieldError("mZCoord", "the scene has no main camera (an enabled ViewCamera tagged \"MainCamera\"); "
-                              "the object is not dragged");
-    }
-    return found;
+    return mainCameraFor(*this, warnedCamera_, "mZCoord", "the object is not dragged");
 }
 
 void DragMouseToMove::takeReference(ViewCamera& cam) {
@@ -111,8 +90,7 @@ void DragMouseToMove::dragStep(ViewCamera& cam) {
     for (int axis = 0; axis < 3; ++axis) {
         if (!follow[axis]) continue;
         Vec3 c = currentPosition();
-        Vec3 p = input().pointerPosition();
-        Vec3 w = cam.screenToWorld({p.x * sensitivity, p.y * sensitivity, mZCoord});
+        Vec3 w = pointerWorldPoint(cam, input().pointerPosition(), sensitivity, mZCoord);
         Vec3 target = c;
         target[axis] = w[axis] + mOffset[axis];
         setCurrentPosition(dampedApproach(c, target, velo, smoothTime, kUnlimited, dt));

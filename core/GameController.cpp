@@ -16,7 +16,8 @@ namespace sb {
 Ref<GameController> GameController::Instance;
 
 SB_REGISTER(GameController, Behaviour) {
-    t.field("replayState", &GameController::replayState)
+    t.onePerScene()
+        .field("replayState", &GameController::replayState)
         .field("currentLevel", &GameController::currentLevel)
         .field("progressedLevels", &GameController::progressedLevels)
         .field("currentMoney", &GameController::currentMoney)
@@ -175,8 +176,9 @@ int GameController::GetNextLevelToLoad() {
 void GameController::OnNextButton() {
     if (auto* a = engine().service<Analytics>())
         a->progressionEvent(ProgressionStatus::Complete, std::to_string(progressedLevels));
-    currentLevel += 1;
-    progressedLevels += 1;
+    // Saturating: a saved count at the top of the range stays there rather than turning negative.
+    currentLevel = saturatingAdd(currentLevel, 1);
+    progressedLevels = saturatingAdd(progressedLevels, 1);
     SaveGameData();
     LoadNextLevel();
 }
@@ -187,7 +189,7 @@ void GameController::RestartLevel() {
     CallRestart();
 }
 
-void GameController::IncrementMoney(int income) { currentMoney += income; }
+void GameController::IncrementMoney(int income) { currentMoney = saturatingAdd(currentMoney, income); }
 
 void GameController::CallRestart() { engine().loadScene(scene().buildIndex()); }
 

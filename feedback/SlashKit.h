@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 #include <array>
 #include <vector>

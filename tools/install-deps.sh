@@ -15,9 +15,11 @@ packages=(
   libopenal-dev libsndfile1-dev
   # data, text, images, command line
   nlohmann-json3-dev libstb-dev fonts-dejavu-core libcli11-dev
+  # the save file's checksum
+  zlib1g-dev
   # tests and benchmarks; a virtual display for the window test
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  # developer scripts (scene tools, the mini-game starter) and their tests
+  # developer scripts (scene tools, the mini-game starter, the include rules) and their tests
   python3
 )
 

@@ -35,6 +35,7 @@ int SceneLoadHandle::buildIndex() const { return job_ ? job_->index : -1; }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
     Trace::setClock(0, 0);
+    prefs_.setWriter(&saves_);
     prefs_.open(config_.saveDir);
 }
 
@@ -50,6 +51,9 @@ void Engine::shutdown() {
     active_.reset();
     scheduler_.clear();
     prefs_.flush();
+    saves_.commit();
+    saves_.waitIdle();
+    saves_.dispatchFinished();
 }
 
 void Engine::setScreenSize(int w, int h) {
@@ -221,6 +225,10 @@ void Engine::frame(double realSeconds) {
     // Frames count from 1; anything done between frames belongs to the last one.
     ++time_.frameCount;
     Trace::setClock(time_.frameCount, time_.time);
+    // What the last frame saved is reported durable here. Headless runs wait for
+    // it, so that the same run gives the same trace; a window never waits.
+    if (config_.headless) saves_.waitIdle();
+    saves_.dispatchFinished();
 
     activatePending(); // 1
     input_.sample();   // 2
@@ -306,6 +314,7 @@ void Engine::finishFrame() {
 
     prefs_.flush();
     for (EngineSystem* sys : systems_) sys->frameEnd();
+    saves_.commit();
 }
 
 void Engine::applicationPause(bool paused) {

@@ -11,6 +11,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
+#include "engine/core/SaveWriter.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
@@ -98,6 +99,8 @@ public:
     Input& input() { return input_; }
     Random& random() { return random_; }
     PreferencesStore& prefs() { return prefs_; }
+    // The one writer of the save folder (preferences, the analytics queue).
+    SaveWriter& saves() { return saves_; }
     Scheduler& scheduler() { return scheduler_; }
     PhysicsSettings& physics() { return physics_; }
     Vec2 screenSize() const { return {float(config_.screenWidth), float(config_.screenHeight)}; }
@@ -173,6 +176,7 @@ private:
     Time time_;
     Input input_;
     Random random_;
+    SaveWriter saves_; // before the store: it outlives the store's last save
     PreferencesStore prefs_;
     Scheduler scheduler_;
     PhysicsSettings physics_;

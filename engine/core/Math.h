@@ -163,4 +163,10 @@ float dampedApproachAngle(float current, float target, float& velocity, float sm
 
 constexpr float kUnlimited = INFINITY;
 
+// a + b, held at the ends of the int range instead of overflowing (saved counters).
+inline int saturatingAdd(int a, int b) {
+    long long v = (long long)a + b;
+    return v > 2147483647LL ? 2147483647 : v < -2147483648LL ? int(-2147483648LL) : int(v);
+}
+
 } // namespace sb

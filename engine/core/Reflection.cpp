@@ -116,8 +116,8 @@ void readFloat(float& out, const nlohmann::json& j, LoadContext& c) {
         return;
     }
     double v = j.get<double>();
-    if (!std::isfinite(v) || std::fabs(v) > 3.4e38) {
-        c.error("number out of range");
+    if (!std::isfinite(v) || std::fabs(v) > kMaxSceneMagnitude) {
+        c.error("number out of range (at most 1,000,000 either way)");
         return;
     }
     out = float(v);
@@ -135,7 +135,8 @@ bool readFloats(float* out, int n, const nlohmann::json& j, LoadContext& c) {
     }
     float tmp[4];
     for (int i = 0; i < n; ++i) {
-        if (!j[size_t(i)].is_number() || !std::isfinite(j[size_t(i)].get<double>())) {
+        if (!j[size_t(i)].is_number() || !std::isfinite(j[size_t(i)].get<double>()) ||
+            std::fabs(j[size_t(i)].get<double>()) > kMaxSceneMagnitude) {
             c.error("expected a list of " + std::to_string(n) + " numbers");
             return false;
         }

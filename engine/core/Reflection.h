@@ -25,6 +25,10 @@ class SceneTransform;
 class Behaviour;
 struct TypeInfo;
 
+// Scene data numbers beyond this magnitude are refused: no level needs them, and
+// physics, navigation and drawing break on them.
+constexpr double kMaxSceneMagnitude = 1e6;
+
 // Base of every reflected class (behaviours, engine components, data assets).
 class Reflected : public Trackable {
 public:
@@ -111,6 +115,11 @@ struct TypeInfo {
     std::function<std::unique_ptr<Reflected>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // A scene holds at most one object with this type (the game root's controller).
+    bool onePerScene = false;
+    // Checks the values read from scene data as a whole; returns why they cannot
+    // work ("" when they can). The loader and the validator report it.
+    std::function<std::string(const Reflected&)> check;
 
     const TypeInfo* base() const;
     // Searches this type, then its bases.
@@ -323,6 +332,18 @@ public:
     // Marks the field registered last as required: the validator reports it when absent.
     TypeBuilder& required() {
         info_.fields.back().required = true;
+        return *this;
+    }
+
+    // A scene may hold only one of this type; a second is a load error.
+    TypeBuilder& onePerScene() {
+        info_.onePerScene = true;
+        return *this;
+    }
+    // `fn(const T&)` returns why the values read cannot work, or "" when they can.
+    template <class F>
+    TypeBuilder& check(F fn) {
+        info_.check = [fn](const Reflected& o) { return std::string(fn(static_cast<const T&>(o))); };
         return *this;
     }
 

@@ -1,7 +1,10 @@
 #include "engine/core/SceneLoader.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonText.h"
 
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -72,19 +75,7 @@ json readDataJson(const std::string& dataDir, const std::string& relPath, std::s
         error = "JSON nested deeper than 64 levels";
         return json(json::value_t::discarded);
     }
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        // Parse again with exceptions for the position of the fault.
-        try {
-            json again = json::parse(text);
-            (void)again;
-        } catch (const json::parse_error& e) {
-            error = std::string("not valid JSON: ") + e.what();
-            return j;
-        }
-        error = "not valid JSON";
-    }
-    return j;
+    return parseJsonText(text, error);
 }
 
 std::unique_ptr<DataAsset> readAssetFile(const std::string& dataDir, const std::string& relPath,
@@ -160,6 +151,9 @@ struct Shared {
     size_t objectCount = 0;
     bool tooMany = false;
 };
+
+// An integer id of scene data that a signed 64-bit id can hold.
+bool fitsId(const json& v) { return !v.is_number_unsigned() || v.get<uint64_t>() <= uint64_t(INT64_MAX); }
 
 class Builder : public LoadContext {
 public:
@@ -268,6 +262,8 @@ public:
             if (k == "id") {
                 if (!v.is_number_integer()) {
                     error("an id must be an integer");
+                } else if (!fitsId(v)) {
+                    error("an id must fit in 64 bits");
                 } else if (ids_.count(v.get<int64_t>())) {
                     error("id " + std::to_string(v.get<int64_t>()) + " is used twice");
                 } else {
@@ -440,6 +436,10 @@ public:
             if (!t) error("object \"" + o->path() + "\" has no child \"" + sub + "\"");
             return t ? &t->object() : nullptr;
         };
+        if (ref.is_number_integer() && !fitsId(ref)) {
+            error("an id must fit in 64 bits");
+            return nullptr;
+        }
         if (ref.is_number_integer()) return byId(ref.get<int64_t>());
         if (ref.is_string()) {
             std::string s = ref.get<std::string>();
@@ -449,11 +449,17 @@ public:
                 error("expected an object id or \"id/Child/Path\"");
                 return nullptr;
             }
-            return below(byId(std::stoll(head)), slash == std::string::npos ? "" : s.substr(slash + 1));
+            int64_t id = 0;
+            auto [end, ec] = std::from_chars(head.data(), head.data() + head.size(), id);
+            if (ec != std::errc() || end != head.data() + head.size()) {
+                error("object id " + head.substr(0, 24) + (head.size() > 24 ? "..." : "") + " is out of range");
+                return nullptr;
+            }
+            return below(byId(id), slash == std::string::npos ? "" : s.substr(slash + 1));
         }
         if (ref.is_object() && ref.contains("prefab") && ref["prefab"].is_string())
             return prefabTemplate(ref["prefab"].get<std::string>());
-        if (ref.is_object() && ref.contains("id") && ref["id"].is_number_integer()) {
+        if (ref.is_object() && ref.contains("id") && ref["id"].is_number_integer() && fitsId(ref["id"])) {
             std::string sub = ref.contains("path") && ref["path"].is_string() ? ref["path"].get<std::string>() : "";
             return below(byId(ref["id"].get<int64_t>()), sub);
         }
@@ -473,6 +479,15 @@ public:
         }
         fixups_.clear();
         for (auto& [b, compPath] : components_) {
+            for (const TypeInfo* t = b->typeInfo(); t; t = t->base())
+                if (t->check) {
+                    std::string why = t->check(*b);
+                    if (why.empty()) continue;
+                    std::string saved = path;
+                    path = compPath;
+                    error(why);
+                    path = saved;
+                }
             b->typeInfo()->forEachField([&](const FieldInfo& f) {
                 if (f.required && !f.isSet(*b)) {
                     std::string saved = path;
@@ -543,6 +558,16 @@ SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const 
         scene->adoptRoot(std::move(r), std::move(owned));
     }
     b.finish();
+    // Types a scene may hold once (a second game root would run a second game flow).
+    std::map<const TypeInfo*, int> once;
+    scene->forEachObject([&](SceneObject& o) {
+        for (auto& beh : o.behaviours())
+            if (beh->typeInfo() && beh->typeInfo()->onePerScene) ++once[beh->typeInfo()];
+    });
+    for (auto& [type, n] : once)
+        if (n > 1)
+            result.problems.push_back(
+                {relPath, "", std::to_string(n) + " objects with a " + type->name + ": a scene holds only one"});
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "name" && it.key() != "objects")
             result.problems.push_back({relPath, "/" + it.key(), "unknown key \"" + it.key() + "\""});

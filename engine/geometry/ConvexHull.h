@@ -2,7 +2,7 @@
 // be concave or too detailed to collide with cheaply.
 #pragma once
 
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // through it).
 #pragma once
 
+#include "engine/draw/MeshData.h"
 #include "engine/geometry/Path2D.h"
-#include "engine/render/MeshData.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // triangulated, so a closed mesh gives two closed meshes.
 #pragma once
 
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 namespace sb {
 

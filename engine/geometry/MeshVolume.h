@@ -2,7 +2,7 @@
 // mass follows its volume and its body sits at its centroid.
 #pragma once
 
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 namespace sb {
 

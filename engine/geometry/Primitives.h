@@ -2,7 +2,7 @@
 // debug shapes and test subjects. Outward faces follow MeshData's winding.
 #pragma once
 
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 namespace sb {
 

@@ -1,7 +1,7 @@
 // Breaking a mesh into closed pieces with random plane cuts.
 #pragma once
 
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 #include <cstdint>
 #include <vector>

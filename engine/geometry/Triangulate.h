@@ -3,8 +3,8 @@
 // self-intersecting outlines are handled rather than rejected.
 #pragma once
 
+#include "engine/draw/MeshData.h"
 #include "engine/geometry/Path2D.h"
-#include "engine/render/MeshData.h"
 
 #include <cstdint>
 #include <string>

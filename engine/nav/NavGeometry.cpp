@@ -1,6 +1,6 @@
 #include "engine/nav/NavGeometry.h"
 
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 #include <algorithm>
 #include <array>

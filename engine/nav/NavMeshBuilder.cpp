@@ -122,6 +122,14 @@ bool Build::configure() {
         cfg_.bmin[i] -= margin;
         cfg_.bmax[i] += margin;
     }
+    // Sized in double first: Recast's own float-to-int sizing overflows to a
+    // negative count for huge bounds, which would slip past the check below.
+    const double w = std::ceil((double(cfg_.bmax[0]) - cfg_.bmin[0]) / cfg_.cs);
+    const double h = std::ceil((double(cfg_.bmax[2]) - cfg_.bmin[2]) / cfg_.cs);
+    if (!(w >= 1 && h >= 1 && w <= 0xffff && h <= 0xffff && w * h <= double(kMaxGridCells)))
+        return fail("bounds of " + std::to_string(double(cfg_.bmax[0]) - cfg_.bmin[0]) + " x " +
+                    std::to_string(double(cfg_.bmax[2]) - cfg_.bmin[2]) +
+                    " need too large a grid; raise the cell size");
     rcCalcGridSize(cfg_.bmin, cfg_.bmax, cfg_.cs, &cfg_.width, &cfg_.height);
     const long long cells = static_cast<long long>(cfg_.width) * cfg_.height;
     if (cells > kMaxGridCells || cfg_.width > 0xffff || cfg_.height > 0xffff)

@@ -3,13 +3,22 @@
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavSystem.h"
 
+#include <cmath>
+
 namespace sb {
 
 SB_REGISTER(NavMeshSource, Behaviour) {
     t.field("area", &NavMeshSource::area)
         .field("shape", &NavMeshSource::shape)
         .field("size", &NavMeshSource::size)
-        .field("center", &NavMeshSource::center);
+        .field("center", &NavMeshSource::center)
+        .check([](const NavMeshSource& n) {
+            // The navigation grid of a larger source would not fit in a phone's memory.
+            constexpr float kMaxExtent = 10000;
+            for (float v : {n.size.x, n.size.y, n.size.z, n.center.x, n.center.y, n.center.z})
+                if (!(std::fabs(v) <= kMaxExtent)) return "a navigation source reaches beyond 10,000 units";
+            return "";
+        });
 }
 
 void NavMeshSource::onEnable() {

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 #include <cstdint>
 #include <vector>

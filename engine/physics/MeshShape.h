@@ -5,8 +5,8 @@
 // The mesh can be replaced at any time; the new one is used from the next step.
 #pragma once
 
+#include "engine/draw/MeshData.h"
 #include "engine/physics/Collider3D.h"
-#include "engine/render/MeshData.h"
 
 #include <cstdint>
 

@@ -279,9 +279,9 @@ void PhysicsWorld::Internals::detachBody(BodyState& b) {
 }
 
 void PhysicsWorld::Internals::applyFactors(BodyState& b) {
-    BodyConstraints c = b.constraints;
-    btVector3 lin(c.positionFrozen(0) ? 0 : 1, c.positionFrozen(1) ? 0 : 1, c.positionFrozen(2) ? 0 : 1);
-    btVector3 ang(c.rotationFrozen(0) ? 0 : 1, c.rotationFrozen(1) ? 0 : 1, c.rotationFrozen(2) ? 0 : 1);
+    auto free = [&b](int bit) { return (b.constraints & bit) ? 0.0f : 1.0f; };
+    btVector3 lin(free(FreezePositionX), free(FreezePositionY), free(FreezePositionZ));
+    btVector3 ang(free(FreezeRotationX), free(FreezeRotationY), free(FreezeRotationZ));
     btRigidBody& r = *b.body;
     r.setLinearFactor(lin);
     r.setAngularFactor(ang);

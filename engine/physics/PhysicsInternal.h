@@ -116,7 +116,7 @@ struct BodyState {
     bool kinematic = false;
     bool gravity = true;
     float drag = 0, angularDrag = 0.05f, dampingStep = 0;
-    BodyConstraints constraints;
+    uint8_t constraints = FreezeNone;
     bool ccd = false;
 
     // The pose the transform had when we last read or wrote it.

@@ -59,8 +59,8 @@ void PhysicsWorld::Internals::checkBodySettings(BodyState& b) {
         applyGravityFlag(b);
         if (!b.outOfBounds) r.activate(true);
     }
-    if (!(rb.constraints == b.constraints)) {
-        b.constraints = rb.constraints;
+    if (rb.constraints() != b.constraints) {
+        b.constraints = rb.constraints();
         applyFactors(b);
     }
     if (rb.continuousCollision != b.ccd) {
@@ -304,16 +304,16 @@ void PhysicsWorld::Internals::writeBack() {
             r.setWorldTransform(w);
             r.setInterpolationWorldTransform(w);
         }
-        if (b->constraints.bits) {
+        if (b->constraints) {
             // The solver honours the frozen axes; this removes what drift remains.
             btVector3 o = w.getOrigin();
             bool changed = false;
             for (int axis = 0; axis < 3; ++axis)
-                if (b->constraints.positionFrozen(axis) && o[axis] != b->prePosition[axis]) {
+                if ((b->constraints & (FreezePositionX << axis)) && o[axis] != b->prePosition[axis]) {
                     o[axis] = b->prePosition[axis];
                     changed = true;
                 }
-            if (b->constraints.has(BodyConstraints::FreezeRotation) && !(fromBt(w.getRotation()) == b->preRotation)) {
+            if ((b->constraints & FreezeRotation) == FreezeRotation && !(fromBt(w.getRotation()) == b->preRotation)) {
                 w.setRotation(toBt(b->preRotation));
                 changed = true;
             }

@@ -25,37 +25,6 @@ enum class ForceMode {
 inline constexpr std::array<const char*, 4> kForceModeNames{"Force", "Impulse", "VelocityChange", "Acceleration"};
 inline const std::array<const char*, 4>& enumNames(ForceMode) { return kForceModeNames; }
 
-// Axes along or about which a body does not move; world axes.
-struct BodyConstraints {
-    enum Bit : uint32_t {
-        FreezePositionX = 1u << 0,
-        FreezePositionY = 1u << 1,
-        FreezePositionZ = 1u << 2,
-        FreezeRotationX = 1u << 3,
-        FreezeRotationY = 1u << 4,
-        FreezeRotationZ = 1u << 5,
-        FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
-        FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
-        FreezeAll = FreezePosition | FreezeRotation,
-    };
-    uint32_t bits = 0;
-
-    constexpr BodyConstraints() = default;
-    constexpr BodyConstraints(uint32_t b) : bits(b & FreezeAll) {}
-    bool has(uint32_t bit) const { return (bits & bit) == bit; }
-    bool positionFrozen(int axis) const { return (bits >> axis) & 1u; }
-    bool rotationFrozen(int axis) const { return (bits >> (3 + axis)) & 1u; }
-    bool operator==(const BodyConstraints&) const = default;
-};
-
-// Scene data: a number (the bit mask) or a list of names, e.g.
-// ["FreezePositionZ", "FreezeRotation"].
-template <>
-struct FieldCodec<BodyConstraints> {
-    static constexpr const char* name = "constraints";
-    static void read(BodyConstraints& v, const nlohmann::json& j, LoadContext& c);
-};
-
 // Whether a query sees trigger colliders.
 enum class QueryTriggers { Collide, Ignore };
 

@@ -82,7 +82,7 @@ void PhysicsWorld::addBody(RigidBody3D& rb) {
     b.gravity = rb.useGravity;
     b.drag = rb.drag;
     b.angularDrag = rb.angularDrag;
-    b.constraints = rb.constraints;
+    b.constraints = rb.constraints();
     b.ccd = false;
     btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, &in.emptyShape, btVector3(0.1f, 0.1f, 0.1f));
     b.body = std::make_unique<btRigidBody>(info);

@@ -2,7 +2,11 @@
 
 #include "engine/physics/PhysicsInternal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <utility>
 
 namespace sb {
 
@@ -12,8 +16,44 @@ SB_REGISTER(RigidBody3D, Behaviour) {
         .field("angularDrag", &RigidBody3D::angularDrag)
         .field("useGravity", &RigidBody3D::useGravity)
         .field("isKinematic", &RigidBody3D::isKinematic)
-        .field("constraints", &RigidBody3D::constraints)
+        .field("constraints", &RigidBody3D::constraintFlags)
         .field("continuousCollision", &RigidBody3D::continuousCollision);
+}
+
+void FieldCodec<BodyConstraints>::read(BodyConstraints& v, const nlohmann::json& j, LoadContext& c) {
+    static const std::pair<const char*, BodyConstraints> names[] = {
+        {"FreezeNone", FreezeNone},           {"FreezePositionX", FreezePositionX},
+        {"FreezePositionY", FreezePositionY}, {"FreezePositionZ", FreezePositionZ},
+        {"FreezeRotationX", FreezeRotationX}, {"FreezeRotationY", FreezeRotationY},
+        {"FreezeRotationZ", FreezeRotationZ}, {"FreezePosition", FreezePosition},
+        {"FreezeRotation", FreezeRotation},   {"FreezeAll", FreezeAll},
+    };
+    if (j.is_number_integer()) {
+        int bits = j.get<int>();
+        if (bits < 0 || bits > int(FreezeAll)) {
+            c.error("constraint bits must be within 0.." + std::to_string(int(FreezeAll)));
+            return;
+        }
+        v = BodyConstraints(bits);
+        return;
+    }
+    if (!j.is_array()) {
+        c.error("expected a list of constraint names or a bit mask");
+        return;
+    }
+    int bits = 0;
+    for (size_t i = 0; i < j.size(); ++i) {
+        LoadContext::PathScope scope(c, std::to_string(i));
+        const auto* match = j[i].is_string() ? std::find_if(std::begin(names), std::end(names),
+                                                            [&](auto& n) { return j[i].get<std::string>() == n.first; })
+                                             : std::end(names);
+        if (match == std::end(names)) {
+            c.error("unknown constraint " + j[i].dump());
+            return;
+        }
+        bits |= match->second;
+    }
+    v = BodyConstraints(bits);
 }
 
 namespace {
@@ -82,8 +122,8 @@ void RigidBody3D::setAngularDrag(float perSecond) {
     if (state_) world_->internals().checkBodySettings(*state_);
 }
 
-void RigidBody3D::setConstraints(BodyConstraints c) {
-    constraints = c;
+void RigidBody3D::setConstraints(uint8_t flags) {
+    constraintFlags = BodyConstraints(flags & FreezeAll);
     if (state_) world_->internals().checkBodySettings(*state_);
 }
 

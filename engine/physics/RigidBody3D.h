@@ -16,14 +16,37 @@ namespace sb {
 class PhysicsWorld;
 struct BodyState;
 
+// World axes along or about which a body does not move; one value, the bits OR'ed.
+enum BodyConstraints : uint8_t {
+    FreezeNone = 0,
+    FreezePositionX = 1,
+    FreezePositionY = 2,
+    FreezePositionZ = 4,
+    FreezeRotationX = 8,
+    FreezeRotationY = 16,
+    FreezeRotationZ = 32,
+    FreezePosition = 7,
+    FreezeRotation = 56,
+    FreezeAll = 63,
+};
+
+// Scene data: a number within 0..63 (the bits), or a list of names, e.g.
+// ["FreezePositionZ", "FreezeRotation"].
+template <>
+struct FieldCodec<BodyConstraints> {
+    static constexpr const char* name = "int";
+    static void read(BodyConstraints& v, const nlohmann::json& j, LoadContext& c);
+};
+
 class RigidBody3D : public Behaviour {
 public:
-    float mass = 1;                   // kg; not used while kinematic
-    float drag = 0;                   // linear drag, 1/s: speed is divided by (1 + drag × dt) per step
-    float angularDrag = 0.05f;        // the same for turning
-    bool useGravity = true;           // the world's gravity acts on it
-    bool isKinematic = false;         // moved by its transform or movePosition, not by forces
-    BodyConstraints constraints;      // world axes it does not move along or turn about
+    float mass = 1;            // kg; not used while kinematic
+    float drag = 0;            // linear drag, 1/s: speed is divided by (1 + drag × dt) per step
+    float angularDrag = 0.05f; // the same for turning
+    bool useGravity = true;    // the world's gravity acts on it
+    bool isKinematic = false;  // moved by its transform or movePosition, not by forces
+    BodyConstraints constraintFlags =
+        FreezeNone;                   // scene "constraints": world axes it does not move along or turn about
     bool continuousCollision = false; // swept tests, for small fast bodies that would tunnel
 
     void onEnable() override;
@@ -37,7 +60,9 @@ public:
     void setUseGravity(bool on);
     void setDrag(float perSecond);
     void setAngularDrag(float perSecond);
-    void setConstraints(BodyConstraints c);
+    // The frozen axes as one value (BodyConstraints bits); bits above FreezeAll are dropped.
+    uint8_t constraints() const { return constraintFlags; }
+    void setConstraints(uint8_t flags);
 
     // World-space linear velocity (units/s) and angular velocity (radians/s).
     // Setting either on a kinematic body does nothing; frozen axes stay zero.

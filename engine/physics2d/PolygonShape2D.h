@@ -14,8 +14,8 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/draw/MeshData.h"
 #include "engine/geometry/Path2D.h"
-#include "engine/render/MeshData.h"
 
 #include <vector>
 

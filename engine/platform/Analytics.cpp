@@ -1,14 +1,15 @@
 #include "engine/platform/Analytics.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SaveWriter.h"
 #include "engine/core/Trace.h"
-
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 
 namespace sb {
+
+namespace fs = std::filesystem;
 
 const char* progressionStatusName(ProgressionStatus s) {
     switch (s) {
@@ -22,37 +23,56 @@ const char* progressionStatusName(ProgressionStatus s) {
     return "start";
 }
 
-Analytics::~Analytics() {
-    if (file_) std::fclose(file_);
-}
-
-void Analytics::open(const std::string& saveDir, const std::string& session) {
+void Analytics::open(const std::string& saveDir, const std::string& session, SaveWriter* writer) {
     session_ = session;
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    writer_ = writer;
     path_.clear();
+    queueSize_ = 0;
     if (saveDir.empty()) return;
     std::error_code ec;
-    std::filesystem::create_directories(saveDir, ec);
-    path_ = (std::filesystem::path(saveDir) / "analytics_queue.jsonl").string();
-    file_ = std::fopen(path_.c_str(), "a");
-    if (!file_) Log::error("analytics: cannot open the queue file " + path_ + "; events stay in memory");
+    fs::create_directories(saveDir, ec);
+    path_ = (fs::path(saveDir) / "analytics_queue.jsonl").string();
+    if (fs::is_regular_file(path_, ec)) queueSize_ = (long long)fs::file_size(path_, ec);
+}
+
+void Analytics::written(bool ok, const std::string& text, const nlohmann::json& event) {
+    if (ok) {
+        if (writeFailed_) Log::info("analytics: the queue file " + path_ + " is written again");
+        writeFailed_ = false;
+        Trace::emit("analytics", event);
+        return;
+    }
+    if (!writeFailed_) Log::error("analytics: could not append to " + path_ + "; trying again with the next events");
+    writeFailed_ = true;
+    // Tried again with the next frame's lines; what a long failure would pile up is capped like the file.
+    if (writer_ && (long long)text.size() < kQueueCap)
+        writer_->appendToFile(path_, text, [this, text, event](bool again) { written(again, text, event); });
 }
 
 void Analytics::append(nlohmann::json event) {
-    Trace::emit("analytics", event);
-    if (file_) {
-        nlohmann::json line = event;
-        auto now = std::chrono::system_clock::now().time_since_epoch();
-        line["time"] = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() / 1000.0;
-        line["session"] = session_;
-        std::string text = line.dump() + "\n";
-        // Queued events survive a crash: write, flush and sync each line.
-        if (std::fputs(text.c_str(), file_) < 0 || std::fflush(file_) != 0)
-            Log::error("analytics: could not append to " + path_);
-        else ::fsync(fileno(file_));
+    if (sent_.size() >= kHistory) sent_.pop_front();
+    sent_.push_back(event);
+    if (path_.empty()) {
+        Trace::emit("analytics", event);
+        return;
     }
-    sent_.push_back(std::move(event));
+    nlohmann::json line = event;
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    line["time"] = double(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) / 1000.0;
+    line["session"] = session_;
+    std::string text = line.dump() + "\n";
+    if (queueSize_ + (long long)text.size() > kQueueCap) {
+        // Full: the older half of the record goes, the newer half stays as the rotated file.
+        if (writer_) writer_->renameFile(path_, path_.substr(0, path_.size() - 6) + ".1.jsonl");
+        else SaveWriter::renameDurably(path_, path_.substr(0, path_.size() - 6) + ".1.jsonl");
+        queueSize_ = 0;
+    }
+    queueSize_ += (long long)text.size();
+    if (writer_) {
+        writer_->appendToFile(path_, text, [this, text, event](bool ok) { written(ok, text, event); });
+        return;
+    }
+    written(SaveWriter::appendDurably(path_, text), text, event);
 }
 
 void Analytics::initialise() { append({{"call", "initialise"}}); }

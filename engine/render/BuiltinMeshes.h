@@ -6,7 +6,7 @@
 // back end and MeshData::volume() expect in our left-handed world.
 #pragma once
 
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render_gl/TextureRegistry.h"
+#include "engine/draw/TextureRegistry.h"
 
 namespace sb {
 

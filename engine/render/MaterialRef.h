@@ -21,7 +21,7 @@
 #pragma once
 
 #include "engine/core/Reflection.h"
-#include "engine/render_gl/RenderFrame.h"
+#include "engine/draw/RenderFrame.h"
 
 #include <string>
 #include <string_view>

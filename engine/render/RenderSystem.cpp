@@ -10,7 +10,6 @@
 #include "engine/render/MeshFilterRef.h"
 #include "engine/render/RendererRef.h"
 #include "engine/render/WorldTextRef.h"
-#include "engine/render_gl/Renderer.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiSystem.h"
 
@@ -51,7 +50,7 @@ ColorRgba multiply(ColorRgba a, ColorRgba b) { return {a.r * b.r, a.g * b.g, a.b
 RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
 RenderSystem::~RenderSystem() = default;
 
-void RenderSystem::setRenderer(Renderer* renderer) { renderer_ = renderer; }
+void RenderSystem::setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
 
 void RenderSystem::releaseMesh(const MeshData* mesh) {
     if (renderer_ && mesh) renderer_->releaseMesh(mesh);
@@ -238,7 +237,7 @@ bool RenderSystem::screenshot(const std::string& path) {
         Log::error("screenshot " + path + ": no frame has been drawn");
         return false;
     }
-    return renderer_->context().writePng(path);
+    return renderer_->writePng(path);
 }
 
 } // namespace sb

@@ -1,6 +1,7 @@
 // Turns the active scene into a RenderFrame every frame and hands it to the
-// Renderer, when one is set. Add it with engine.addSystem after the UiSystem,
-// so that the interface's list for this frame is ready when it is read.
+// drawing back end (a FrameRenderer), when one is set. Add it with
+// engine.addSystem after the UiSystem, so that the interface's list for this
+// frame is ready when it is read.
 //
 // Frame step 9 (draw), in one walk over the active objects in scene order:
 //  - the camera: the first enabled ViewCamera on an active object tagged
@@ -19,7 +20,8 @@
 #pragma once
 
 #include "engine/core/Engine.h"
-#include "engine/render_gl/RenderFrame.h"
+#include "engine/draw/FrameRenderer.h"
+#include "engine/draw/RenderFrame.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +32,6 @@ class AnimController;
 class DirectionalLightRef;
 class MeshFilterRef;
 class ParticleEmitter;
-class Renderer;
 class RendererRef;
 class ViewCamera;
 
@@ -45,8 +46,8 @@ public:
 
     // Where frames are drawn; null (the default) only fills the frame, for
     // runs and tests without drawing. The renderer must outlive its use here.
-    void setRenderer(Renderer* renderer);
-    Renderer* renderer() const { return renderer_; }
+    void setRenderer(FrameRenderer* renderer);
+    FrameRenderer* renderer() const { return renderer_; }
 
     // Fills the frame from `scene` and draws it (see above). Does not present.
     void draw(Scene& scene) override;
@@ -76,7 +77,7 @@ private:
     void finishCamera();
 
     Engine& engine_;
-    Renderer* renderer_ = nullptr;
+    FrameRenderer* renderer_ = nullptr;
     RenderFrame frame_;
     long long framesDrawn_ = 0;
     // Per walk; capacity kept between frames.

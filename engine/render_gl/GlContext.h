@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/render_gl/Image.h"
+#include "engine/draw/Image.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 #include "engine/render_gl/GlFunctions.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/render_gl/GlTextureCache.h"
 
 #include "engine/core/Log.h"
-#include "engine/render_gl/Image.h"
+#include "engine/draw/Image.h"
 
 #include <string>
 

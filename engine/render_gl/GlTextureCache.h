@@ -3,8 +3,8 @@
 // that cannot be read is reported once and its draws go untextured.
 #pragma once
 
+#include "engine/draw/TextureRegistry.h"
 #include "engine/render_gl/GlFunctions.h"
-#include "engine/render_gl/TextureRegistry.h"
 
 #include <unordered_map>
 

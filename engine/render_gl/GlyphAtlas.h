@@ -4,9 +4,9 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/render_gl/FontFace.h"
+#include "engine/draw/FontFace.h"
+#include "engine/draw/TextLayout.h"
 #include "engine/render_gl/GlFunctions.h"
-#include "engine/render_gl/TextLayout.h"
 #include "engine/render_gl/UiGeometry.h"
 
 #include <unordered_map>

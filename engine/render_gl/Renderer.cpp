@@ -1,13 +1,13 @@
 #include "engine/render_gl/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/draw/TextLayout.h"
 #include "engine/render_gl/GlFunctions.h"
 #include "engine/render_gl/GlMeshCache.h"
 #include "engine/render_gl/GlProgram.h"
 #include "engine/render_gl/GlQuadBatcher.h"
 #include "engine/render_gl/GlTextureCache.h"
 #include "engine/render_gl/GlyphAtlas.h"
-#include "engine/render_gl/TextLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,6 +285,8 @@ void Renderer::releaseMesh(const MeshData* mesh) {
 size_t Renderer::cachedMeshCount() const { return impl_->meshes.size(); }
 const FontFace& Renderer::font(bool bold) const { return bold ? impl_->bold : impl_->regular; }
 GlContext& Renderer::context() { return impl_->context; }
+
+bool Renderer::writePng(const std::string& path) { return impl_->context.writePng(path); }
 
 void Renderer::draw(const RenderFrame& frame) {
     Impl& r = *impl_;

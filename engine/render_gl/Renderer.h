@@ -5,10 +5,11 @@
 // texture ids) is logged once and drawn as well as it can be, never fatal.
 #pragma once
 
-#include "engine/render/MeshData.h"
-#include "engine/render_gl/FontFace.h"
+#include "engine/draw/FontFace.h"
+#include "engine/draw/FrameRenderer.h"
+#include "engine/draw/MeshData.h"
+#include "engine/draw/RenderFrame.h"
 #include "engine/render_gl/GlContext.h"
-#include "engine/render_gl/RenderFrame.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,13 +36,13 @@ struct RendererOptions {
     uint64_t meshIdleFrames = 600;
 };
 
-class Renderer {
+class Renderer : public FrameRenderer {
 public:
     // Builds the shaders and loads the fonts in `context` (made current); a
     // font that cannot load is logged and its texts are left out. The context
     // must outlive the renderer, and both are used from the thread that made them.
     explicit Renderer(GlContext& context, const RendererOptions& options = {});
-    ~Renderer();
+    ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -50,17 +51,19 @@ public:
 
     // Draws `frame` into the context's target (it does not present). Every
     // MeshData a draw points to must be alive for the duration of the call.
-    void draw(const RenderFrame& frame);
+    void draw(const RenderFrame& frame) override;
     const RenderStats& stats() const;
 
     // Call when a MeshData that has been drawn is destroyed, so a new mesh
     // allocated at the same address is not mistaken for it.
-    void releaseMesh(const MeshData* mesh);
+    void releaseMesh(const MeshData* mesh) override;
     size_t cachedMeshCount() const;
 
     // The faces texts are measured and drawn with.
     const FontFace& font(bool bold = false) const;
     GlContext& context();
+    // The context's screen target as an upright PNG.
+    bool writePng(const std::string& path) override;
 
 private:
     struct Impl;

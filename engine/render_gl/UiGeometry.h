@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/render_gl/RenderFrame.h"
+#include "engine/draw/RenderFrame.h"
 
 #include <cstddef>
 #include <vector>

@@ -21,7 +21,7 @@
 #pragma once
 
 #include "engine/core/Scene.h"
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 #include <cstdint>
 #include <memory>

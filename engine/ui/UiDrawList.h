@@ -5,7 +5,7 @@
 // frame refills them without allocating.
 #pragma once
 
-#include "engine/render_gl/RenderFrame.h"
+#include "engine/draw/RenderFrame.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "engine/ui/UiSystem.h"
 
 #include "engine/core/Log.h"
-#include "engine/render_gl/FontFace.h"
-#include "engine/render_gl/TextLayout.h"
+#include "engine/draw/FontFace.h"
+#include "engine/draw/TextLayout.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiImage.h"

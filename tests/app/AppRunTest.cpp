@@ -55,7 +55,7 @@ struct AppRun {
 TEST(AppRun, FirstRunResumesLevelOneAndRecordsEverything) {
     AppRun r("first");
     ASSERT_EQ(r.play(120), 0);
-    auto prefs = nlohmann::json::parse(r.text("save/prefs.json"));
+    auto prefs = nlohmann::json::parse(r.text("save/prefs.json"))["values"];
     EXPECT_EQ(prefs["currentLevel"], 1);
     EXPECT_EQ(prefs["progressedLevels"], 1);
     EXPECT_EQ(prefs["currentMoney"], 0);

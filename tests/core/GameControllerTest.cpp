@@ -3,6 +3,7 @@
 #include "core/GameController.h"
 #include "core/GameManager.h"
 #include "core/LevelLoader.h"
+#include "engine/core/SceneLoader.h"
 
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,24 @@ TEST_F(GameFlowFixture, NextSavesBothCountersAndSwitchesToThePreloadedSceneAtOnc
     auto a = analytics();
     EXPECT_NE(std::find(a.begin(), a.end(), "progression:complete:4:"), a.end());
     EXPECT_EQ(a.back(), "progression:start:5:");
+}
+
+TEST_F(GameFlowFixture, CountersAtTheTopOfTheRangeSaturateOnNext) {
+    writeData(4);
+    boot(0);
+    engine->prefs().setInt("currentLevel", 2147483647);
+    engine->prefs().setInt("progressedLevels", 2147483647);
+    engine->prefs().setInt("currentMoney", 2147483600);
+    engine->prefs().setInt("LastScene", 2);
+    frames(6);
+    ASSERT_EQ(activeIndex(), 2);
+    controller(*engine)->IncrementMoney(1000);
+    controller(*engine)->OnNextButton();
+    frames(2);
+    EXPECT_EQ(engine->prefs().getInt("currentLevel"), 2147483647);
+    EXPECT_EQ(engine->prefs().getInt("progressedLevels"), 2147483647);
+    EXPECT_EQ(engine->prefs().getInt("currentMoney"), 2147483647);
+    EXPECT_GE(activeIndex(), 1); // still a level of the build list
 }
 
 TEST_F(GameFlowFixture, StoredSwitchesApplyAndOnlyExactlyOneMeansOn) {
@@ -257,10 +276,17 @@ TEST_F(GameFlowFixture, AKilledProcessResumesWithNothingSavedLost) {
     controller(*engine)->OnNextButton();
     frames(2); // in level 2, saved at the end of the frame of the press
     ASSERT_EQ(activeIndex(), 2);
-    // "Kill": copy the save folder as it is on disk now and start a new process on the copy.
+    // Killed once what the game saved is durable: its writer has reported it.
+    engine->saves().waitIdle();
+    // "Kill": copy the save folder as it is on disk now (the writer may be renaming a
+    // file meanwhile: what vanishes is not copied) and start a new process on the copy.
     std::filesystem::path copy = saveDir.string() + "-killed";
     std::filesystem::remove_all(copy);
-    std::filesystem::copy(saveDir, copy);
+    std::filesystem::create_directories(copy);
+    for (const auto& f : std::filesystem::directory_iterator(saveDir)) {
+        std::error_code gone;
+        std::filesystem::copy_file(f.path(), copy / f.path().filename(), gone);
+    }
     world.reset();
     saveDir = copy;
     boot(0);
@@ -289,4 +315,17 @@ TEST_F(GameFlowFixture, TheLevelLoaderLoadsTheStoredLastScene) {
     engine->activeScene()->findObjectOfType<LevelLoader>()->LoadLevel();
     frames(1);
     EXPECT_EQ(activeIndex(), 3);
+}
+
+// Each game root would run a game flow of its own (and keep a background load):
+// a scene with more than one is refused before it is shown.
+TEST_F(GameFlowFixture, ALevelWithTwoGameRootsIsRefused) {
+    writeData(3);
+    writeFile("scenes/Level2.json", R"({"name": "Level2", "objects": [{"id": 1, "prefab": "prefabs/GameRoot.json"},
+        {"id": 2, "prefab": "prefabs/GameRoot.json"}]})");
+    auto problems = sb::validateData(dataDir.string());
+    bool said = false;
+    for (auto& p : problems)
+        said |= p.file == "scenes/Level2.json" && p.reason.find("2 objects with a GameController") != std::string::npos;
+    EXPECT_TRUE(said);
 }

@@ -130,6 +130,42 @@ TEST(SceneData, LimitsRefuseHostileFiles) {
     EXPECT_NE(r.problems.back().reason.find("more than 100"), std::string::npos);
 }
 
+// Numbers and ids that the parser or the engine cannot hold are refused as load
+// errors with their path, never thrown out of the loader (which runs on the
+// background thread during play).
+TEST(SceneData, NumbersAndIdsOutOfRangeAreLoadErrors) {
+    DataDir d;
+    struct Case {
+        const char* name;
+        const char* objects;
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"huge float in a position", R"([{"name": "A", "position": [0, 1e400, 0]}])", "", "not valid JSON"},
+        {"huge float in a field", R"([{"components": [{"type": "Recorder", "fields": {"speed": -1e400}}]}])", "",
+         "not valid JSON"},
+        {"float beyond the sane range", R"([{"name": "A", "position": [0, 2e6, 0]}])", "/objects/0/position",
+         "numbers"},
+        {"field beyond the sane range", R"([{"components": [{"type": "Recorder", "fields": {"speed": 5e7}}]}])",
+         "/objects/0/components/0/fields/speed", "out of range"},
+        {"id past 64 bits", R"([{"id": 18446744073709551615, "name": "A"}])", "/objects/0/id", "64 bits"},
+        {"reference id past 64 bits in a path",
+         R"([{"id": 1, "name": "A", "children": [{"name": "Glass"}]}, {"components": [{"type": "Recorder", "fields": {"other": "99999999999999999999/Glass"}}]}])",
+         "/objects/1/components/0/fields/other", "out of range"},
+        {"reference id past 64 bits",
+         R"([{"components": [{"type": "Recorder", "fields": {"other": 18446744073709551615}}]}])",
+         "/objects/0/components/0/fields/other", "64 bits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.write("scenes/n.json", std::string(R"({"objects": )") + c.objects + "}");
+        SceneFileResult r;
+        ASSERT_NO_THROW(r = readSceneFile(nullptr, d.root.string(), "scenes/n.json", 1));
+        EXPECT_FALSE(r.scene);
+        EXPECT_TRUE(mentions(r.problems, c.path, c.reason)) << dump(r.problems);
+    }
+}
+
 TEST(SceneData, PrefabCopiesRemapInnerReferencesAndKeepOuterOnes) {
     DataDir d;
     d.write("prefabs/pair.json", R"({"objects": [{"id": 1, "name": "Pair",

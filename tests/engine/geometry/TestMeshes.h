@@ -2,8 +2,8 @@
 // test (own welding by rounding, own point-in-triangle test).
 #pragma once
 
+#include "engine/draw/MeshData.h"
 #include "engine/geometry/Path2D.h"
-#include "engine/render/MeshData.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "engine/nav/NavMeshBuilder.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 #include "tests/engine/nav/NavTestScenes.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMeshSource.h"
 #include "engine/nav/NavSystem.h"
@@ -354,6 +355,39 @@ TEST(NavSceneData, MeshIsBuiltAtActivationFromTheSceneObjects) {
     }
     EXPECT_EQ(log.count(LogLevel::Error), 0);
     Log::setEcho(true);
+    fs::remove_all(root);
+}
+
+// A navigation source too large for any grid is a load error, and one that gets
+// past the loader (scaled up at run time) is refused by the builder rather than
+// asking for an allocation beyond any machine.
+TEST(NavSceneData, AnEnormousSourceIsRefusedNotAllocated) {
+    const fs::path root = fs::temp_directory_path() /
+                          ("sb-nav-huge-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(root / "scenes");
+    std::ofstream(root / "scenes/Huge.json") << R"({"objects": [{"name": "Floor",
+        "components": [{"type": "NavMeshSource", "fields": {"size": [900000, 1, 900000]}}]}]})";
+    auto r = readSceneFile(nullptr, root.string(), "scenes/Huge.json", 0);
+    EXPECT_FALSE(r.scene);
+    bool said = false;
+    for (auto& p : r.problems) said |= p.reason.find("10,000 units") != std::string::npos;
+    EXPECT_TRUE(said);
+
+    Log::setEcho(false);
+    LogCapture log;
+    {
+        Engine e;
+        NavSystem nav(e);
+        e.addSystem(&nav);
+        Scene& s = e.startEmptyScene("Huge");
+        SceneObject* floor = s.createObject("Floor");
+        floor->addComponent<NavMeshSource>()->size = {10000, 1, 10000};
+        floor->transform().setLocalScale({1e5f, 1, 1e5f});
+        e.frame(kFrame); // the mesh is built in the physics step
+        EXPECT_FALSE(nav.hasMesh());
+        e.shutdown();
+    }
+    EXPECT_GE(log.count(LogLevel::Error, "too large a grid") + log.count(LogLevel::Warning, "too large a grid"), 1);
     fs::remove_all(root);
 }
 

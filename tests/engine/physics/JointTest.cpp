@@ -17,7 +17,7 @@ std::vector<SceneObject*> rope(Scene& scene, int links, float spacing) {
     std::vector<SceneObject*> parts;
     SceneObject* top = scene.createObject("Top");
     top->transform().setPosition({0, 10, 0});
-    top->addComponent<RigidBody3D>()->constraints = BodyConstraints::FreezeAll;
+    top->addComponent<RigidBody3D>()->setConstraints(FreezeAll);
     top->addComponent<SphereShape>()->radius = 0.1f;
     parts.push_back(top);
     for (int i = 1; i <= links; ++i) {

@@ -42,11 +42,11 @@ TEST_F(PhysicsSceneDataTest, FieldsAreReadAndTheLoadedSceneSimulates) {
     auto* rb = crate->getComponent<RigidBody3D>();
     EXPECT_EQ(rb->mass, 3);
     EXPECT_EQ(rb->drag, 0.5f);
-    EXPECT_EQ(rb->constraints.bits, BodyConstraints::FreezePositionX | BodyConstraints::FreezeRotation);
+    EXPECT_EQ(rb->constraints(), FreezePositionX | FreezeRotation);
     EXPECT_EQ(crate->getComponent<BoxShape>()->center, (Vec3{0, 0.5f, 0}));
     EXPECT_EQ(s.find("Floor")->getComponent<BoxShape>()->friction, 0.8f);
     SceneObject* bob = s.find("Bob");
-    EXPECT_EQ(bob->getComponent<RigidBody3D>()->constraints.bits, BodyConstraints::FreezePositionZ);
+    EXPECT_EQ(bob->getComponent<RigidBody3D>()->constraints(), FreezePositionZ);
     EXPECT_EQ(bob->getComponent<CapsuleShape>()->direction, CapsuleAxis::Z);
     auto* hinge = bob->getComponent<HingeJoint3D>();
     EXPECT_TRUE(hinge->useLimits);
@@ -70,7 +70,7 @@ TEST_F(PhysicsSceneDataTest, FieldsAreReadAndTheLoadedSceneSimulates) {
     SceneObject* copy = s.instantiate(*crate, Vec3{5, 4, 5}, Quat::identity());
     auto* copyBody = copy->getComponent<RigidBody3D>();
     EXPECT_EQ(copyBody->mass, 3);
-    EXPECT_EQ(copyBody->constraints, rb->constraints);
+    EXPECT_EQ(copyBody->constraints(), rb->constraints());
     EXPECT_EQ(copyBody->world(), &world);
     for (int i = 0; i < 100; ++i) engine.frame(0.02);
     EXPECT_NEAR(copy->transform().position().y, 0, 0.02f);

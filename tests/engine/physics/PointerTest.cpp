@@ -114,5 +114,44 @@ TEST_F(PointerTest, APressOnAChildColliderReachesTheBodysObjectToo) {
     EXPECT_EQ(bodyRec->calls, (std::vector<std::string>{"down", "up"}));
 }
 
+TEST_F(PointerTest, ABoxResizedAtRunTimeTakesPressesAndQueriesAtItsNewSize) {
+    SceneObject* o = box("Grabbed", {0, 0, 0});
+    auto* rec = o->addComponent<Recorder>();
+    auto* shape = o->getComponent<BoxShape>();
+    auto* body = o->getComponent<RigidBody3D>();
+    steps(1);
+    body->setVelocity({0.5f, 0, 0});
+    // 1.5 units to the right of the centre: off the unit box, on a box 4 wide.
+    const Vec3 edge = body->position() + Vec3{1.5f, 0, 0};
+    Vec2 at;
+    {
+        Vec3 s = camera->worldToScreen(edge);
+        at = {s.x, s.y};
+    }
+    press(at);
+    release(at);
+    EXPECT_TRUE(rec->calls.empty());
+
+    const Vec3 before = body->position();
+    shape->setSize({4, 1, 1});
+    RaycastHit hit;
+    EXPECT_TRUE(world.raycast(edge + Vec3{0, 0, -5}, {0, 0, 1}, hit)) << "a query right after sees it";
+    {
+        Vec3 s = camera->worldToScreen(body->position() + Vec3{1.5f, 0, 0});
+        at = {s.x, s.y};
+    }
+    press(at);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"down"}));
+    EXPECT_NEAR(body->position().x, before.x + kStep * 0.5f, 1e-4f) << "the rebuilt body keeps its place";
+    EXPECT_NEAR(body->velocity().x, 0.5f, 1e-4f) << "and its velocity";
+    EXPECT_NEAR(shape->boundsSize().x, 4, 1e-5f);
+
+    shape->setSize({1, 1, 1});
+    release(at);
+    press(at);
+    release(at);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"down", "up"})) << "back at its size, the edge is missed again";
+}
+
 } // namespace
 } // namespace sb::phystest

@@ -91,7 +91,7 @@ TEST_F(RigidBodyTest, TorqueAndAngularVelocityTurnTheBody) {
 
 struct FreezeCase {
     const char* name;
-    uint32_t bits;
+    uint8_t bits;
 };
 
 class FreezeTest : public PhysicsTest, public ::testing::WithParamInterface<FreezeCase> {};
@@ -100,40 +100,96 @@ TEST_P(FreezeTest, FrozenAxesDoNotMoveOrTurn) {
     ground();
     SceneObject* o = box("Box", {0, 3, 0});
     auto* rb = o->getComponent<RigidBody3D>();
-    rb->constraints = BodyConstraints(GetParam().bits);
+    rb->setConstraints(GetParam().bits);
+    EXPECT_EQ(rb->constraints(), GetParam().bits);
     steps(1);
     const Vec3 start = o->transform().position();
     const Quat startRotation = o->transform().rotation();
     rb->addForce({2, 2, 2}, ForceMode::VelocityChange);
     rb->addTorque({3, 3, 3}, ForceMode::VelocityChange);
     steps(30);
-    BodyConstraints c(GetParam().bits);
+    const uint8_t c = GetParam().bits;
     Vec3 now = o->transform().position();
     for (int axis = 0; axis < 3; ++axis) {
-        if (c.positionFrozen(axis)) {
+        if (c & (FreezePositionX << axis)) {
             EXPECT_EQ(now[axis], start[axis]) << "axis " << axis;
         } else {
             EXPECT_GT(std::fabs(now[axis] - start[axis]), 0.05f) << "axis " << axis;
         }
-        if (c.rotationFrozen(axis)) {
+        if (c & (FreezeRotationX << axis)) {
             EXPECT_NEAR(rb->angularVelocity()[axis], 0, 1e-6f) << "axis " << axis;
         }
     }
-    if (c.has(BodyConstraints::FreezeRotation)) {
+    if ((c & FreezeRotation) == FreezeRotation) {
         EXPECT_EQ(o->transform().rotation(), startRotation);
     } else {
         EXPECT_GT(Quat::angle(startRotation, o->transform().rotation()), 5.0f);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, FreezeTest,
-    ::testing::Values(FreezeCase{"None", 0}, FreezeCase{"PositionY", BodyConstraints::FreezePositionY},
-                      FreezeCase{"PositionXZ", BodyConstraints::FreezePositionX | BodyConstraints::FreezePositionZ},
-                      FreezeCase{"Rotation", BodyConstraints::FreezeRotation},
-                      FreezeCase{"RotationXAndPositionZ",
-                                 BodyConstraints::FreezeRotationX | BodyConstraints::FreezePositionZ}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flags, FreezeTest,
+                         ::testing::Values(FreezeCase{"None", FreezeNone}, FreezeCase{"PositionY", FreezePositionY},
+                                           FreezeCase{"PositionXZ", FreezePositionX | FreezePositionZ},
+                                           FreezeCase{"Rotation", FreezeRotation},
+                                           FreezeCase{"RotationXAndPositionZ", FreezeRotationX | FreezePositionZ}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A held object: its own flags plus frozen turning while held, its own flags back on
+// release (as the grab controls do). What was free before is free again.
+TEST_F(RigidBodyTest, FlagsSetWhileMovingActAtOnceAndTheSavedValueRestoresTheBody) {
+    const struct {
+        const char* name;
+        uint8_t own;
+    } cases[] = {
+        {"none", FreezeNone},
+        {"position Y", FreezePositionY},
+        {"turn Y and position Z", FreezeRotationY | FreezePositionZ},
+        {"all position", FreezePosition},
+    };
+    engine.physics().gravity = {};
+    for (const auto& c : cases) {
+        SceneObject* o = box(c.name, {0, 0, 0});
+        auto* rb = o->getComponent<RigidBody3D>();
+        rb->setConstraints(c.own);
+        steps(1);
+        const uint8_t saved = rb->constraints();
+        ASSERT_EQ(saved, c.own) << c.name;
+
+        // Held: turning frozen at once; a spin given now is dropped on every axis.
+        rb->setConstraints(saved | FreezeRotation);
+        rb->setAngularVelocity({2, 2, 2});
+        const Quat heldRotation = o->transform().rotation();
+        steps(10);
+        EXPECT_EQ(o->transform().rotation(), heldRotation) << c.name;
+        EXPECT_EQ(rb->angularVelocity(), Vec3::zero()) << c.name;
+
+        // Released: exactly the saved value, and the axes it leaves free move again.
+        rb->setConstraints(saved);
+        EXPECT_EQ(rb->constraints(), c.own) << c.name;
+        const Vec3 before = o->transform().position();
+        rb->setVelocity({1, 1, 1});
+        rb->setAngularVelocity({0, 3, 0});
+        steps(10);
+        const Vec3 moved = o->transform().position() - before;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (c.own & (FreezePositionX << axis)) {
+                EXPECT_EQ(moved[axis], 0) << c.name << " axis " << axis;
+            } else {
+                EXPECT_GT(moved[axis], 0.1f) << c.name << " axis " << axis;
+            }
+        }
+        const bool turnsAboutY = !(c.own & FreezeRotationY);
+        EXPECT_EQ(Quat::angle(heldRotation, o->transform().rotation()) > 5.0f, turnsAboutY) << c.name;
+        scene->destroy(o);
+        steps(1);
+    }
+}
+
+TEST_F(RigidBodyTest, BitsAboveTheSixAxesAreDropped) {
+    auto* rb = box("Box", {0, 0, 0})->getComponent<RigidBody3D>();
+    rb->setConstraints(0xff);
+    EXPECT_EQ(rb->constraints(), FreezeAll);
+}
 
 TEST_F(RigidBodyTest, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
     ground();

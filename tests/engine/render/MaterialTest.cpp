@@ -1,6 +1,6 @@
 #include "RenderTestSupport.h"
 
-#include "engine/render_gl/TextureRegistry.h"
+#include "engine/draw/TextureRegistry.h"
 
 #include <filesystem>
 

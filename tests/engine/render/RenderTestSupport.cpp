@@ -58,15 +58,6 @@ MaterialRef* RenderWorld::material(ColorRgba baseColor, bool lit) {
     return materials.back().get();
 }
 
-GlContext& sharedContext() {
-    static std::unique_ptr<GlContext> ctx = GlContext::createHeadless(360, 640);
-    if (!ctx) {
-        ADD_FAILURE() << "no headless GL context";
-        std::abort();
-    }
-    return *ctx;
-}
-
 std::string outputPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() / ("snackbox_render_" + name)).string();
 }

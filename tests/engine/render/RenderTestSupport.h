@@ -6,12 +6,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ViewCamera.h"
+#include "engine/draw/Image.h"
 #include "engine/render/BuiltinMeshes.h"
 #include "engine/render/MaterialRef.h"
 #include "engine/render/MeshFilterRef.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RendererRef.h"
-#include "engine/render_gl/GlContext.h"
 #include "engine/ui/UiSystem.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,6 @@ protected:
     std::vector<std::unique_ptr<sb::MaterialRef>> materials;
 };
 
-// A headless context of 360 x 640, made once per test program.
-sb::GlContext& sharedContext();
 std::string outputPath(const std::string& name);
 
 // Each channel within `tolerance` (of 255) of the expected 0..1 colour.

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/MeshData.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/MeshData.h"
+#include "engine/draw/RenderFrame.h"
 #include "engine/render_gl/GlContext.h"
-#include "engine/render_gl/Image.h"
-#include "engine/render_gl/RenderFrame.h"
 
 #include <functional>
 #include <string>

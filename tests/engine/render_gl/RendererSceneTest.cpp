@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/draw/TextureRegistry.h"
 #include "engine/render_gl/Renderer.h"
-#include "engine/render_gl/TextureRegistry.h"
 #include "tests/engine/render_gl/RenderGlTestSupport.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "engine/render_gl/Image.h"
+#include "engine/draw/Image.h"
 
 #include <filesystem>
 

@@ -148,7 +148,7 @@ Pavu_Player* MiniRace::addPlayer(Vec3 position, bool withDuck, bool withBody) {
     SceneObject* p = make("Player");
     p->tag = "Player";
     p->transform().setPosition(position);
-    if (withBody) p->addComponent<RigidBody3D>()->constraints = BodyConstraints::FreezeRotation;
+    if (withBody) p->addComponent<RigidBody3D>()->setConstraints(FreezeRotation);
     auto* capsule = p->addComponent<CapsuleShape>();
     capsule->radius = 0.4f;
     capsule->height = 1.6f;
@@ -175,7 +175,7 @@ Pavu_Bot* MiniRace::addBot(Vec3 position, bool withDuck, float agentSpeed, bool 
     b->layer = 9;
     b->transform().setPosition(position);
     auto* body = b->addComponent<RigidBody3D>();
-    body->constraints = BodyConstraints::FreezeRotation;
+    body->setConstraints(FreezeRotation);
     body->isKinematic = kinematic;
     auto* capsule = b->addComponent<CapsuleShape>();
     capsule->radius = 0.4f;

@@ -1,4 +1,4 @@
-#include "engine/render_gl/FontFace.h"
+#include "engine/draw/FontFace.h"
 
 #include "engine/core/Log.h"
 

@@ -1,6 +1,6 @@
-#include "engine/render_gl/TextLayout.h"
+#include "engine/draw/TextLayout.h"
 
-#include "engine/render_gl/Utf8.h"
+#include "engine/draw/Utf8.h"
 
 #include <algorithm>
 

@@ -1,8 +1,10 @@
 // The window's input, fed with events pushed into SDL's own queue: no display
 // is needed, and the headless context converts coordinates as a window of the
 // screen's size would.
-#include "RenderTestSupport.h"
+#include "RenderGlTestSupport.h"
 
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/render_gl/SdlInput.h"
 
 #include <SDL.h>
@@ -15,7 +17,7 @@ class WindowInput : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::setEcho(false);
-        sdl = std::make_unique<SdlInput>(sbtest::sharedContext());
+        sdl = std::make_unique<SdlInput>(sb::testing::sharedContext());
         sdl->pump(input); // drop whatever an earlier test left
     }
     void key(SDL_Keycode k, bool down, int repeat = 0) {

@@ -1,4 +1,4 @@
-#include "engine/render_gl/TextureRegistry.h"
+#include "engine/draw/TextureRegistry.h"
 
 #include "engine/core/Log.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render_gl/RenderFrame.h"
+#include "engine/draw/RenderFrame.h"
 
 namespace sb {
 namespace {

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/render/MeshData.h"
-#include "engine/render_gl/TextureRegistry.h"
+#include "engine/draw/MeshData.h"
+#include "engine/draw/TextureRegistry.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "engine/render_gl/Utf8.h"
+#include "engine/draw/Utf8.h"
 
 namespace sb {
 

@@ -1,4 +1,4 @@
-#include "engine/render_gl/Image.h"
+#include "engine/draw/Image.h"
 
 #include "engine/core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render_gl/RenderFrame.h"
+#include "engine/draw/RenderFrame.h"
 
 namespace sb {
 

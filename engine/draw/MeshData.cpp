@@ -1,4 +1,4 @@
-#include "engine/render/MeshData.h"
+#include "engine/draw/MeshData.h"
 
 #include <algorithm>
 

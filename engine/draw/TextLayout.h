@@ -6,8 +6,8 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/render_gl/FontFace.h"
-#include "engine/render_gl/RenderFrame.h"
+#include "engine/draw/FontFace.h"
+#include "engine/draw/RenderFrame.h"
 
 #include <string_view>
 #include <vector>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render_gl/Utf8.h"
+#include "engine/draw/Utf8.h"
 
 #include <string>
 #include <vector>

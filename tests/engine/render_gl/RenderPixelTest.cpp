@@ -1,11 +1,12 @@
 // Scenes drawn headless through the RenderSystem and the GL renderer, checked
 // pixel by pixel where their parts project to.
-#include "RenderTestSupport.h"
+#include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/render_gl/RenderGlTestSupport.h"
 
 #include "engine/anim/AnimController.h"
+#include "engine/draw/Image.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/render/DirectionalLightRef.h"
-#include "engine/render_gl/Image.h"
 #include "engine/render_gl/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiDrawList.h"
@@ -25,7 +26,7 @@ protected:
     RenderPixels() : RenderWorld(360, 640) {}
     void SetUp() override {
         RenderWorld::SetUp();
-        renderer = std::make_unique<Renderer>(sbtest::sharedContext());
+        renderer = std::make_unique<Renderer>(sb::testing::sharedContext());
         ASSERT_TRUE(renderer->ready());
         render.setRenderer(renderer.get());
         ViewCamera* cam = camera();
@@ -40,7 +41,7 @@ protected:
         renderer.reset();
         RenderWorld::TearDown();
     }
-    Image shot() { return sbtest::sharedContext().readPixels(); }
+    Image shot() { return sb::testing::sharedContext().readPixels(); }
     Rgba8 at(const Image& img, Vec3 world) const {
         const Vec3 p = drawn().camera.worldToScreen(world, 360, 640);
         return img.pixel(int(p.x), int(p.y));

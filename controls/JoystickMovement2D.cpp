@@ -1,0 +1,93 @@
+#include "controls/JoystickMovement2D.h"
+
+#include "controls/PointerControls.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
+#include "engine/core/ViewCamera.h"
+#include "engine/render/RendererRef.h"
+
+#include <cmath>
+
+namespace sb {
+
+SB_REGISTER(JoystickMovement2D, Behaviour) {
+    t.field("player", &JoystickMovement2D::player)
+        .required()
+        .field("speed", &JoystickMovement2D::speed)
+        .field("enableVisual", &JoystickMovement2D::enableVisual)
+        .field("circle", &JoystickMovement2D::circle)
+        .field("outerCircle", &JoystickMovement2D::outerCircle);
+}
+
+// The finger's point on the world plane Z = 0, where the ring and the knob are
+// drawn: the camera's ray through the pointer, met with that plane. False when
+// there is no main camera or the ray runs along the plane or away from it.
+bool JoystickMovement2D::fingerPoint(Vec2& out) {
+    ViewCamera* cam = mainCameraFor(*this, warnedCamera_, "pointA", "the joystick does nothing");
+    if (!cam) return false;
+    const Vec3 p = input().pointerPosition();
+    const Ray ray = cam->screenPointToRay({p.x, p.y});
+    if (std::fabs(ray.direction.z) < 1e-6f) return false;
+    const float t = -ray.origin.z / ray.direction.z;
+    if (t < 0) return false;
+    const Vec3 hit = ray.origin + ray.direction * t;
+    out = {hit.x, hit.y};
+    return true;
+}
+
+void JoystickMovement2D::onUpdate() {
+    Input& in = input();
+    if (in.pointerDown() && fingerPoint(pointA)) {
+        pointB = pointA;
+        if (enableVisual) {
+            if (SceneTransform* knob = circle.get()) knob->setPosition({pointA.x, pointA.y, 0});
+            if (SceneTransform* ring = outerCircle.get()) ring->setPosition({pointA.x, pointA.y, 0});
+            showVisual(true);
+        }
+    }
+    // A frame whose finger has no point on the plane (no camera, a ray along the
+    // plane) moves nothing, rather than moving by a stale offset.
+    touchStart = in.pointerHeld() && fingerPoint(pointB);
+}
+
+void JoystickMovement2D::onPhysicsStep() {
+    if (touchStart) {
+        Vec2 c = pointB - pointA;
+        if (c.length() > 1) c = c.normalized();
+        moveCharacter(c);
+        if (enableVisual)
+            if (SceneTransform* knob = circle.get()) knob->setPosition({pointA.x + c.x, pointA.y + c.y, 0});
+    } else if (enableVisual) {
+        showVisual(false);
+    }
+}
+
+// Along the player's own axes: its rotation applies.
+void JoystickMovement2D::moveCharacter(Vec2 direction) {
+    SceneTransform* p = player.get();
+    if (!p) {
+        if (!warnedPlayer_) fieldError("player", "no object to move; the joystick moves nothing");
+        warnedPlayer_ = true;
+        return;
+    }
+    p->translate(Vec3{direction.x, direction.y, 0} * (speed * time().deltaTime));
+}
+
+void JoystickMovement2D::showVisual(bool on) {
+    if (RendererRef* r = rendererOf(circle, "circle", warnedCircle_)) r->setEnabled(on);
+    if (RendererRef* r = rendererOf(outerCircle, "outerCircle", warnedOuter_)) r->setEnabled(on);
+}
+
+// The ring and the knob are drawn by a RendererRef on their objects (a flat mesh
+// with the sprite as its material): its enabled switch shows and hides them.
+RendererRef* JoystickMovement2D::rendererOf(const Ref<SceneTransform>& t, const char* field, bool& warned) {
+    RendererRef* r = t ? t->object().getComponent<RendererRef>() : nullptr;
+    if (!r && !warned) {
+        warned = true;
+        fieldError(field, t ? "the object has no RendererRef to show or hide"
+                            : "enableVisual is on but no object is set; nothing is shown");
+    }
+    return r;
+}
+
+} // namespace sb
