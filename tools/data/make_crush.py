@@ -20,12 +20,13 @@ TABLE_TOP = FLOOR + 1.0
 ROPE_LENGTH = 5        # world units
 ROPE_PART = 0.3        # length of one part
 ROPE_PARTS = int(ROPE_LENGTH / ROPE_PART)
-ROPE_X, ROPE_Z = 0.0, 6.5
+ROPE_X, ROPE_Z = -1.2, 7.0
 WEIGHT_RADIUS = 0.45
-PRESS_X = 0.9
-FLAT = 2.0                   # half width of the tray's flat middle
-RAMP_RISE = 0.5
-PIECES_KEPT = 2              # pieces of a break that stay crushable
+PRESS_X = 0.0
+PRESS_SIZE = 2.7             # the press head is square
+FLAT = 1.3                   # half width of the tray's flat middle
+RAMP_RISE = 0.8
+PIECES_KEPT = 3              # pieces of a break that stay crushable
 PRESS_TOP = TABLE_TOP + 4.4  # bottom face of the press at rest
 PRESS_STROKE = 4.25          # stops 0.15 above the tray
 
@@ -122,12 +123,18 @@ def table():
     angle = math.degrees(math.atan2(RAMP_RISE, width))
     length = math.hypot(RAMP_RISE, width)
     mid = FLAT + width / 2
+    # They are slippery, so they have a body of their own (a body takes the friction
+    # of its first collider); it turns with the table.
+    ramps = []
     for name, at, rot, size in (("RampFar", (0, mid), (-angle, 0, 0), (2 * half, 0.1, length)),
                                 ("RampNear", (0, -mid), (angle, 0, 0), (2 * half, 0.1, length)),
                                 ("RampRight", (mid, 0), (0, 0, angle), (length, 0.1, 2 * half)),
                                 ("RampLeft", (-mid, 0), (0, 0, -angle), (length, 0.1, 2 * half))):
-        parts.append(obj(None, name, (at[0], 1.0 + RAMP_RISE / 2, at[1]), [mesh("box"), mat(ramp_color), box()],
+        ramp = box()
+        ramp["fields"]["friction"] = 0.02
+        ramps.append(obj(None, name, (at[0], 1.0 + RAMP_RISE / 2, at[1]), [mesh("box"), mat(ramp_color), ramp],
                          rotation=list(rot), scale=list(size)))
+    parts.append(obj(None, "Ramps", (0, 0, 0), [body(kinematic=True)], ramps))
     parts.append(obj(None, "Stand", (0, 0.35, 0), [mesh("cylinder"), mat([0.3, 0.3, 0.34, 1])],
                      scale=[1.6, 0.35, 1.6]))
     return obj(TABLE, "Table", (0, FLOOR, 0), [
@@ -138,19 +145,22 @@ def table():
 
 def pieces():
     dust = {"prefab": "scenes/crush/Dust.json"}
-    piece = lambda oid, name, at, shape_mesh, collider, colors, rot=(0, 0, 0), scale=(1, 1, 1): obj(
-        oid, name, at, [mesh(shape_mesh), mat(*colors), collider, body(1.0),
-                        {"type": "Jolvex_Piece", "fields": {"shatterDust": dust, "piecesKept": PIECES_KEPT}}],
-        tag="Piece", rotation=list(rot), scale=list(scale))
+    def piece(oid, name, at, shape_mesh, collider, colors, rot=(0, 0, 0), scale=(1, 1, 1)):
+        collider["fields"]["friction"] = 0.3  # their pieces take it over
+        return obj(oid, name, at, [mesh(shape_mesh), mat(*colors), collider, body(1.0),
+                   {"type": "Jolvex_Piece", "fields": {"shatterDust": dust, "piecesKept": PIECES_KEPT}}],
+                   tag="Piece", rotation=list(rot), scale=list(scale))
     y = TABLE_TOP
     return [
         # Under the press from the start: the first tap breaks something.
-        piece(110, "Melon", (1.0, y + 0.65, -0.1), "sphere", {"type": "SphereShape", "fields": {"radius": 0.5}},
+        piece(110, "Melon", (0.2, y + 0.65, -0.2), "sphere", {"type": "SphereShape", "fields": {"radius": 0.5}},
               ([0.3, 0.68, 0.25, 1], [0.95, 0.35, 0.4, 1]), scale=(1.3, 1.3, 1.3)),
-        piece(111, "Crate", (-1.4, y + 0.56, -1.7), "box", box(),
+        piece(111, "Crate", (-1.5, y + 0.9, -1.8), "box", box(),
               ([0.9, 0.6, 0.25, 1], [1.0, 0.86, 0.6, 1]), rot=(0, 25, 0), scale=(1.1, 1.1, 1.1)),
-        piece(112, "Vase", (0.4, y + 0.6, -1.75), "cylinder", box((0.8, 2, 0.8)),
+        piece(112, "Vase", (1.7, y + 0.9, 1.6), "cylinder", box((0.8, 2, 0.8)),
               ([0.28, 0.45, 0.9, 1], [0.95, 0.95, 0.98, 1]), scale=(1.0, 0.6, 1.0)),
+        piece(113, "Cake", (1.8, y + 0.9, -1.7), "cylinder", box((0.8, 2, 0.8)),
+              ([0.98, 0.6, 0.75, 1], [1.0, 0.95, 0.8, 1]), scale=(1.2, 0.3, 1.2)),
     ]
 
 
@@ -166,13 +176,14 @@ def press():
                                                 bind(WEIGHT, "Jolvex_RopeWeight", "Swing")]}},
     ], [
         # The rod it slides on; children only show, the head's own box collides.
-        obj(None, "Rod", (0, 3.2, 0), [mesh("cylinder"), mat(steel)], scale=[0.1, 2.6, 0.1]),
+        # The arm it hangs from, reaching in from the right.
+        obj(None, "Arm", (1.35, 0.85, 0), [mesh("box"), mat(steel)], scale=[1.9, 0.6, 0.12]),
         obj(None, "Band", (0, 0.55, 0), [mesh("box"), mat([0.95, 0.8, 0.2, 1])], scale=[0.9, 0.12, 0.9]),
-    ], scale=[2.6, 0.6, 2.6])
+    ], scale=[PRESS_SIZE, 0.6, PRESS_SIZE])
 
 
 def saw():
-    at = (-1.55, TABLE_TOP + 0.15, 0.1)
+    at = (-2.05, TABLE_TOP + 0.35, 0.0)
     teeth = []
     for k in range(10):
         a = 2 * math.pi * k / 10
@@ -184,7 +195,7 @@ def saw():
         # A disc facing the camera (the cylinder's axis along Z), spinning about its centre.
         obj(SAW, "Saw", at, [
             mesh("cylinder"), mat([0.82, 0.84, 0.88, 1]), box((0.7, 2, 0.7)), body(kinematic=True),
-            {"type": "CollisionShatter", "fields": {"onShatter": [
+            {"type": "CollisionShatter", "fields": {"keepCutting": True, "onShatter": [
                 bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 7)]}},
             {"type": "RotateAroundPoint", "fields": {"turnRate": 8, "dir": [0, 0, 1], "point": SAW_PIVOT}},
         ], [obj(None, "Hub", (0, 0, 0), [mesh("cylinder"), mat([0.88, 0.22, 0.2, 1])], scale=[0.28, 1.6, 0.28])]
@@ -196,7 +207,7 @@ def rope_and_weight():
     beam = [0.4, 0.27, 0.16, 1]
     weight_y = -ROPE_PART * ROPE_PARTS - 0.5 * ROPE_PART - WEIGHT_RADIUS
     return [
-        obj(None, "Gallows", (ROPE_X, 0, ROPE_Z), children=[
+        obj(None, "Gallows", (0, 0, ROPE_Z), children=[
             obj(None, "Beam", (0, 0.05, 0), [mesh("box"), mat(beam)], scale=[7.0, 0.3, 0.3]),
             obj(None, "PostLeft", (-3.4, FLOOR / 2, 0), [mesh("box"), mat(beam)], scale=[0.3, -FLOOR + 0.4, 0.3]),
             obj(None, "PostRight", (3.4, FLOOR / 2, 0), [mesh("box"), mat(beam)], scale=[0.3, -FLOOR + 0.4, 0.3]),
@@ -220,7 +231,7 @@ def onlookers():
     shirts = [[0.95, 0.45, 0.2, 1], [0.3, 0.65, 0.95, 1], [0.6, 0.35, 0.85, 1]]
     skin = [1.0, 0.8, 0.62, 1]
     out = []
-    for i, (x, shirt) in enumerate(zip((-1.3, 1.3, -2.55), shirts)):
+    for i, (x, shirt) in enumerate(zip((-1.25, 1.2, 2.45), shirts)):
         oid = 700 + i
         out.append(obj(oid, "Onlooker%d" % (i + 1), (ROPE_X + x, FLOOR + 0.75, ROPE_Z), [
             box((0.7, 1.5, 0.45)), body(1.0, angularDrag=0.2),
@@ -248,7 +259,7 @@ def scene_objects():
         game_root(),
         obj(OUTCOME, "Outcome", components=[
             {"type": "LevelOutcome", "fields": {"money": 120, "winSound": "audio/level_complete.wav"}},
-            {"type": "LevelTimer", "fields": {"duration": 50, "label": clock, "format": "{} s",
+            {"type": "LevelTimer", "fields": {"duration": 40, "label": clock, "format": "{} s",
                                               "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}},
             {"type": "LevelTagCount", "fields": {"tag": "Piece", "label": left, "format": "pieces left: {}",
                                                  "onNoneLeft": [bind(OUTCOME, "LevelOutcome", "Win")]}},

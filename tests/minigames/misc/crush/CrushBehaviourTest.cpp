@@ -165,6 +165,31 @@ TEST_F(CrushTest, ACrusherBreaksThePieceAndLeavesTheOrdinaryObject) {
     EXPECT_EQ(dustCount(), 0u);
 }
 
+TEST_F(CrushTest, ASawThatKeepsCuttingBreaksWhatStillTouchesItOnceItIsNoLongerFresh) {
+    for (bool keepCutting : {false, true}) {
+        SCOPED_TRACE(keepCutting ? "keeps cutting" : "cuts on contact only");
+        // A blade lying still under the piece: the piece settles on it, breaks,
+        // and its pieces fall onto the blade and stay on it.
+        SceneObject* blade = scene->createObject("Blade");
+        blade->transform().setPosition({0, 0.1f, 0});
+        blade->addComponent<BoxShape>()->size = {4, 0.2f, 4};
+        auto* saw = blade->addComponent<CollisionShatter>();
+        saw->keepCutting = keepCutting;
+        saw->onShatter.addListener([this](SceneObject* p) { shattered.emplace_back(p); });
+        piece("Loaf", {0, 0.75f, 0}, 2);
+        run(120);
+        EXPECT_EQ(pieces().empty(), keepCutting);
+        if (keepCutting) EXPECT_GE(dustCount(), 4u) << "each piece of the break went to dust";
+        else EXPECT_EQ(dustCount(), 0u);
+        for (Jolvex_Piece* p : pieces()) scene->destroy(&p->object());
+        for (SceneObject* d : scene->findAllWithTag("Dust")) scene->destroy(d);
+        scene->destroy(blade);
+        shattered.clear();
+        run(1);
+    }
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
 TEST_F(CrushTest, TheLiftedPressBreaksThePiecesAgainOnTheNextDrop) {
     piece("Box", {0, 0.5f, 0});
     SceneObject* o = scene->createObject("Press");

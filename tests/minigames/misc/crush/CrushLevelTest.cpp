@@ -40,10 +40,10 @@ struct CrushLevel : sbtest::LevelFixture {
 TEST_F(CrushLevel, EverySnackCrushedToDustWinsAndTheMoneyIsSaved) {
     LogCapture log;
     ASSERT_NO_FATAL_FAILURE(boot("Crush"));
-    EXPECT_EQ(piecesLeft(), 3);
+    EXPECT_EQ(piecesLeft(), 4);
     startLevel();
     const int before = money();
-    playUntilDecided(48);
+    playUntilDecided(38);
     ASSERT_TRUE(levelCompleteShown()) << piecesLeft() << " pieces left";
     EXPECT_FALSE(gameOverShown());
     EXPECT_EQ(piecesLeft(), 0);
@@ -62,7 +62,7 @@ TEST_F(CrushLevel, TheClockRunningOutLosesTheLevel) {
     ASSERT_NO_FATAL_FAILURE(boot("Crush"));
     startLevel();
     tap("Press"); // one blow, then the player walks away
-    seconds(52);
+    seconds(42);
     EXPECT_TRUE(gameOverShown());
     EXPECT_FALSE(levelCompleteShown());
     EXPECT_GT(piecesLeft(), 0);
