@@ -12,17 +12,17 @@ SB_REGISTER(ViewCamera, Behaviour) {
         .field("nearClip", &ViewCamera::nearClip)
         .field("farClip", &ViewCamera::farClip)
         .field("aspect", &ViewCamera::aspect)
-        .field("clearColor", &ViewCamera::clearColor);
+        .field("clearColor", &ViewCamera::clearColor)
+        .field("isMain", &ViewCamera::isMain);
 }
 
 ViewCamera* ViewCamera::main(const Scene& scene) {
     ViewCamera* found = nullptr;
     scene.forEachObject(
         [&](SceneObject& o) {
-            if (found || o.tag != "MainCamera") return;
-            // Looked up every frame by several callers: no lists built here.
+            if (found) return;
             for (auto& b : o.behaviours())
-                if (auto* c = dynamic_cast<ViewCamera*>(b.get()); c && c->enabled() && !found) found = c;
+                if (auto* c = dynamic_cast<ViewCamera*>(b.get()); c && c->isMain && c->enabled() && !found) found = c;
         },
         false);
     return found;
