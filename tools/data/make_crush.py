@@ -10,10 +10,12 @@ lost when the clock runs out. Scene files are written one object per line.
 The rope hangs from y = 0 downwards (the rope spawner places part k at
 y = spawner y x part length x k), so the whole level stands on a floor at
 y = FLOOR, well below it."""
-import json
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import format_scene  # noqa: E402
 
 FLOOR = -7.0           # world y of the floor's top
 TABLE_TOP = FLOOR + 1.0
@@ -270,7 +272,7 @@ def scene_objects():
         obj(SOUNDS, "Sounds", components=[{"type": "Pavu_SoundCue", "fields": {
             "clips": ["audio/crunch.wav", "audio/poof.wav", "audio/bonk.wav"], "volume": 0.9}}]),
         obj(CAMERA, "Main Camera", (0, FLOOR + 15.5, -7.6), [
-            {"type": "ViewCamera", "fields": {"fieldOfView": 58, "clearColor": [0.98, 0.84, 0.62, 1]}}],
+            {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 58, "clearColor": [0.98, 0.84, 0.62, 1]}}],
             tag="MainCamera", rotation=[52, 0, 0]),
         obj(SUN, "Sun", components=[{"type": "DirectionalLightRef", "fields": {
             "color": [1, 0.96, 0.88, 1], "intensity": 1.0, "ambient": [0.5, 0.47, 0.45, 1]}}], rotation=[55, -35, 0]),
@@ -311,9 +313,9 @@ def rope_part_prefab():
 
 
 def write(path, data):
-    lines = ",\n".join(" " + json.dumps(o) for o in data["objects"])
+    # The shipped layout: one object per line, children on the lines below.
     with open(path, "w") as f:
-        f.write('{"name": "%s", "objects": [\n%s\n]}\n' % (data["name"], lines))
+        f.write(format_scene.layout(data))
 
 
 def main():
