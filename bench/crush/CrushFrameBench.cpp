@@ -5,7 +5,8 @@
 // frame's 1/60 s, as the window's loop waits it out; the cuts run meanwhile on
 // a worker), and the same crush made synchronously inside the contact call
 // (the way it was, with every piece or only three, for comparison).
-// Then steady frames with 100 pieces in play, with their heap allocations.
+// Then steady frames with 100 pieces in play, and of the shipped level,
+// with their heap allocations.
 // Behaviours and physics, no drawing.
 #include "app/GameWorld.h"
 #include "bench/common/HeapCount.h"
@@ -27,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -188,6 +190,35 @@ void BM_FrameWithHundredPieces(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(allocations) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_FrameWithHundredPieces)->Unit(benchmark::kMillisecond)->Iterations(120);
+
+// The shipped level between crushes: the press has come down once, the
+// weight swings, the saw spins, the clock counts; nobody touches anything.
+void BM_CrushLevelSteadyFrame(benchmark::State& state) {
+    sb::GameWorldOptions o;
+    o.dataDir = (std::filesystem::path(SB_SOURCE_DIR) / "data").string();
+    o.analyticsSession = "bench";
+    sb::GameWorld world(o);
+    sb::Engine& engine = world.engine();
+    const int index = engine.loadBuildList() ? world.sceneIndex("Crush") : -1;
+    if (index < 0 || !engine.startScene(index)) {
+        state.SkipWithError("the Crush scene did not start");
+        return;
+    }
+    world.frame();
+    world.click("GameRoot/UI/Canvas/StartPanel");
+    world.tap("Press");
+    world.seconds(8); // the pieces settle, the knocked onlookers lie still, pools grow
+    long long frames = 0, allocations = 0;
+    for (auto _ : state) {
+        const long long before = sbbench::heapAllocations();
+        world.frame();
+        allocations += sbbench::heapAllocations() - before;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = double(allocations) / double(frames ? frames : 1);
+    state.counters["pieces"] = double(world.scene()->findObjectsOfType<sb::Jolvex_Piece>().size());
+}
+BENCHMARK(BM_CrushLevelSteadyFrame)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 } // namespace
 
