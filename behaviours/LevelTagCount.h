@@ -15,12 +15,13 @@ class UiText;
 
 class LevelTagCount : public Behaviour {
 public:
+    // Scene data, in registration order.
     std::string tag;           // objects of this exact tag are counted
     Ref<UiText> label;         // shows the count (optional)
     std::string format = "{}"; // label text; "{}" becomes the count
     EventList onNoneLeft;      // raised once, when none is left after at least one was counted
 
-    // Run-time state.
+    // Run-time state (not scene data).
     int count = -1; // objects counted in the last frame; -1 before the first count
     bool noneLeft = false;
 

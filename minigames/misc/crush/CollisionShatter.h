@@ -14,6 +14,7 @@ namespace sb {
 
 class CollisionShatter : public Behaviour {
 public:
+    // Scene data, in registration order.
     int steps = 3;                 // not read: a piece's own count decides its cutting steps
     Event<SceneObject*> onShatter; // after each crush it caused, with the piece (sound, haptics, effects)
     bool keepCutting = false;      // crush what still touches it once it is no longer fresh (a saw)

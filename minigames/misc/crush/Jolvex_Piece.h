@@ -14,10 +14,11 @@ namespace sb {
 
 class Jolvex_Piece : public Behaviour {
 public:
+    // Scene data, in registration order.
     Ref<SceneObject> shatterDust; // template of the dust left when the piece is used up
     int piecesKept = 3;           // pieces of a break that stay crushable (the largest); 0 keeps all
 
-    // Run-time state.
+    // Run-time state (not scene data).
     int shatterTimes = 0; // how often this piece (and the ones it came from) has been broken
     double madeAt = -1;   // game time it came out of a break; -1 for a piece placed in the level
 

@@ -15,6 +15,7 @@ class RigidBody3D;
 
 class Jolvex_Press : public Behaviour {
 public:
+    // Scene data, in registration order.
     float stroke = 2;       // world units it goes down
     float dropSpeed = 16;   // world units per second on the way down
     float holdTime = 0.15f; // seconds it stays down
@@ -22,7 +23,7 @@ public:
     EventList onDrop;       // a drop starts (sound, haptics)
     EventList onLifted;     // back at the top, ready again
 
-    // Run-time state.
+    // Run-time state (not scene data).
     enum class Phase { Ready, Down, Hold, Up };
     Phase phase = Phase::Ready;
     Ref<RigidBody3D> body; // own body, found on the first frame

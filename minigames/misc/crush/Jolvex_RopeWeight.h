@@ -15,12 +15,13 @@ class RigidBody3D;
 
 class Jolvex_RopeWeight : public Behaviour {
 public:
+    // Scene data, in registration order.
     Ref<SceneObject> rope;     // parent of the rope's parts
     std::string endPart = "1"; // name of the part it hangs on (SpawnRope names parts 1, 2, ...)
     Vec3 push{-4, 0, 0};       // velocity change of a swing, world units per second
     float stillSpeed = 1;      // a swing starts only below this speed, world units per second
 
-    // Run-time state.
+    // Run-time state (not scene data).
     bool hung = false;
 
     // First frame: a missing rope, joint or body is reported once.

@@ -20,8 +20,7 @@ void Ragdoll::DeactivateRagdoll() { set(false); }
 void Ragdoll::set(bool ragdoll) {
     SceneObject* r = root.get();
     if (!r) {
-        if (!reportedRoot_) fieldError("root", "no root object: nothing is switched");
-        reportedRoot_ = true;
+        fieldErrorOnce("root", "no root object: nothing is switched");
         return;
     }
     // Only what is active now: an inactive part keeps its own setting.

@@ -16,6 +16,7 @@ class RigidBody3D;
 
 class Ragdoll : public Behaviour {
 public:
+    // Scene data, in registration order.
     Ref<SceneObject> root; // root of the character whose bodies and colliders are switched
 
     // First frame: the character starts inert.
@@ -30,7 +31,6 @@ private:
     void set(bool ragdoll);
     std::vector<RigidBody3D*> bodies_; // reused between switches
     std::vector<Collider3D*> colliders_;
-    bool reportedRoot_ = false;
 };
 
 } // namespace sb
