@@ -52,9 +52,14 @@ TEST_F(CrushLevel, EverySnackCrushedToDustWinsAndTheMoneyIsSaved) {
     EXPECT_GE(countPreset("heavy_impact"), 4);     // the press's blows
     EXPECT_EQ(countPreset("success"), 1);
     seconds(3); // the money counts up
+    EXPECT_EQ(money(), before + 120);
+    // "Next" saves it and moves on (the controller read above goes with the scene).
     click(kCanvas + "LevelCompleteStarsPanel/NextButton");
     frames(5);
-    EXPECT_EQ(money(), before + 120);
+    int saved = -1;
+    for (const auto& p : traceOf("prefs"))
+        if (p.value("key", "") == "currentMoney") saved = p.value("value", -1);
+    EXPECT_EQ(saved, before + 120);
     for (const auto& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
 }
 
