@@ -50,10 +50,11 @@ public:
     void destroy(Behaviour* behaviour);
 
     const std::vector<SceneTransform*>& roots() const { return roots_; }
-    // Depth-first over every object in scene order.
+    // Depth-first over every object in scene order. `fn` may create objects (a
+    // listener that spawns an effect): roots are walked by index, like children.
     template <class F>
     void forEachObject(F&& fn, bool includeInactive = true) const {
-        for (SceneTransform* r : roots_) walk(*r, fn, includeInactive);
+        for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i], fn, includeInactive);
     }
     // First behaviour of type T on an active object, in scene order.
     template <class T>

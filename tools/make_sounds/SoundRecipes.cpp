@@ -289,6 +289,45 @@ Samples customer() {
     return s;
 }
 
+Samples crunch() {
+    Rng rng(23);
+    Samples s = silence(0.45);
+    // A dull thud for the weight of the blow, then the crack and a scatter of
+    // splinters as the piece gives way.
+    addGlide(s, 0.0, 0.2, 140, 60, 0.9f, 0.001, 0.05);
+    addSweptNoise(s, rng, 0.0, 0.08, 3500, 900, 1.2f, 1.0f, 0.0005, 0.02);
+    for (int i = 0; i < 14; ++i) {
+        const float u = rng.uniform();
+        addHit(s, rng, 0.01 + 0.3 * u * u, rng.range(1200, 4200), 3, 0.6f * (1.0f - 0.6f * u), 0.006);
+    }
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
+Samples poof() {
+    Rng rng(24);
+    Samples s = silence(0.5);
+    // A soft breath of dust: low, airy noise swelling and sinking.
+    addSweptNoise(s, rng, 0.0, 0.5, 1800, 400, 0.6f, 1.0f, 0.03, 0.12);
+    addSweptNoise(s, rng, 0.0, 0.3, 5000, 3000, 0.7f, 0.25f, 0.01, 0.06);
+    normalize(s, kEffectPeak * 0.8f);
+    fadeEdges(s, 0.01);
+    return s;
+}
+
+Samples bonk() {
+    Rng rng(25);
+    Samples s = silence(0.4);
+    // A hollow knock with a little bounce in its pitch: someone knocked over.
+    addGlide(s, 0.0, 0.25, 420, 180, 0.9f, 0.001, 0.06);
+    addTone(s, 0.0, 0.2, 880, 0.25f, 0.001, 0.04, 2, 0.3f);
+    addHit(s, rng, 0.0, 2000, 2, 0.5f, 0.004);
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
 } // namespace
 
 const std::vector<Recipe>& recipes() {
@@ -313,6 +352,9 @@ const std::vector<Recipe>& recipes() {
         {"boom.wav", boom},
         {"bomb_pick.wav", bombPick},
         {"gem.wav", gem},
+        {"crunch.wav", crunch},
+        {"poof.wav", poof},
+        {"bonk.wav", bonk},
     };
     return all;
 }

@@ -35,6 +35,9 @@ const char* const kGameClips[] = {
     "boom.wav",
     "bomb_pick.wav",
     "gem.wav",
+    "crunch.wav",
+    "poof.wav",
+    "bonk.wav",
 };
 
 std::set<std::string> wavFilesIn(const std::filesystem::path& dir) {

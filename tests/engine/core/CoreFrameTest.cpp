@@ -142,6 +142,21 @@ TEST_F(FrameTest, SurvivorsMoveToTheNextScene) {
     EXPECT_EQ(without(journal(), "physics"), (std::vector<std::string>{"k:start", "k:update", "k:late"}));
 }
 
+TEST_F(FrameTest, AWalkOverTheSceneMayCreateObjects) {
+    Scene& s = engine.startEmptyScene();
+    for (int i = 0; i < 3; ++i) s.createObject("Seed");
+    int seen = 0;
+    // Every object met makes a new root, as a listener spawning an effect would;
+    // the walk stays valid and meets what was made before it ends.
+    s.forEachObject([&](SceneObject& o) {
+        ++seen;
+        if (o.name == "Seed")
+            for (int k = 0; k < 40; ++k) s.createObject("Puff");
+    });
+    EXPECT_EQ(seen, 3 + 3 * 40);
+    EXPECT_EQ(s.roots().size(), 3u + 3 * 40);
+}
+
 TEST_F(FrameTest, ReparentingUnderItsOwnChildIsRefused) {
     LogCapture log;
     Scene& s = engine.startEmptyScene();
