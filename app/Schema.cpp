@@ -4,6 +4,8 @@
 #include "engine/core/Reflection.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -99,11 +101,24 @@ std::vector<TypeEntry> concreteTypes() {
     return out;
 }
 
+// Floats read back as doubles show every binary digit (0.1 as 0.10000000149011612):
+// a default reads as the value a person would write.
+void tidyNumbers(json& j) {
+    if (j.is_number_float()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.6g", j.get<double>());
+        j = std::strtod(buf, nullptr);
+    } else if (j.is_array() || j.is_object()) {
+        for (auto& e : j) tidyNumbers(e);
+    }
+}
+
 json fieldsSchema(const TypeInfo& t, const Reflected& instance) {
     json props = json::object();
     t.forEachField([&](const FieldInfo& f) {
         json s = f.schema ? f.schema() : json::object();
         json value = f.value ? f.value(instance) : json();
+        tidyNumbers(value);
         if (!value.is_null()) s["default"] = value;
         if (f.required) s["description"] = "required: the scene must set it";
         props[f.name] = s;
@@ -234,6 +249,7 @@ std::string fieldReference() {
             if (!any) md << "\n| Field | Type | Default | Required |\n|---|---|---|---|\n";
             any = true;
             json value = f.value ? f.value(*instance) : json();
+            tidyNumbers(value);
             std::string def = value.is_null() ? "" : "`" + value.dump() + "`";
             md << "| `" << f.name << "` | " << typeText(f.schema ? f.schema() : json::object()) << " | " << def << " | "
                << (f.required ? "yes" : "") << " |\n";

@@ -35,8 +35,13 @@ int runValidate(const std::string& dataDir, std::ostream& out) {
         if (!c.readable || c.ok()) continue; // unreadable scenes are reported above
         std::string why;
         if (!c.board.blockers.empty()) why = "cannot be played: " + c.board.blockers.front();
-        else if (!c.solution.solvable) why = "the lights board cannot be solved (see snackbox lights-check)";
-        else why = "every bulb is lit at load: the level is won before a tap";
+        else if (!c.solution.solvable) {
+            bool never = !c.solution.neverLit.empty();
+            why = never ? "the lights board cannot be solved: never lit: "
+                        : "the lights board cannot be solved: cannot all be lit together: ";
+            const std::vector<int>& bulbs = never ? c.solution.neverLit : c.solution.conflict;
+            for (size_t i = 0; i < bulbs.size(); ++i) why += (i ? ", " : "") + c.board.bulbPaths[size_t(bulbs[i])];
+        } else why = "every bulb is lit at load: the level is won before a tap";
         out << c.scenePath << ": /: " << why << "\n";
         ++count;
     }
@@ -112,14 +117,14 @@ MotorWaveform lowerToMotor(const AhapPattern& p) {
     constexpr double kTransient = 0.02; // a tap is a 20 ms pulse
     double end = p.duration() + kTransient;
     MotorWaveform w;
-    int steps = int(std::ceil(end / kStep));
+    int steps = int(std::ceil(end / kStep - 1e-6));
     for (int i = 0; i < steps; ++i) {
         double t = i * kStep;
         float level = 0;
         for (const AhapEvent& e : p.events) {
-            if (e.type == AhapEventType::Transient && t >= e.time - 1e-9 && t < e.time + kTransient)
+            if (e.type == AhapEventType::Transient && t > e.time - 1e-6 && t < e.time + kTransient - 1e-6)
                 level = std::max(level, p.playedIntensity(e));
-            if (e.type == AhapEventType::Continuous && t >= e.time - 1e-9 && t < e.time + e.duration)
+            if (e.type == AhapEventType::Continuous && t > e.time - 1e-6 && t < e.time + e.duration - 1e-6)
                 level = std::max(level, std::clamp(e.intensity * p.intensityScaleAt(t), 0.0f, 1.0f));
         }
         int amp = int(std::lround(level * 255.0f));

@@ -332,6 +332,13 @@ struct RefOf<Ref<U>> {
     using Target = U;
 };
 
+// An enumeration read by the general enum codec (a number or its name), not by
+// a codec of its own (flag sets written as lists of names).
+template <class T>
+constexpr bool isPlainEnum() {
+    return std::string_view(FieldCodec<T>::name) == "enum";
+}
+
 // The JSON Schema of a field type. Plain values are described here; every other
 // type refers to a definition named after its codec ("#/$defs/event", ...), which
 // the schema command supplies.
@@ -342,7 +349,7 @@ nlohmann::json fieldSchema() {
     else if constexpr (std::is_same_v<T, int>) return json{{"type", "integer"}};
     else if constexpr (std::is_same_v<T, float>) return json{{"type", "number"}};
     else if constexpr (std::is_same_v<T, std::string>) return json{{"type", "string"}};
-    else if constexpr (std::is_enum_v<T>) {
+    else if constexpr (std::is_enum_v<T> && isPlainEnum<T>()) {
         if constexpr (requires { enumNames(T{}); }) {
             json names = json::array();
             for (const char* n : enumNames(T{})) names.push_back(n);
@@ -375,7 +382,7 @@ nlohmann::json fieldJson(const T& v) {
         Vec3 e = v.euler();
         return json::array({e.x, e.y, e.z});
     } else if constexpr (std::is_same_v<T, ColorRgba>) return json::array({v.r, v.g, v.b, v.a});
-    else if constexpr (std::is_enum_v<T>) {
+    else if constexpr (std::is_enum_v<T> && isPlainEnum<T>()) {
         if constexpr (requires { enumNames(T{}); }) {
             int i = 0;
             for (const char* n : enumNames(T{}))

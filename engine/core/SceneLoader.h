@@ -33,7 +33,7 @@ struct LoadProblem {
     // The same path naming the objects and components it passes through, e.g.
     // "/objects/5 \"Board\"/children/0 \"Switch1\"/components/1 \"Kexo_Switch\"/fields/speed";
     // empty when nothing on the way has a name.
-    std::string named;
+    std::string named = "";
 };
 // "file: pointer (named path): reason".
 std::string describe(const LoadProblem& p);

@@ -62,7 +62,7 @@ def haptics(d, out):
     a3.set_ylabel("amplitude")
     a3.set_xlabel("seconds")
     a3.set_title("vibration motor only: on/off timings with amplitudes")
-    a3.set_xlim(0, end)
+    a3.set_xlim(0, end * 1.04)
     fig.tight_layout()
     fig.savefig(out)
 
