@@ -228,6 +228,33 @@ json sceneSchema() {
             {"else", {{"$ref", "#/$defs/sceneFile"}}}};
 }
 
+// The field table of one type (with its operations), as the reference and the guide show it.
+std::string fieldTable(const TypeInfo& t) {
+    std::ostringstream md;
+    std::unique_ptr<Reflected> instance = t.create();
+    bool any = false;
+    t.forEachField([&](const FieldInfo& f) {
+        if (!any) md << "| Field | Type | Default | Required |\n|---|---|---|---|\n";
+        any = true;
+        json value = f.value ? f.value(*instance) : json();
+        tidyNumbers(value);
+        std::string def = value.is_null() ? "" : "`" + value.dump() + "`";
+        md << "| `" << f.name << "` | " << typeText(f.schema ? f.schema() : json::object()) << " | " << def << " | "
+           << (f.required ? "yes" : "") << " |\n";
+    });
+    std::vector<std::string> ops;
+    for (const TypeInfo* b = &t; b; b = b->base())
+        for (const OpInfo& op : b->ops)
+            ops.push_back("`" + op.name + "`" +
+                          (op.arg == ArgKind::None ? "" : std::string(" (") + argKindName(op.arg) + ")"));
+    if (!ops.empty()) {
+        md << (any ? "\n" : "") << "Operations: ";
+        for (size_t i = 0; i < ops.size(); ++i) md << (i ? ", " : "") << ops[i];
+        md << ".\n";
+    }
+    return md.str();
+}
+
 std::string fieldReference() {
     std::ostringstream md;
     md << "# Scene field reference\n\n"
@@ -243,34 +270,36 @@ std::string fieldReference() {
             md << ", a kind of " << t.baseName;
         if (t.onePerScene) md << "; one per scene";
         md << ".\n";
-        std::unique_ptr<Reflected> instance = t.create();
-        bool any = false;
-        t.forEachField([&](const FieldInfo& f) {
-            if (!any) md << "\n| Field | Type | Default | Required |\n|---|---|---|---|\n";
-            any = true;
-            json value = f.value ? f.value(*instance) : json();
-            tidyNumbers(value);
-            std::string def = value.is_null() ? "" : "`" + value.dump() + "`";
-            md << "| `" << f.name << "` | " << typeText(f.schema ? f.schema() : json::object()) << " | " << def << " | "
-               << (f.required ? "yes" : "") << " |\n";
-        });
-        std::vector<std::string> ops;
-        for (const TypeInfo* b = &t; b; b = b->base())
-            for (const OpInfo& op : b->ops)
-                ops.push_back("`" + op.name + "`" +
-                              (op.arg == ArgKind::None ? "" : std::string(" (") + argKindName(op.arg) + ")"));
-        if (!ops.empty()) {
-            md << "\nOperations: ";
-            for (size_t i = 0; i < ops.size(); ++i) md << (i ? ", " : "") << ops[i];
-            md << ".\n";
-        }
+        std::string table = fieldTable(t);
+        if (!table.empty()) md << "\n" << table;
     }
     return md.str();
 }
 
-int runSchema(const std::string& jsonPath, const std::string& markdownPath, std::ostream& out) {
+std::string fillFieldTables(const std::string& text) {
+    const std::string open = "<!-- fields: ", close = "<!-- /fields -->";
+    std::string out;
+    size_t pos = 0;
+    while (true) {
+        size_t a = text.find(open, pos);
+        if (a == std::string::npos) break;
+        size_t nameEnd = text.find(" -->", a);
+        size_t b = nameEnd == std::string::npos ? std::string::npos : text.find(close, nameEnd);
+        if (b == std::string::npos) break;
+        std::string name = text.substr(a + open.size(), nameEnd - a - open.size());
+        const TypeInfo* t = TypeRegistry::find(name);
+        out += text.substr(pos, nameEnd + 4 - pos) + "\n";
+        out += t && t->create ? fieldTable(*t) : "(no registered type " + name + ")\n";
+        out += close;
+        pos = b + close.size();
+    }
+    return out + text.substr(pos);
+}
+
+int runSchema(const std::string& jsonPath, const std::string& markdownPath, const std::string& guidePath,
+              std::ostream& out) {
     std::string text = sceneSchema().dump(1) + "\n";
-    if (jsonPath.empty() && markdownPath.empty()) {
+    if (jsonPath.empty() && markdownPath.empty() && guidePath.empty()) {
         out << text;
         return 0;
     }
@@ -284,6 +313,16 @@ int runSchema(const std::string& jsonPath, const std::string& markdownPath, std:
     bool ok = true;
     if (!jsonPath.empty()) ok = write(jsonPath, text) && ok;
     if (!markdownPath.empty()) ok = write(markdownPath, fieldReference()) && ok;
+    if (!guidePath.empty()) {
+        std::ifstream in(guidePath, std::ios::binary);
+        std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in) {
+            std::cerr << "snackbox schema: cannot read " << guidePath << "\n";
+            ok = false;
+        } else {
+            ok = write(guidePath, fillFieldTables(guide)) && ok;
+        }
+    }
     return ok ? 0 : 1;
 }
 

@@ -76,11 +76,14 @@ int main(int argc, char** argv) {
     CLI::App* lights = cli.add_subcommand("lights-check", "Solve every lights board of the build list");
     lights->add_option("--data", lightsData, "Data folder")->default_str("");
 
-    std::string schemaJson, schemaMarkdown;
+    std::string schemaJson, schemaMarkdown, schemaGuide;
     CLI::App* schema = cli.add_subcommand(
         "schema", "Write the JSON Schema of scene, prefab and asset files (to stdout without options)");
     schema->add_option("--json", schemaJson, "Write the schema to this file")->default_str("");
     schema->add_option("--markdown", schemaMarkdown, "Write the Markdown field reference to this file")
+        ->default_str("");
+
+    schema->add_option("--guide", schemaGuide, "Fill the field tables of this Markdown guide in place")
         ->default_str("");
 
     std::string reportSave, reportPlot = "funnel.png";
@@ -115,7 +118,7 @@ int main(int argc, char** argv) {
                                                   : sb::LogLevel::Info);
 
     if (*validate) return sb::runValidate(validateData.empty() ? sb::defaultDataDir() : validateData, std::cout);
-    if (*schema) return sb::runSchema(schemaJson, schemaMarkdown, std::cout);
+    if (*schema) return sb::runSchema(schemaJson, schemaMarkdown, schemaGuide, std::cout);
     if (*report) return sb::runReport(reportSave.empty() ? sb::defaultSaveDir() : reportSave, reportPlot, std::cout);
     if (*haptics) {
         if (hapticsPlot.empty())

@@ -22,8 +22,12 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         fresh_json = pathlib.Path(tmp) / "schema.json"
         fresh_md = pathlib.Path(tmp) / "fields.md"
-        subprocess.run([snackbox, "schema", "--json", fresh_json, "--markdown", fresh_md], check=True)
-        for fresh, kept in ((fresh_json, committed), (fresh_md, reference)):
+        guide = root / "docs/designing-levels.md"
+        fresh_guide = pathlib.Path(tmp) / "guide.md"
+        fresh_guide.write_text(guide.read_text())
+        subprocess.run([snackbox, "schema", "--json", fresh_json, "--markdown", fresh_md, "--guide", fresh_guide],
+                       check=True)
+        for fresh, kept in ((fresh_json, committed), (fresh_md, reference), (fresh_guide, guide)):
             if not kept.exists() or fresh.read_text() != kept.read_text():
                 failures.append(f"{kept.relative_to(root)} is not current: run `ninja -C build schema` and commit it")
         schema = json.loads(fresh_json.read_text())
