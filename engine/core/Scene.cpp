@@ -49,7 +49,11 @@ std::vector<std::unique_ptr<SceneObject>> cloneTree(const SceneObject& original)
     std::vector<std::pair<const Behaviour*, Behaviour*>> pairs;
     CopyContext cc;
     cloneInto(original, nullptr, cc, out, pairs);
-    for (auto& [src, dst] : pairs) src->typeInfo()->forEachField([&](const FieldInfo& f) { f.copy(*dst, *src, cc); });
+    for (auto& pair : pairs) {
+        const Behaviour* src = pair.first;
+        Behaviour* dst = pair.second;
+        src->typeInfo()->forEachField([&](const FieldInfo& f) { f.copy(*dst, *src, cc); });
+    }
     return out;
 }
 

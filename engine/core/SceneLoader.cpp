@@ -569,7 +569,9 @@ public:
             path = saved;
         }
         fixups_.clear();
-        for (auto& [b, compPath] : components_) {
+        for (auto& component : components_) {
+            Behaviour* b = component.first;
+            const std::string& compPath = component.second;
             for (const TypeInfo* t = b->typeInfo(); t; t = t->base())
                 if (t->check) {
                     std::string why = t->check(*b);
