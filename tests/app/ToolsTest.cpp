@@ -104,14 +104,92 @@ TEST_F(ToolsDir, MisspeltNamesGetASuggestionAndTheirPathNamesTheObjects) {
         std::string reason;
         std::string named;
     };
-    const std::string upAcross = std::string(up) + ", " + across;
+    const std::vector<Case> cases = {
+        {"behaviour", R"({"name": "Switch1", "components": [{"type": "AddForse"}]})",
+         "unknown behaviour \"AddForse\"; did you mean \"AddForce\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"AddForse\"/type"},
+        {"field", R"({"name": "Switch1", "components": [{"type": "AddForce", "fields": {"forse": [0, 0, 1]}}]})",
+         "unknown field of AddForce; did you mean \"force\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"AddForce\"/fields/forse"},
+        {"field by case",
+         R"({"name": "Switch1", "components": [{"type": "AddForce", "fields": {"Force": [0, 0, 1]}}]})",
+         "unknown field of AddForce; did you mean \"force\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"AddForce\"/fields/Force"},
+        {"object key", R"({"name": "Switch1", "postion": [0, 0, 0]})",
+         "unknown key \"postion\"; did you mean \"position\"?", "/objects/0 \"Board\"/children/0 \"Switch1\"/postion"},
+        {"component key", R"({"name": "Switch1", "components": [{"type": "AddForce", "enabeld": false}]})",
+         "unknown key \"enabeld\"; did you mean \"enabled\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"AddForce\"/enabeld"},
+        {"far from every name", R"({"name": "Switch1", "components": [{"type": "Qwxyzzy"}]})",
+         "unknown behaviour \"Qwxyzzy\"", "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"Qwxyzzy\"/type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("scenes/a.json",
+              R"({"name": "A", "objects": [{"id": 1, "name": "Board", "children": [)" + c.object + "]}]}");
+        SceneFileResult r = readSceneFile(nullptr, dir.string(), "scenes/a.json", 1);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].reason, c.reason);
+        EXPECT_EQ(r.problems[0].named, c.named);
+        EXPECT_EQ(describe(r.problems[0]).find("scenes/a.json: /objects/0/children/0/"), 0u) << describe(r.problems[0]);
+        EXPECT_NE(describe(r.problems[0]).find("(" + c.named + "): "), std::string::npos);
+    }
+    // A misspelt top-level key of the scene file.
+    write("scenes/a.json", R"({"name": "A", "objets": [], "objects": []})");
+    SceneFileResult r = readSceneFile(nullptr, dir.string(), "scenes/a.json", 1);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].reason, "unknown key \"objets\"; did you mean \"objects\"?");
+}
+
+TEST(ClosestName, WithinASmallEditDistanceOnly) {
+    const std::vector<std::string> names = {"position", "rotation", "scale", "tag", "id"};
+    EXPECT_EQ(closestName("positon", names), "position");
+    EXPECT_EQ(closestName("rotaton", names), "rotation");
+    EXPECT_EQ(closestName("tga", names), "");      // two edits in a short name
+    EXPECT_EQ(closestName("tog", names), "tag");   // one
+    EXPECT_EQ(closestName("colour", names), "");   // nothing near
+    EXPECT_EQ(closestName("position", names), ""); // the name itself is no suggestion
+}
+
+// ---- lights boards inside validate
+
+TEST_F(ToolsDir, ValidateRefusesALightsBoardThatCannotBeWon) {
+    write("scenes/Loader.json", R"({"name": "Loader", "objects": []})");
+    write("build.json", R"({"scenes": ["scenes/Loader.json", "scenes/Board.json"]})");
+    write("scenes/Board.json", R"({"name": "Board", "objects": [
+        {"id": 1, "name": "Controller", "components": [{"type": "Kexo_LevelController", "fields": {"hasStarted": true}}]},
+        {"id": 10, "name": "Orphan", "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": [], "isOn": false}}]},
+        {"id": 20, "name": "S1", "components": [{"type": "Kexo_Switch"}, {"type": "BoxShape"}]}]})");
+    std::ostringstream out;
+    EXPECT_EQ(runValidate(dir.string(), out), 1);
+    EXPECT_NE(out.str().find("scenes/Board.json: /: the lights board cannot be solved: never lit: Orphan"),
+              std::string::npos)
+        << out.str();
+    // Wired to its switch, the same board passes.
+    write("scenes/Board.json", R"({"name": "Board", "objects": [
+        {"id": 1, "name": "Controller", "components": [{"type": "Kexo_LevelController", "fields": {"hasStarted": true}}]},
+        {"id": 10, "name": "Orphan", "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": [20], "isOn": false}}]},
+        {"id": 20, "name": "S1", "components": [{"type": "Kexo_Switch"}, {"type": "BoxShape"}]}]})");
+    std::ostringstream again;
+    EXPECT_EQ(runValidate(dir.string(), again), 0) << again.str();
+}
+
+TEST_F(ToolsDir, CablesMustShowTheWiring) {
+    struct Case {
+        std::string what;
+        std::string bWiredTo; // B's connectedSwitchs
+        std::string wires;    // the wire segments of Cable1
+        std::vector<std::string> want;
+    };
+    const std::string up = R"({"name": "Up", "position": [0, 0, 0], "scale": [0.05, 3.3, 0.04]})";
+    const std::string across = R"({"name": "Across", "position": [1, 1.65, 0], "scale": [2, 0.05, 0.04]})";
     const std::string away = R"({"name": "Away", "position": [5, 0, 0], "scale": [0.05, 3.3, 0.04]})";
     const std::vector<Case> table = {
         {"true to the wiring", "[]", up, {}},
-        {"true to the wiring of two bulbs", "[20]", upAcross.c_str(), {}},
+        {"true to the wiring of two bulbs", "[20]", up + ", " + across, {}},
         {"reaching a bulb it does not flip",
          "[]",
-         upAcross.c_str(),
+         up + ", " + across,
          {"cable Board/Cables/Cable1 of Board/S1 reaches Board/B, which it does not flip"}},
         {"stopping short of a bulb it flips",
          "[20]",
@@ -119,16 +197,18 @@ TEST_F(ToolsDir, MisspeltNamesGetASuggestionAndTheirPathNamesTheObjects) {
          {"cable Board/Cables/Cable1 of Board/S1 does not reach Board/B, which it flips"}},
         {"touching no switch",
          "[]",
-         away.c_str(),
+         away,
          {"cable Board/Cables/Cable1 touches no switch", "no cable shows the wiring of Board/S1"}},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);
-        write("scenes/Board.json", std::string(R"({"name": "Board", "objects": [
+        write("scenes/Board.json", R"({"name": "Board", "objects": [
             {"id": 1, "name": "Controller", "components": [{"type": "Kexo_LevelController"}]},
             {"id": 2, "name": "Board", "children": [
-              {"id": 10, "name": "A", "position": [0, 2, 0], "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": [20]}}]},
-              {"id": 11, "name": "B", "position": [2, 2, 0], "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": )") +
+              {"id": 10, "name": "A", "position": [0, 2, 0],
+               "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": [20]}}]},
+              {"id": 11, "name": "B", "position": [2, 2, 0],
+               "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": )" +
                                        c.bWiredTo + R"(}}]},
               {"id": 20, "name": "S1", "position": [0, -2, 0], "components": [{"type": "Kexo_Switch"}, {"type": "BoxShape"}]},
               {"name": "Cables", "children": [{"name": "Cable1", "children": [)" +
