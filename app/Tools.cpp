@@ -251,11 +251,23 @@ int runHapticsPlot(const std::string& ahapPath, const std::string& plotPath, std
     json events = json::array();
     for (const AhapEvent& e : p->events) {
         transients += e.type == AhapEventType::Transient;
-        events.push_back({{"time", e.time},
-                          {"type", ahapEventTypeName(e.type)},
-                          {"duration", e.duration},
-                          {"intensity", p->playedIntensity(e)},
-                          {"sharpness", p->playedSharpness(e)}});
+        json ev = {{"time", e.time},
+                   {"type", ahapEventTypeName(e.type)},
+                   {"duration", e.duration},
+                   {"intensity", p->playedIntensity(e)},
+                   {"sharpness", p->playedSharpness(e)}};
+        // A continuous event feels as the controls shape it while it lasts.
+        if (e.type == AhapEventType::Continuous) {
+            json samples = json::array();
+            int n = std::max(2, int(std::ceil(e.duration / 0.01)) + 1);
+            for (int i = 0; i < n; ++i) {
+                double t = e.time + e.duration * i / (n - 1);
+                samples.push_back({t, std::clamp(e.intensity * p->intensityScaleAt(t), 0.0f, 1.0f),
+                                   std::clamp(e.sharpness + p->sharpnessOffsetAt(t), 0.0f, 1.0f)});
+            }
+            ev["samples"] = samples;
+        }
+        events.push_back(ev);
     }
     out << ahapPath << ": " << p->events.size() << " events (" << transients << " transient, "
         << p->events.size() - size_t(transients) << " continuous), " << p->curves.size() << " curves, "

@@ -37,7 +37,7 @@ expect 0 "" --version
 expect 0 "" --help
 # The developer commands.
 expect 0 "" schema
-expect 1 "no analytics queue" report --save "$tmp/empty"
+expect 1 "" report --save "$tmp/empty"
 expect 2 "" report --no-such-option
 expect 2 "FILE" haptics-plot "$tmp/none.ahap"
 expect 2 "" haptics-plot

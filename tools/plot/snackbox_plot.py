@@ -29,6 +29,7 @@ def funnel(rows, out):
                     va="bottom", fontsize=9)
     ax.set_xticks(list(xs), names, rotation=30, ha="right")
     ax.set_ylabel("events")
+    ax.set_xlabel("level")
     ax.set_title("Level funnel (completion rate above each level)")
     ax.legend()
     fig.tight_layout()
@@ -44,8 +45,9 @@ def haptics(d, out):
             a1.plot(e["time"], e["intensity"], "o", color="#c44e52")
             a2.plot(e["time"], e["sharpness"], "o", color="#8172b2")
         else:
-            a1.fill_between([e["time"], e["time"] + e["duration"]], 0, e["intensity"], color="#4c72b0", alpha=0.6)
-            a2.hlines(e["sharpness"], e["time"], e["time"] + e["duration"], color="#8172b2", lw=3)
+            ts = [s[0] for s in e["samples"]]
+            a1.fill_between(ts, 0, [s[1] for s in e["samples"]], color="#4c72b0", alpha=0.6)
+            a2.plot(ts, [s[2] for s in e["samples"]], color="#8172b2", lw=3)
     a1.set_ylabel("intensity")
     a1.set_ylim(0, 1.05)
     a1.set_title(f"{d['name']}: events (red transient, blue continuous)")
