@@ -58,22 +58,26 @@ std::string namedPath(const json& doc, const std::string& pointer) {
 }
 
 namespace {
-// Edits from `a` to `b`; a change of case alone costs nothing, so "Speed" and
-// "speed" are a distance 0 apart (and still differ).
+// Edits from `a` to `b` (a letter added, dropped or changed, or two neighbours
+// swapped); a change of case alone costs nothing, so "Speed" and "speed" are a
+// distance 0 apart (and still differ).
 size_t editDistance(const std::string& a, const std::string& b) {
-    auto low = [](char ch) { return char(std::tolower(static_cast<unsigned char>(ch))); };
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diag = row[0];
-        row[0] = i;
+    auto same = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    };
+    const size_t w = b.size() + 1;
+    std::vector<size_t> d((a.size() + 1) * w);
+    for (size_t i = 0; i <= a.size(); ++i) d[i * w] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
         for (size_t j = 1; j <= b.size(); ++j) {
-            size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (low(a[i - 1]) == low(b[j - 1]) ? 0 : 1)});
-            diag = up;
+            size_t best = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1,
+                                    d[(i - 1) * w + j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                best = std::min(best, d[(i - 2) * w + j - 2] + 1);
+            d[i * w + j] = best;
         }
-    }
-    return row[b.size()];
+    return d[a.size() * w + b.size()];
 }
 
 // "; did you mean \"x\"?" for a near miss, else "".

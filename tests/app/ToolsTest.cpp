@@ -120,6 +120,16 @@ TEST_F(ToolsDir, MisspeltNamesGetASuggestionAndTheirPathNamesTheObjects) {
         {"component key", R"({"name": "Switch1", "components": [{"type": "AddForce", "enabeld": false}]})",
          "unknown key \"enabeld\"; did you mean \"enabled\"?",
          "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"AddForce\"/enabeld"},
+        {"bound operation",
+         R"({"name": "Switch1", "components": [{"type": "LevelTrigger", "fields": {"onEnter": [{"target": 1,
+             "behaviour": "LevelOutcome", "op": "Wni"}]}}]})",
+         "LevelOutcome has no operation \"Wni\"; did you mean \"Win\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"LevelTrigger\"/fields/onEnter/0"},
+        {"bound behaviour",
+         R"({"name": "Switch1", "components": [{"type": "LevelTrigger", "fields": {"onEnter": [{"target": 1,
+             "behaviour": "LevelOutcom", "op": "Win"}]}}]})",
+         "unknown behaviour \"LevelOutcom\"; did you mean \"LevelOutcome\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"LevelTrigger\"/fields/onEnter/0"},
         {"far from every name", R"({"name": "Switch1", "components": [{"type": "Qwxyzzy"}]})",
          "unknown behaviour \"Qwxyzzy\"", "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"Qwxyzzy\"/type"},
     };
@@ -145,8 +155,11 @@ TEST(ClosestName, WithinASmallEditDistanceOnly) {
     const std::vector<std::string> names = {"position", "rotation", "scale", "tag", "id"};
     EXPECT_EQ(closestName("positon", names), "position");
     EXPECT_EQ(closestName("rotaton", names), "rotation");
-    EXPECT_EQ(closestName("tga", names), "");      // two edits in a short name
-    EXPECT_EQ(closestName("tog", names), "tag");   // one
+    EXPECT_EQ(closestName("tqq", names), "");    // two slips in a short name
+    EXPECT_EQ(closestName("tga", names), "tag"); // a swap of neighbours is one slip
+    EXPECT_EQ(closestName("tog", names), "tag"); // one
+    EXPECT_EQ(closestName("di", names), "id");
+    EXPECT_EQ(closestName("SCALE", names), "scale");
     EXPECT_EQ(closestName("colour", names), "");   // nothing near
     EXPECT_EQ(closestName("position", names), ""); // the name itself is no suggestion
 }
