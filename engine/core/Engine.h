@@ -34,6 +34,12 @@ class Engine;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    // On the background load's worker thread, once a scene has been read and
+    // checked and before anything else sees it: work that activation would
+    // otherwise do on the main thread (a navigation mesh). It may read only that
+    // scene and the system's own state (guarded), and must not log; activation
+    // checks that what it prepared still fits.
+    virtual void scenePrepared(Scene&) {}
     // After a scene's objects are created and their creation calls ran.
     virtual void sceneActivated(Scene&) {}
     // Before a scene's objects are torn down.

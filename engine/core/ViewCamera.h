@@ -35,6 +35,8 @@ public:
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix() const;
 
+    Tracked trackedKind() const override { return Tracked::Camera; }
+
 private:
     Vec2 screen() const;
 };
