@@ -5,6 +5,7 @@
 #include "engine/core/Trace.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace sb {
@@ -256,7 +257,11 @@ void Engine::finishFrame() {
 
     if (held_) {
         // Headless runs wait for the worker here so that they stay deterministic.
-        if (config_.headless && held_->worker.joinable()) held_->worker.join();
+        if (config_.headless && held_->worker.joinable()) {
+            const auto waitStart = std::chrono::steady_clock::now();
+            held_->worker.join();
+            loadWaitSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
+        }
         if (held_->finished) {
             if (held_->worker.joinable()) held_->worker.join();
             if (!held_->result.scene && !held_->failed) {

@@ -129,6 +129,11 @@ public:
     bool startScene(int buildIndex);
     // Activates a scene built in code (tests).
     Scene& startEmptyScene(const std::string& name = "Test", int buildIndex = 0);
+    // Seconds the main thread has spent waiting for background loads to finish:
+    // headless runs wait at each frame's end so that they stay deterministic (a
+    // window never waits). Frame measurements subtract it to see the main
+    // thread's own work.
+    double backgroundLoadWaitSeconds() const { return loadWaitSeconds_; }
     // The reason the last scene load was refused, shown by the loader scene.
     const std::string& lastLoadError() const { return lastLoadError_; }
 
@@ -199,6 +204,7 @@ private:
     std::vector<int> brokenScenes_;
     std::string lastLoadError_;
     bool quit_ = false;
+    double loadWaitSeconds_ = 0;
 };
 
 } // namespace sb
