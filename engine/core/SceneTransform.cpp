@@ -11,6 +11,7 @@ namespace sb {
 void SceneTransform::markDirty() {
     worldDirty_ = true;
     hasChanged = true;
+    ++changeCount_;
     for (SceneTransform* c : children_) c->markDirty();
 }
 

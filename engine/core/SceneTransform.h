@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +72,10 @@ public:
 
     // Set by the engine on every change of this transform or an ancestor; cleared by its readers.
     bool hasChanged = true;
+    // Goes up whenever this transform's world pose or scale may have changed (its
+    // own values, a parent's, its place in the hierarchy): a system that synced it
+    // at one count may skip it while the count stays.
+    uint32_t changeCount() const { return changeCount_; }
 
     // Engine use: detaches from parent and children without notifications.
     void detachAll();
@@ -86,6 +91,7 @@ private:
     std::vector<SceneTransform*> children_;
     mutable Mat4 world_;
     mutable bool worldDirty_ = true;
+    uint32_t changeCount_ = 0;
 };
 
 } // namespace sb

@@ -124,6 +124,9 @@ struct BodyState {
     Quat syncedRotation;
     Vec3 syncedScale{1, 1, 1};
     int depth = 0;
+    // The transform's change count when its pose, and its scale and depth, were
+    // last compared: while it stays, the transform has not moved (never at first).
+    uint32_t poseChange = ~0u, shapeChange = ~0u;
 
     bool hasMovePosition = false, hasMoveRotation = false, writeMove = false;
     Vec3 movePosition;
