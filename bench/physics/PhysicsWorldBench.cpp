@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     double engineTime = reporter.timeOf("BM_EngineWorld"), bulletTime = reporter.timeOf("BM_BulletWorld");
     if (engineTime > 0 && bulletTime > 0) {
         double ratio = engineTime / bulletTime;
-        std::printf("engine / bullet stepping time: %.3f (target <= 1.15)\n", ratio);
+        std::printf("engine / bullet stepping time: %.3f (target <= 1.03)\n", ratio);
         std::printf("same motion in both worlds: %s\n", engineChecksum == bulletChecksum ? "yes" : "NO");
     }
     benchmark::Shutdown();
