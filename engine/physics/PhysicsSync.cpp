@@ -221,8 +221,11 @@ void PhysicsWorld::Internals::pushBody(BodyState& b, bool step) {
     }
     if (step) {
         b.velocityBeforeStep = fromBt(r.getLinearVelocity());
-        b.prePosition = fromBt(r.getWorldTransform().getOrigin());
-        b.preRotation = fromBt(r.getWorldTransform().getRotation());
+        // Only frozen axes are held to where the step began.
+        if (b.constraints) {
+            b.prePosition = fromBt(r.getWorldTransform().getOrigin());
+            b.preRotation = fromBt(r.getWorldTransform().getRotation());
+        }
     }
 }
 
