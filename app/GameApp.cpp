@@ -89,8 +89,11 @@ void GameApp::step(long long frame, double realSeconds) {
     script_.feed(e, frame);
     if (hook_) hook_(frame, e);
     world_->frame(realSeconds);
-    for (auto& shot : options_.screenshots)
-        if (shot.frame == frame && !world_->screenshot(shot.path)) Log::error("screenshot " + shot.path + " failed");
+    for (auto& shot : options_.screenshots) {
+        if (shot.frame != frame) continue;
+        if (world_->screenshot(shot.path)) ++shotsTaken_;
+        else Log::error("screenshot " + shot.path + " could not be written");
+    }
     if (world_->window()) world_->gl()->present();
 }
 
@@ -125,6 +128,12 @@ int GameApp::run() {
         std::printf("snackbox: %lld frames headless, ending in scene %d \"%s\"; save folder %s\n",
                     (long long)world_->engine().time().frameCount, s ? s->buildIndex() : -1, s ? s->name().c_str() : "",
                     options_.saveDir.c_str());
+    }
+    // A picture that was asked for and not written is a failed run, whatever the reason.
+    if (shotsTaken_ < options_.screenshots.size()) {
+        Log::error(std::to_string(options_.screenshots.size() - shotsTaken_) + " of " +
+                   std::to_string(options_.screenshots.size()) + " screenshots were not written");
+        return 1;
     }
     return 0;
 }

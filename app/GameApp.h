@@ -55,6 +55,7 @@ private:
     std::unique_ptr<GameWorld> world_;
     ScriptedInput script_;
     std::function<void(long long, Engine&)> hook_;
+    size_t shotsTaken_ = 0;
 };
 
 } // namespace sb

@@ -7,11 +7,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace sb {
 
 bool ScriptedInput::load(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        Log::error("input script " + path + " is not a file");
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         Log::error("input script " + path + " cannot be read");
@@ -94,7 +100,9 @@ void ScriptedInput::feed(Engine& engine, long long frame) {
             const Locator& find = l.type == "click" ? clickLocator_ : tapLocator_;
             std::optional<Vec2> at = find ? find(engine, l.target) : std::nullopt;
             if (!at) {
-                Log::error("input script: frame " + std::to_string(l.frame) + ": " + l.type + " target \"" + l.target +
+                // The target is outside text: shown shortened, so a huge one cannot flood the log.
+                std::string shown = l.target.size() > 80 ? l.target.substr(0, 80) + "..." : l.target;
+                Log::error("input script: frame " + std::to_string(l.frame) + ": " + l.type + " target \"" + shown +
                            "\" was not found or cannot be pressed");
                 continue;
             }

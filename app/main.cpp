@@ -1,68 +1,119 @@
 // snackbox: runs the game (in a window when there is a display, or headless),
 // and the developer commands `validate` and `lights-check`.
+//
+// Exit codes: 0 the run or command went through, 1 the game or a command failed
+// (a scene that cannot load, a screenshot that could not be written, problems
+// found), 2 the command line is wrong.
 #include "app/GameApp.h"
 #include "app/Tools.h"
+#include "engine/core/Log.h"
 #include "minigames/lights/LightsBoard.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
 #include <iostream>
+#include <regex>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kFooter = R"(Scripted input (--input): JSON lines, each with "frame" and "type":
+  {"frame": 10, "type": "pointer_down", "x": 540, "y": 900}   pointer_move, pointer_up alike (pixels, y up)
+  {"frame": 20, "type": "key_down", "key": "F1"}               key_up alike
+  {"frame": 30, "type": "click", "target": "GameRoot/UI/Canvas/StartPanel"}   an interface element
+  {"frame": 40, "type": "tap", "target": "Board/Switches/Switch1"}            a scene object's collider
+  {"frame": 50, "type": "axis", "name": "Horizontal", "value": 1}
+Development keys: F1 restarts the level, F2 passes it; Q, Space and V where a level uses them.
+Exit codes: 0 ran, 1 the game or a command failed, 2 usage.)";
+
+int usage(const std::string& what) {
+    std::cerr << "snackbox: " << what << "\n";
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     sb::GameOptions opt;
     CLI::App cli{"snackbox: short levels, one small game each"};
+    cli.set_version_flag("--version", std::string("snackbox ") + SB_VERSION);
+    cli.footer(kFooter);
+    cli.option_defaults()->always_capture_default();
     cli.add_flag("--headless", opt.headless, "Run without a window or sound device");
-    cli.add_option("--data", opt.dataDir, "Data folder (build.json, scenes, prefabs, ...)");
-    cli.add_option("--save", opt.saveDir, "Save folder for preferences and the analytics queue");
-    cli.add_option("--frames", opt.frames, "Stop after this many frames");
-    cli.add_option("--input", opt.inputScript, "Scripted input (JSON lines)");
+    cli.add_option("--data", opt.dataDir,
+                   "Data folder (build.json, scenes, prefabs, ...); default: ./data or the installed data");
+    cli.add_option("--save", opt.saveDir,
+                   "Save folder for preferences and the analytics queue; default: ~/.local/share/snackbox");
+    cli.add_option("--frames", opt.frames,
+                   "Stop after this many frames (headless default: 600, or the last screenshot)")
+        ->check(CLI::Range(1LL, 1LL << 40))
+        ->default_str("");
+    cli.add_option("--input", opt.inputScript, "Scripted input (JSON lines, see below)")->check(CLI::ExistingFile);
     cli.add_option("--trace", opt.tracePath, "Write a trace of the run (JSON lines)");
     std::vector<std::string> shots;
     cli.add_option("--screenshot", shots, "FRAME:FILE, a PNG of that frame (repeatable)");
     cli.add_option("--seed", opt.seed, "Seed of the random numbers");
     cli.add_option("--scene", opt.scene, "Start at this build index instead of the loader")
-        ->check(CLI::NonNegativeNumber);
-    std::string screen;
-    cli.add_option("--screen", screen, "Screen size WxH (default 1080x1920)");
-    cli.add_option("--platform", opt.platform, "What platform queries answer: ios, android or desktop")
+        ->check(CLI::NonNegativeNumber)
+        ->default_str("");
+    std::string screen = "1080x1920";
+    cli.add_option("--screen", screen, "Screen size WxH in pixels");
+    cli.add_option("--platform", opt.platform, "What platform queries answer")
         ->check(CLI::IsMember({"ios", "android", "desktop"}));
+    std::string logLevel = "warning";
+    cli.add_option("--log-level", logLevel, "Least level of the log lines shown (the trace has them all)")
+        ->check(CLI::IsMember({"error", "warning", "info"}));
 
     std::string validateData;
     CLI::App* validate = cli.add_subcommand("validate", "Check every scene of the build list and report each problem");
-    validate->add_option("--data", validateData, "Data folder");
+    validate->add_option("--data", validateData, "Data folder")->default_str("");
 
     std::string lightsData;
     CLI::App* lights = cli.add_subcommand("lights-check", "Solve every lights board of the build list");
-    lights->add_option("--data", lightsData, "Data folder");
+    lights->add_option("--data", lightsData, "Data folder")->default_str("");
 
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        return 2;
+    }
+    sb::Log::setEchoLevel(logLevel == "error"     ? sb::LogLevel::Error
+                          : logLevel == "warning" ? sb::LogLevel::Warning
+                                                  : sb::LogLevel::Info);
 
     if (*validate) return sb::runValidate(validateData.empty() ? sb::defaultDataDir() : validateData, std::cout);
     if (*lights) return sb::runLightsCheck(lightsData.empty() ? sb::defaultDataDir() : lightsData, std::cout);
 
     for (const std::string& s : shots) {
-        size_t colon = s.find(':');
-        long long frame = -1;
-        if (colon != std::string::npos) {
-            char* end = nullptr;
-            frame = std::strtoll(s.c_str(), &end, 10);
-            if (end != s.c_str() + colon) frame = -1;
-        }
-        if (frame < 1 || colon + 1 >= s.size()) {
-            std::cerr << "--screenshot expects FRAME:FILE with a frame from 1, got \"" << s << "\"\n";
-            return 2;
-        }
-        opt.screenshots.push_back({frame, s.substr(colon + 1)});
+        static const std::regex form(R"(([1-9][0-9]{0,11}):(.+))");
+        std::smatch m;
+        if (!std::regex_match(s, m, form))
+            return usage("--screenshot expects FRAME:FILE with a frame from 1, got \"" + s.substr(0, 80) + "\"");
+        long long frame = std::stoll(m[1].str());
+        if (opt.frames > 0 && frame > opt.frames)
+            return usage("--screenshot " + s.substr(0, 80) + " is after the last frame (--frames " +
+                         std::to_string(opt.frames) + ")");
+        opt.screenshots.push_back({frame, m[2].str()});
     }
-    if (!screen.empty()) {
+    {
+        static const std::regex form(R"(([0-9]{2,4})[xX]([0-9]{2,4}))");
+        std::smatch m;
         int w = 0, h = 0;
-        char x = 0;
-        if (std::sscanf(screen.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-            w > 8192 || h > 8192) {
-            std::cerr << "--screen expects WxH, e.g. 1080x1920\n";
-            return 2;
+        if (std::regex_match(screen, m, form)) {
+            w = std::stoi(m[1].str());
+            h = std::stoi(m[2].str());
         }
+        if (w < 16 || h < 16 || w > 8192 || h > 8192)
+            return usage("--screen expects WxH from 16x16 to 8192x8192, e.g. 1080x1920; got \"" + screen.substr(0, 40) +
+                         "\"");
         opt.screenWidth = w;
         opt.screenHeight = h;
     }

@@ -22,10 +22,7 @@ Vec3 CameraMove::shapeInput(float horizontal, float vertical) {
 void CameraMove::onUpdate() {
     RigidBody3D* body = m_RigidBody.get();
     if (!body) {
-        if (!warnedBody_) {
-            warnedBody_ = true;
-            fieldError("m_RigidBody", "the object has no RigidBody3D; nothing is pushed");
-        }
+        fieldErrorOnce("m_RigidBody", "the object has no RigidBody3D; nothing is pushed");
         return;
     }
     const Vec3 in = shapeInput(input().axis("Horizontal"), input().axis("Vertical"));

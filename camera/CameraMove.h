@@ -11,7 +11,10 @@ class RigidBody3D;
 
 class CameraMove : public Behaviour {
 public:
-    float m_MovementForce = 0;    // force per unit of shaped input, newtons
+    // Scene data, in registration order.
+    float m_MovementForce = 0; // force per unit of shaped input, newtons
+
+    // Run-time state (not scene data).
     Ref<RigidBody3D> m_RigidBody; // own body, taken on the first frame
 
     // First frame: takes the own body.
@@ -21,9 +24,6 @@ public:
 
     // The shaped input: same direction as (h, 0, v), length min(1, |in|)².
     static Vec3 shapeInput(float horizontal, float vertical);
-
-private:
-    bool warnedBody_ = false;
 };
 
 } // namespace sb

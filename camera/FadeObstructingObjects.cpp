@@ -25,10 +25,7 @@ void FadeObstructingObjects::onUpdate() {
     SceneObject* target = player.get();
     PhysicsWorld* world = findPhysicsWorld(*this);
     if (!target || !world) {
-        if (!target && !warnedPlayer_) {
-            warnedPlayer_ = true;
-            fieldError("player", "no object is tagged \"Player\"; nothing is faded");
-        }
+        if (!target) fieldErrorOnce("player", "no object is tagged \"Player\"; nothing is faded");
         return;
     }
     const Vec3 from = transform().position();
@@ -39,10 +36,7 @@ void FadeObstructingObjects::onUpdate() {
 
     float verticalSpeed = 0;
     if (RigidBody3D* body = target->getComponent<RigidBody3D>()) verticalSpeed = body->velocity().y;
-    else if (!warnedBody_) {
-        warnedBody_ = true;
-        fieldError("player", "the player has no RigidBody3D; its fall speed reads as 0");
-    }
+    else fieldErrorOnce("player", "the player has no RigidBody3D; its fall speed reads as 0");
 
     for (const RaycastHit& hit : world->raycastAll(from, dir)) {
         if (!hit.collider) continue;

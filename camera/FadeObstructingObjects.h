@@ -13,11 +13,12 @@ class RendererRef;
 
 class FadeObstructingObjects : public Behaviour {
 public:
-    Ref<SceneObject> player;                     // the object tagged "Player", looked up on the first frame
-    std::vector<Ref<RendererRef>> changedMeshes; // renderers made see-through, each once; never removed
-
     // Opacity a faded platform's "_BaseColor" is given.
     static constexpr float kFadedAlpha = 0.3f;
+
+    // Run-time state (not scene data).
+    Ref<SceneObject> player;                     // the object tagged "Player", looked up on the first frame
+    std::vector<Ref<RendererRef>> changedMeshes; // renderers made see-through, each once; never removed
 
     // First frame: finds the player and starts an empty list.
     void onStart() override;
@@ -29,9 +30,6 @@ private:
     void fade(SceneObject& platform);
     void restoreAll();
     static void setAlpha(RendererRef& renderer, float alpha);
-
-    bool warnedPlayer_ = false;
-    bool warnedBody_ = false;
 };
 
 } // namespace sb

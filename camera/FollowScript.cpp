@@ -39,10 +39,9 @@ void FollowScript::onUpdate() {
             goal[axis] = followed[axis] + offset[axis];
             own.setPosition(dampedApproach(c, goal, velocity, dampening, kUnlimited, dt));
         }
-    } else if (!warnedTarget_ && (XAxis || YAxis || ZAxis)) {
-        warnedTarget_ = true;
-        fieldError("FollowingObject", "nothing to follow (no object set, and none tagged \"" + objTag +
-                                          "\" with a child); the object only keeps its X band");
+    } else if (XAxis || YAxis || ZAxis) {
+        fieldErrorOnce("FollowingObject", "nothing to follow (no object set, and none tagged \"" + objTag +
+                                              "\" with a child); the object only keeps its X band");
     }
     Vec3 p = own.position();
     const float lo = -XClamp, hi = XClamp;

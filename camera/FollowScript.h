@@ -11,6 +11,7 @@ namespace sb {
 
 class FollowScript : public Behaviour {
 public:
+    // Scene data, in registration order.
     bool XAxis = false;               // follow along world X
     bool YAxis = false;               // follow along world Y
     bool ZAxis = false;               // follow along world Z
@@ -21,15 +22,14 @@ public:
     float ZOffset = 0;                // added to the followed Z
     float XClamp = 0;                 // half-width of the band the own world X is kept in
     float dampening = 0;              // smoothing time, seconds
-    Vec3 velocity;                    // smoothing velocity, shared by the three axes
+
+    // Run-time state (not scene data).
+    Vec3 velocity; // smoothing velocity, shared by the three axes
 
     // First frame: with no FollowingObject, takes the first child of the object tagged objTag.
     void onStart() override;
     // Every frame: one smoothing step per followed axis (X, Y, Z), then the X band.
     void onUpdate() override;
-
-private:
-    bool warnedTarget_ = false;
 };
 
 } // namespace sb

@@ -34,10 +34,8 @@ void CursorScript::follow() {
         r->setPosition(input().pointerPosition());
         return;
     }
-    if (!warnedPlace_)
-        fieldError("position", r ? "the element is under no canvas; the cursor is not moved"
+    fieldErrorOnce("position", r ? "the element is under no canvas; the cursor is not moved"
                                  : "the object has no UiRect; the cursor is not moved");
-    warnedPlace_ = true;
 }
 
 } // namespace sb

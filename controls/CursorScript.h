@@ -23,7 +23,6 @@ private:
 
     Ref<UiImage> image_;
     Ref<UiRect> rect_;
-    bool warnedPlace_ = false;
 };
 
 } // namespace sb

@@ -75,9 +75,7 @@ Vec3 DragMouseToMove::GetMouseAsWorldPoint() {
     return pointerWorldPoint(*cam, input().pointerPosition(), sensitivity, mZCoord);
 }
 
-ViewCamera* DragMouseToMove::mainCamera() {
-    return mainCameraFor(*this, warnedCamera_, "mZCoord", "the object is not dragged");
-}
+ViewCamera* DragMouseToMove::mainCamera() { return mainCameraFor(*this, "mZCoord", "the object is not dragged"); }
 
 void DragMouseToMove::takeReference(ViewCamera& cam) {
     mZCoord = cam.worldToScreen(transform().position()).z;

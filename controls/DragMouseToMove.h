@@ -16,6 +16,7 @@ class ViewCamera;
 
 class DragMouseToMove : public Behaviour {
 public:
+    // Scene data, in registration order.
     bool xAxis = true;             // follow the pointer along world X
     bool yAxis = false;            // follow the pointer along world Y
     bool zAxis = true;             // follow the pointer along world Z
@@ -31,15 +32,17 @@ public:
     bool isDragged = false;        // set by SelectObject, cleared on release
     Vec3 initialPos;               // world position on the first frame
     float initialSensitivity = 0;  // sensitivity on the first frame
-    float curSensitivity = 0;      // sensitivity the drag reference was last computed for
     bool canLookAt = false;        // carried in scene data only
     bool canMove = true;           // false: holding the pointer does not move the object
-    Ref<RigidBody3D> rb;           // own body, taken on the first frame when present
     EventList OnRelease;           // raised on every release of the primary pointer
-    Vec3 mOffset;                  // object position minus the pointer's world point at selection
-    float mZCoord = 0;             // screen depth of the object at selection
     Vec3 velo;                     // smoothing velocity, shared by the three axes
     float smoothTime = 0.05f;      // smoothing time, seconds
+
+    // Run-time state (not scene data).
+    float curSensitivity = 0; // sensitivity the drag reference was last computed for
+    Ref<RigidBody3D> rb;      // own body, taken on the first frame when present
+    Vec3 mOffset;             // object position minus the pointer's world point at selection
+    float mZCoord = 0;        // screen depth of the object at selection
 
     // Creation: a fresh, empty OnRelease (listeners are added by code after this).
     void onCreate() override;
@@ -63,8 +66,6 @@ private:
     void dragStep(ViewCamera& cam);
     Vec3 currentPosition() const;
     void setCurrentPosition(Vec3 p);
-
-    bool warnedCamera_ = false;
 };
 
 } // namespace sb

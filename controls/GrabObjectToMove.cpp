@@ -43,7 +43,7 @@ void GrabObjectToMove::onStart() {
 }
 
 void GrabObjectToMove::onPointerDown() {
-    ViewCamera* cam = mainCameraFor(*this, warnedCamera_, "mZCoord", "the object cannot be grabbed");
+    ViewCamera* cam = mainCameraFor(*this, "mZCoord", "the object cannot be grabbed");
     if (!cam) return;
     const Vec3 own = transform().position();
     mZCoord = cam->worldToScreen(own).z;
@@ -88,7 +88,7 @@ void GrabObjectToMove::endHold() {
 }
 
 Vec3 GrabObjectToMove::GetMouseAsWorldPoint() {
-    ViewCamera* cam = mainCameraFor(*this, warnedCamera_, "mZCoord", "the object cannot be grabbed");
+    ViewCamera* cam = mainCameraFor(*this, "mZCoord", "the object cannot be grabbed");
     if (!cam) return transform().position() - mOffset;
     return pointerWorldPoint(*cam, input().pointerPosition(), sensitivity, mZCoord);
 }

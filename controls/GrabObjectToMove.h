@@ -71,8 +71,6 @@ private:
     Vec3 targetPosition() const;
     void setTargetPosition(Vec3 p);
     void endHold();
-
-    bool warnedCamera_ = false;
 };
 
 } // namespace sb

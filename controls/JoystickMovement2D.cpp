@@ -23,7 +23,7 @@ SB_REGISTER(JoystickMovement2D, Behaviour) {
 // drawn: the camera's ray through the pointer, met with that plane. False when
 // there is no main camera or the ray runs along the plane or away from it.
 bool JoystickMovement2D::fingerPoint(Vec2& out) {
-    ViewCamera* cam = mainCameraFor(*this, warnedCamera_, "pointA", "the joystick does nothing");
+    ViewCamera* cam = mainCameraFor(*this, "pointA", "the joystick does nothing");
     if (!cam) return false;
     const Vec3 p = input().pointerPosition();
     const Ray ray = cam->screenPointToRay({p.x, p.y});
@@ -66,27 +66,24 @@ void JoystickMovement2D::onPhysicsStep() {
 void JoystickMovement2D::moveCharacter(Vec2 direction) {
     SceneTransform* p = player.get();
     if (!p) {
-        if (!warnedPlayer_) fieldError("player", "no object to move; the joystick moves nothing");
-        warnedPlayer_ = true;
+        fieldErrorOnce("player", "no object to move; the joystick moves nothing");
         return;
     }
     p->translate(Vec3{direction.x, direction.y, 0} * (speed * time().deltaTime));
 }
 
 void JoystickMovement2D::showVisual(bool on) {
-    if (RendererRef* r = rendererOf(circle, "circle", warnedCircle_)) r->setEnabled(on);
-    if (RendererRef* r = rendererOf(outerCircle, "outerCircle", warnedOuter_)) r->setEnabled(on);
+    if (RendererRef* r = rendererOf(circle, "circle")) r->setEnabled(on);
+    if (RendererRef* r = rendererOf(outerCircle, "outerCircle")) r->setEnabled(on);
 }
 
 // The ring and the knob are drawn by a RendererRef on their objects (a flat mesh
 // with the sprite as its material): its enabled switch shows and hides them.
-RendererRef* JoystickMovement2D::rendererOf(const Ref<SceneTransform>& t, const char* field, bool& warned) {
+RendererRef* JoystickMovement2D::rendererOf(const Ref<SceneTransform>& t, const char* field) {
     RendererRef* r = t ? t->object().getComponent<RendererRef>() : nullptr;
-    if (!r && !warned) {
-        warned = true;
-        fieldError(field, t ? "the object has no RendererRef to show or hide"
-                            : "enableVisual is on but no object is set; nothing is shown");
-    }
+    if (!r)
+        fieldErrorOnce(field, t ? "the object has no RendererRef to show or hide"
+                                : "enableVisual is on but no object is set; nothing is shown");
     return r;
 }
 

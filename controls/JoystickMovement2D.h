@@ -34,9 +34,7 @@ private:
     bool fingerPoint(Vec2& out);
     void moveCharacter(Vec2 direction);
     void showVisual(bool on);
-    RendererRef* rendererOf(const Ref<SceneTransform>& t, const char* field, bool& warned);
-
-    bool warnedCamera_ = false, warnedPlayer_ = false, warnedCircle_ = false, warnedOuter_ = false;
+    RendererRef* rendererOf(const Ref<SceneTransform>& t, const char* field);
 };
 
 } // namespace sb

@@ -12,7 +12,7 @@ SB_REGISTER(ObjectToMousePosition, Behaviour) {}
 
 void ObjectToMousePosition::onUpdate() {
     if (!input().pointerHeld()) return;
-    ViewCamera* cam = mainCameraFor(*this, warnedCamera_, "depth", "the object does not follow the pointer");
+    ViewCamera* cam = mainCameraFor(*this, "depth", "the object does not follow the pointer");
     if (!cam) return;
     const Vec3 own = transform().position();
     const float depth = std::fabs(own.z - cam->transform().position().z);

@@ -13,7 +13,6 @@ public:
     void onUpdate() override;
 
 private:
-    bool warnedCamera_ = false;
 };
 
 } // namespace sb

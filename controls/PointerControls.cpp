@@ -8,13 +8,11 @@
 
 namespace sb {
 
-ViewCamera* mainCameraFor(const Behaviour& b, bool& warned, std::string_view field, std::string_view consequence) {
+ViewCamera* mainCameraFor(const Behaviour& b, std::string_view field, std::string_view consequence) {
     ViewCamera* cam = ViewCamera::main(b.scene());
-    if (!cam && !warned) {
-        warned = true;
-        b.fieldError(field, "the scene has no main camera (an enabled ViewCamera tagged \"MainCamera\"); " +
-                                std::string(consequence));
-    }
+    if (!cam)
+        b.fieldErrorOnce(field, "the scene has no main camera (an enabled ViewCamera with isMain set); " +
+                                    std::string(consequence));
     return cam;
 }
 

@@ -13,8 +13,8 @@ class Behaviour;
 class ViewCamera;
 
 // The scene's main camera, or nullptr. The first time it is missing for `b`
-// (`warned` still false) one error line names `field` and what does not happen.
-ViewCamera* mainCameraFor(const Behaviour& b, bool& warned, std::string_view field, std::string_view consequence);
+// one error line names `field` and what does not happen.
+ViewCamera* mainCameraFor(const Behaviour& b, std::string_view field, std::string_view consequence);
 
 // The world point the camera shows at the pointer's screen position with x and y
 // multiplied by `sensitivity`, `depth` world units in front of the camera.

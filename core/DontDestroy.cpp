@@ -10,7 +10,7 @@ void DontDestroy::onCreate() {
     // Only whole trees move between scenes: a child goes with its root.
     if (transform().parent())
         fieldError("object", "only a root object survives a scene change; put DontDestroy on the root");
-    object().setDontDestroyOnLoad(true);
+    object().setSurvivesSceneChange(true);
 }
 
 } // namespace sb

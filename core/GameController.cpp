@@ -49,9 +49,8 @@ void GameController::onStart() {
 void GameController::onUpdate() {
     if (FloatVariable* v = timeElapsed.get()) {
         v->Value += time().deltaTime;
-    } else if (!warnedTimeElapsed_) {
-        warnedTimeElapsed_ = true;
-        fieldError("timeElapsed", "no FloatVariable is set; the elapsed time is not kept");
+    } else {
+        fieldErrorOnce("timeElapsed", "no FloatVariable is set; the elapsed time is not kept");
     }
     if (input().keyDown("F1")) RestartLevel();
     if (input().keyDown("F2")) OnNextButton();

@@ -20,21 +20,27 @@ class GameController : public Behaviour {
 public:
     enum class ReplayStates { Loop = 0, Random = 1 };
 
-    // The controller created last; never cleared.
-    static Ref<GameController> Instance;
-
-    Ref<GameManager> manager;                      // on this object or its nearest ancestor, found on creation
+    // Scene data, in registration order.
     ReplayStates replayState = ReplayStates::Loop; // replay rule after the last level
     int currentLevel = 1;                          // level number shown as "LEVEL n"
     int progressedLevels = 1;                      // progress count: next-level rule and analytics names
     int currentMoney = 0;                          // money balance
     Vec3 gravity{0, -10, 0};                       // global gravity set on the first frame unless zero
     bool hasStarted = false;                       // kept in the scene data; nothing reads it
-    Ref<UIController> ui;                          // found by type on creation
     Ref<FloatVariable> timeElapsed;                // shared asset the frame time is added to (required)
-    SceneLoadHandle nextLevel;                     // the background load of the next scene
-    EventList onDataLoaded;                        // raised once the saved data is loaded
 
+    // Run-time state (not scene data).
+    // The controller created last; never cleared.
+    static Ref<GameController> Instance;
+    Ref<GameManager> manager;  // on this object or its nearest ancestor, found on creation
+    Ref<UIController> ui;      // found by type on creation
+    SceneLoadHandle nextLevel; // the background load of the next scene
+    EventList onDataLoaded;    // raised once the saved data is loaded
+
+private:
+    std::function<void()> socialCallback_;
+
+public:
     void onCreate() override;
     void onStart() override;
     void onUpdate() override;
@@ -55,9 +61,6 @@ public:
 private:
     Task LoadAsyncScene();
     void applySwitch(const char* key, bool GameManager::*flag, bool sfx);
-
-    std::function<void()> socialCallback_;
-    bool warnedTimeElapsed_ = false;
 };
 
 // The scene index stored under `key`: `whenMissing` without the key, and 1 (with one

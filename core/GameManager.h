@@ -14,13 +14,16 @@ class Yarb_AudioManager;
 
 class GameManager : public Behaviour {
 public:
+    // Scene data, in registration order.
+    bool isBonus = false;   // dismissing the start screen shows the bonus HUD
+    bool canSFX = true;     // sound switch
+    bool canVibrate = true; // vibration switch
+
+    // Run-time state (not scene data).
     Ref<UIController> ui;                  // found on creation among its children
     Ref<GameController> gc;                // found by type on creation
     Ref<Yarb_HapticManager> hapticManager; // found on creation among its children
     Ref<Yarb_AudioManager> audioManager;   // found on creation among its children
-    bool isBonus = false;                  // dismissing the start screen shows the bonus HUD
-    bool canSFX = true;                    // sound switch
-    bool canVibrate = true;                // vibration switch
 
     void onCreate() override;
 

@@ -9,6 +9,7 @@ class GameController;
 
 class LevelLoader : public Behaviour {
 public:
+    // Run-time state (not scene data).
     Ref<GameController> gc; // found on the first frame on the same object
 
     void onStart() override;

@@ -11,8 +11,11 @@ class TimeManagerScript;
 
 class SlowDownTrigger : public Behaviour {
 public:
+    // Scene data, in registration order.
     std::string objtag = "Target"; // tag of the objects that start slow motion
-    Ref<TimeManagerScript> tm;     // found by type on the first frame
+
+    // Run-time state (not scene data).
+    Ref<TimeManagerScript> tm; // found by type on the first frame
 
     void onStart() override;
     void onTriggerEnter(Collider3D& other) override;

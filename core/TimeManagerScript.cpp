@@ -19,8 +19,7 @@ void TimeManagerScript::onUpdate() {
     if (activeSlowMo || t.timeScale == 1.0f) return;
     if (!(slowdownLength > 0)) {
         // A zero or negative length would freeze or corrupt the time scale: recover at once.
-        if (!warnedLength_) fieldError("slowdownLength", "must be greater than 0; normal speed is restored at once");
-        warnedLength_ = true;
+        fieldErrorOnce("slowdownLength", "must be greater than 0; normal speed is restored at once");
         t.timeScale = 1;
         return;
     }

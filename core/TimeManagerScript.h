@@ -8,9 +8,12 @@ namespace sb {
 
 class TimeManagerScript : public Behaviour {
 public:
+    // Scene data, in registration order.
     float slowdownFactor = 0.05f; // time scale during slow motion
     float slowdownLength = 2;     // real seconds to climb from 0 back to 1
-    bool activeSlowMo = false;    // while true, the time scale is held
+
+    // Run-time state (not scene data).
+    bool activeSlowMo = false; // while true, the time scale is held
 
     void onStart() override;
     void onUpdate() override;
@@ -18,9 +21,6 @@ public:
     void DoSlowMotion();
     void ActivateSlowMo();
     void DeactivateSlowMo();
-
-private:
-    bool warnedLength_ = false;
 };
 
 } // namespace sb

@@ -9,6 +9,7 @@ class ParticleEmitter;
 
 class PlayParticle : public Behaviour {
 public:
+    // Scene data, in registration order.
     Ref<ParticleEmitter> ps; // the emitter to play
 
     // Each call starts its own wait; calls do not cancel each other.

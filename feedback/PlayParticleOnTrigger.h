@@ -11,6 +11,7 @@ class ParticleEmitter;
 
 class PlayParticleOnTrigger : public Behaviour {
 public:
+    // Scene data, in registration order.
     std::string objectTag = "Player"; // exact, case-sensitive tag of the entering object
     Ref<ParticleEmitter> ps;          // the emitter to play
 

@@ -23,18 +23,27 @@ inline const std::array<const char*, 2>& enumNames(SlashFadeMode) {
 
 class SlashKit : public Behaviour {
 public:
-    std::vector<Vec3> record;                       // recorded points, oldest first, view-plane units
-    std::vector<float> timeRecord;                  // game time each point was added
-    Vec2 viewportSize;                              // (2 × camera aspect, 2)
-    Vec2 inputScaleFactor;                          // view-plane units per screen pixel
+    // Scene data, in registration order.
     float width = 0.03f;                            // half-width at a fresh point, view-plane units
     float maxAge = 0.1f;                            // lifetime of a point, game seconds
     float minimumGap = 0.06f;                       // a new point needs to be farther than this from the newest
     SlashFadeMode fadeMode = SlashFadeMode::Square; // how width and opacity fall with age
-    bool recording = false;                         // the tracked pointer is held and the game runs
     Ref<MaterialRef> slashEffect;                   // material of the ribbon
     int touchID = -1;                               // -1 follows the mouse button, else that finger
 
+    // Run-time state (not scene data).
+    std::vector<Vec3> record;      // recorded points, oldest first, view-plane units
+    std::vector<float> timeRecord; // game time each point was added
+    Vec2 viewportSize;             // (2 × camera aspect, 2)
+    Vec2 inputScaleFactor;         // view-plane units per screen pixel
+    bool recording = false;        // the tracked pointer is held and the game runs
+
+private:
+    Ref<MeshFilterRef> filter_;
+    // Scratch lists kept between frames so that a steady trail allocates nothing.
+    std::vector<int> strip_;
+
+public:
     void onStart() override;
     void onUpdate() override;
 
@@ -46,10 +55,6 @@ public:
 private:
     void sample();
     void rebuild();
-
-    Ref<MeshFilterRef> filter_;
-    // Scratch lists kept between frames so that a steady trail allocates nothing.
-    std::vector<int> strip_;
 };
 
 } // namespace sb

@@ -13,26 +13,29 @@ class SoundSource;
 
 class Yarb_AudioManager : public Behaviour {
 public:
-    Ref<GameManager> manager;  // on this object or its nearest ancestor, found on creation
-    Ref<SoundSource> effects;  // one-off effects
-    Ref<SoundSource> gameplay; // gameplay sounds
-    SoundClip splashClip;
-    SoundClip rippleClip; // played by PlayRipple
-    SoundClip dipOutClip;
-    SoundClip steamClip;
-    SoundClip steamPuffClip;
-    SoundClip canShakeClip;
-    SoundClip canSprayClip; // played by PlaySpray
-    SoundClip stampClip;
-    SoundClip levelCompleteClip;
-    SoundClip starClip;
-    SoundClip starBurstClip;
-    SoundClip counterCashClip;
-    SoundClip counterPercentageClip;
-    SoundClip cheerClip;
-    SoundClip confettiClip;
-    SoundClip soldClip;
-    SoundClip customerClip;
+    // Scene data, in registration order.
+    Ref<SoundSource> effects;        // one-off effects
+    Ref<SoundSource> gameplay;       // gameplay sounds
+    SoundClip splashClip;            // splash
+    SoundClip rippleClip;            // played by PlayRipple
+    SoundClip dipOutClip;            // dipping out
+    SoundClip steamClip;             // steam
+    SoundClip steamPuffClip;         // puff of steam
+    SoundClip canShakeClip;          // shaking a spray can
+    SoundClip canSprayClip;          // played by PlaySpray
+    SoundClip stampClip;             // stamp
+    SoundClip levelCompleteClip;     // level complete
+    SoundClip starClip;              // a star appearing
+    SoundClip starBurstClip;         // burst of stars
+    SoundClip counterCashClip;       // money counter ticking
+    SoundClip counterPercentageClip; // percentage counter ticking
+    SoundClip cheerClip;             // cheering
+    SoundClip confettiClip;          // confetti
+    SoundClip soldClip;              // item sold
+    SoundClip customerClip;          // customer
+
+    // Run-time state (not scene data).
+    Ref<GameManager> manager; // on this object or its nearest ancestor, found on creation
 
     void onCreate() override;
 

@@ -14,16 +14,23 @@ class Haptics;
 
 class Yarb_HapticManager : public Behaviour {
 public:
+    // Scene data, in registration order.
+    float intensity = 0;     // of the continuous pattern, sent every frame while it plays
+    float sharpness = 0;     // likewise
+    TextResource stampAHAP;  // AHAP text of the stamp pattern
+    TextResource starsAHAP;  // AHAP text of the stars pattern
+    TextResource moneyAHAP;  // AHAP text of the money-shower pattern
+    TextResource splashAHAP; // AHAP text of the splash pattern
+
+    // Run-time state (not scene data).
     Ref<GameManager> manager;         // on this object or its nearest ancestor, found on the first frame
-    float intensity = 0;              // of the continuous pattern, sent every frame while it plays
-    float sharpness = 0;              // likewise
     bool isContinuousPlaying = false; // from the start of a continuous pattern until StopContinuous
     TaskHandle androidContinuous;     // the repeating preset loop started last
-    TextResource stampAHAP;           // AHAP text of the stamp pattern
-    TextResource starsAHAP;           // AHAP text of the stars pattern
-    TextResource moneyAHAP;           // AHAP text of the money-shower pattern
-    TextResource splashAHAP;          // AHAP text of the splash pattern
 
+private:
+    TaskHandle continuous_; // the PlayContinuous sequence waiting to stop its pattern
+
+public:
     void onStart() override;
     void onUpdate() override;
 
@@ -47,8 +54,6 @@ private:
     Task continuousSequence(float _intensity, float _sharpness, float _duration);
     Task incrementerSequence();
     Task androidLoop(HapticPreset type, float gap);
-
-    TaskHandle continuous_; // the PlayContinuous sequence waiting to stop its pattern
 };
 
 } // namespace sb

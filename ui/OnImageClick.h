@@ -8,6 +8,7 @@ namespace sb {
 
 class OnImageClick : public UiPressTarget {
 public:
+    // Scene data, in registration order.
     EventList onClick; // raised by the press itself, not by a completed click
 
     void pressBegan(Vec2 screenPoint) override;

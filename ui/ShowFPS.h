@@ -7,6 +7,7 @@ namespace sb {
 
 class ShowFPS : public Behaviour {
 public:
+    // Run-time state (not scene data).
     float deltaTime = 0; // smoothed real frame time, seconds
 
     void onUpdate() override;

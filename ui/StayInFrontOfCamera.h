@@ -8,6 +8,7 @@ namespace sb {
 
 class StayInFrontOfCamera : public Behaviour {
 public:
+    // Scene data, in registration order.
     float distance = 6; // along the camera's view axis, world units
     float height = -2;  // along the camera's up axis, world units
 

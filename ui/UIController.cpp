@@ -248,10 +248,10 @@ SceneObject* UIController::spawnInHolder(const Ref<SceneObject>& templ, const ch
     return scene().instantiate(*t, holder);
 }
 
-void UIController::setText(SceneObject& o, const std::string& text, const ColorRgba* color) {
+void UIController::setText(SceneObject& o, const char* field, const std::string& text, const ColorRgba* color) {
     UiText* t = o.getComponentInChildren<UiText>(true);
     if (!t) {
-        Log::error("scene \"" + scene().name() + "\", object \"" + o.path() + "\": the copy has no UiText");
+        fieldError(field, "the copy \"" + o.path() + "\" has no UiText; no text is shown");
         return;
     }
     t->text = text;
@@ -278,7 +278,7 @@ Task UIController::flyCash(int amount, Vec3 startPos, Vec3 endPos, float speed, 
     Ref<SceneObject> copy(made);
     placeAt(*made, startPos);
     const ColorRgba red{1, 0, 0, 1};
-    setText(*made, "$" + std::to_string(amount), negative ? &red : nullptr);
+    setText(*made, "cashExpression", "$" + std::to_string(amount), negative ? &red : nullptr);
     float t = 0;
     for (;;) {
         SceneObject* c = copy.get();
@@ -318,7 +318,7 @@ void UIController::SpawnExpressionPositive() {
     const std::string& word = expressionTextsPositive[size_t(r.range(0, int(expressionTextsPositive.size())))];
     // The last colour is kept for other uses: draw from all but it.
     ColorRgba color = expressionColors[size_t(r.range(0, int(expressionColors.size()) - 1))];
-    setText(*copy, word, &color);
+    setText(*copy, "expressionTxtPositive", word, &color);
 }
 
 void UIController::SpawnExpressionNegative() {
@@ -331,7 +331,7 @@ void UIController::SpawnExpressionNegative() {
     const std::string& word =
         expressionTextsNegative[size_t(engine().random().range(0, int(expressionTextsNegative.size())))];
     const ColorRgba red{1, 0, 0, 1};
-    setText(*copy, word, &red);
+    setText(*copy, "expressionTxtPositive", word, &red);
 }
 
 void UIController::SpawnStaticExpressionPositive(bool isPerfect) {
@@ -348,14 +348,14 @@ void UIController::SpawnStaticExpressionPositive(bool isPerfect) {
     if (isPerfect) {
         size_t wi = size_t(std::max(0, std::min(perfectCounter, int(words.size()) - 1)));
         size_t ci = size_t(std::max(0, std::min(perfectCounter, int(colors.size()) - 1)));
-        setText(*copy, words[wi], &colors[ci]);
+        setText(*copy, "expressionStaticTxt", words[wi], &colors[ci]);
         perfectCounter += 1;
         if (AnimController* a = copy->getComponentInChildren<AnimController>(true)) a->play("ExpStatic_AppearPerfect");
     } else {
         Random& r = engine().random();
         const std::string& word = words[size_t(r.range(0, int(words.size())))];
         ColorRgba color = colors[size_t(r.range(0, int(colors.size())))];
-        setText(*copy, word, &color);
+        setText(*copy, "expressionStaticTxt", word, &color);
         perfectCounter = 0;
     }
 }

@@ -22,51 +22,54 @@ class ParticleEmitter;
 
 class UIController : public Behaviour {
 public:
-    Ref<GameManager> manager;                 // on this object or its nearest ancestor, found on creation
-    Ref<GameController> gc;                   // among the children of `manager`, found on creation
-    Ref<Yarb_AudioManager> audioManager;      // below this object's root, found on creation
-    Ref<SceneObject> levelCompleteScorePanel; // level complete without stars (race result)
-    Ref<SceneObject> levelCompleteStarsPanel; // level complete with stars
-    Ref<SceneObject> gameOverPanel;
-    Ref<SceneObject> hudPanel;
-    Ref<SceneObject> hudBonusPanel; // HUD of a bonus level
-    Ref<SceneObject> startPanel;
-    Ref<SceneObject> fadePanel;
-    Ref<SceneObject> settingsPanel;
-    Ref<SceneObject> tapToStartTxt;
-    Ref<SceneObject> tutorialPanel;
-    Ref<SceneObject> expressionTxtPositive;     // template of a praise text
-    Ref<SceneObject> expressionStaticTxt;       // template of a static praise text
-    Ref<SceneObject> cashExpression;            // template of a flying cash icon
-    Ref<SceneTransform> expressionStaticHolder; // parent of praise texts and cash icons
-    std::vector<std::string> expressionTextsPositive;
-    std::vector<std::string> expressionTextsNegative;
-    std::vector<std::string> expressionPerfectTexts;
-    std::vector<ColorRgba> expressionColors;
-    std::vector<ColorRgba> expressionPerfectColors;
-    Ref<UiText> levelText; // "LEVEL n" on the HUD
-    Ref<UiText> levelCompleteText;
-    Ref<UiImage> progressBarFill; // race progress
-    Ref<UiText> positionText;     // race place
-    Ref<UiText> countdownTxt;     // race countdown
-    Ref<UiText> currentScoreTxt;
-    Ref<UiText> highScoreTxt; // result text of the score panel
-    Ref<UiText> rewardPointsTxt;
-    Ref<SceneObject> newHighScoreSign;
-    Ref<SceneTransform> endStarsHolder; // three star slots; child 1 of each is its filled star
-    Ref<UiText> totalMoneyTxt;          // money balance
-    Ref<UiText> incomeMoneyTxt;
-    Ref<SceneObject> totalMoneyPanel;
-    Ref<SceneObject> guideBtn;     // guide button, with an AnimController
-    bool hasGuideAppeared = false; // true once the guide button has been shown
-    Ref<SceneObject> gdprBtn;
-    Ref<SceneObject> vibrationBtn;      // child 1 is its "off" marker
-    Ref<SceneObject> sfxBtn;            // child 1 is its "off" marker
-    Ref<ParticleEmitter> confettiBurst; // played when the stars panel opens
-    int perfectCounter = 0;             // length of the current perfect streak
-    EventList onStartScreenDisabled;    // raised when the start screen is dismissed
-    Curve bobCurve;                     // blend of the scale pulse over 0..1
-    TaskHandle _bobEffect;              // the running scale pulse, if any
+    // Scene data, in registration order.
+    Ref<SceneObject> levelCompleteScorePanel;         // level complete without stars (race result)
+    Ref<SceneObject> levelCompleteStarsPanel;         // level complete with stars
+    Ref<SceneObject> gameOverPanel;                   // game-over panel
+    Ref<SceneObject> hudPanel;                        // normal HUD
+    Ref<SceneObject> hudBonusPanel;                   // HUD of a bonus level
+    Ref<SceneObject> startPanel;                      // start screen
+    Ref<SceneObject> fadePanel;                       // full-screen fade overlay
+    Ref<SceneObject> settingsPanel;                   // settings panel
+    Ref<SceneObject> tapToStartTxt;                   // tap-to-start element of the start screen
+    Ref<SceneObject> tutorialPanel;                   // tutorial panel
+    Ref<SceneObject> expressionTxtPositive;           // template of a praise text
+    Ref<SceneObject> expressionStaticTxt;             // template of a static praise text
+    Ref<SceneObject> cashExpression;                  // template of a flying cash icon
+    Ref<SceneTransform> expressionStaticHolder;       // parent of praise texts and cash icons
+    std::vector<std::string> expressionTextsPositive; // praise words
+    std::vector<std::string> expressionTextsNegative; // negative words
+    std::vector<std::string> expressionPerfectTexts;  // words of a "perfect" streak
+    std::vector<ColorRgba> expressionColors;          // praise colours
+    std::vector<ColorRgba> expressionPerfectColors;   // colours of a "perfect" streak
+    Ref<UiText> levelText;                            // "LEVEL n" on the HUD
+    Ref<UiText> levelCompleteText;                    // text of the level-complete panel
+    Ref<UiImage> progressBarFill;                     // race progress
+    Ref<UiText> positionText;                         // race place
+    Ref<UiText> countdownTxt;                         // race countdown
+    Ref<UiText> currentScoreTxt;                      // score text
+    Ref<UiText> highScoreTxt;                         // result text of the score panel
+    Ref<UiText> rewardPointsTxt;                      // reward text
+    Ref<SceneObject> newHighScoreSign;                // new-record sign
+    Ref<SceneTransform> endStarsHolder;               // three star slots; child 1 of each is its filled star
+    Ref<UiText> totalMoneyTxt;                        // money balance
+    Ref<UiText> incomeMoneyTxt;                       // income text
+    Ref<SceneObject> totalMoneyPanel;                 // panel of the money balance
+    Ref<SceneObject> guideBtn;                        // guide button, with an AnimController
+    Ref<SceneObject> gdprBtn;                         // privacy-consent button
+    Ref<SceneObject> vibrationBtn;                    // child 1 is its "off" marker
+    Ref<SceneObject> sfxBtn;                          // child 1 is its "off" marker
+    Ref<ParticleEmitter> confettiBurst;               // played when the stars panel opens
+    EventList onStartScreenDisabled;                  // raised when the start screen is dismissed
+    Curve bobCurve;                                   // blend of the scale pulse over 0..1
+
+    // Run-time state (not scene data).
+    Ref<GameManager> manager;            // on this object or its nearest ancestor, found on creation
+    Ref<GameController> gc;              // among the children of `manager`, found on creation
+    Ref<Yarb_AudioManager> audioManager; // below this object's root, found on creation
+    bool hasGuideAppeared = false;       // true once the guide button has been shown
+    int perfectCounter = 0;              // length of the current perfect streak
+    TaskHandle _bobEffect;               // the running scale pulse, if any
 
     void onCreate() override;
 
@@ -106,7 +109,7 @@ private:
     void show(const Ref<SceneObject>& panel, const char* field, bool on);
     bool visible(const Ref<SceneObject>& panel) const;
     SceneObject* spawnInHolder(const Ref<SceneObject>& templ, const char* field);
-    void setText(SceneObject& o, const std::string& text, const ColorRgba* color);
+    void setText(SceneObject& o, const char* field, const std::string& text, const ColorRgba* color);
 };
 
 } // namespace sb

@@ -11,6 +11,7 @@ class UnlockableButton : public Behaviour {
 public:
     enum class UnlockableType { SprayColor = 0, Sticker = 1 };
 
+    // Scene data, in registration order.
     UnlockableType type = UnlockableType::SprayColor; // what the button stands for
 };
 

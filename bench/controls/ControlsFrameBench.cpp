@@ -43,9 +43,8 @@ struct Controls {
         Scene& s = world.engine().startEmptyScene("Controls");
         world.engine().physics().gravity = {};
         SceneObject* cam = s.createObject("Main Camera");
-        cam->tag = "MainCamera";
         cam->transform().setPosition({0, 0, -10});
-        cam->addComponent<ViewCamera>();
+        cam->addComponent<ViewCamera>()->isMain = true;
 
         SceneObject* canvas = s.createObject("Canvas");
         canvas->addComponent<Canvas>();

@@ -53,10 +53,9 @@ struct Level {
         engine.addSystem(&render);
         Scene& s = engine.startEmptyScene("Bench");
         SceneObject* cam = s.createObject("Main Camera");
-        cam->tag = "MainCamera";
         cam->transform().setPosition({0, 12, -30});
         cam->transform().setEulerAngles({20, 0, 0});
-        cam->addComponent<ViewCamera>();
+        cam->addComponent<ViewCamera>()->isMain = true;
         s.createObject("Sun")->addComponent<DirectionalLightRef>();
         for (int i = 0; i < 3; ++i) {
             shared[i] = std::make_unique<MaterialRef>();

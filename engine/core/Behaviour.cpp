@@ -7,9 +7,13 @@
 
 namespace sb {
 
-SceneTransform& Behaviour::transform() const { return object_->transform(); }
-Scene& Behaviour::scene() const { return *object_->scene(); }
-Engine& Behaviour::engine() const { return object_->scene()->engine(); }
+SceneTransform& Behaviour::transform() const { return object().transform(); }
+Scene& Behaviour::scene() const {
+    Scene* s = object().scene();
+    SB_ASSERT(s, "a behaviour reaches for its scene while its object belongs to none");
+    return *s;
+}
+Engine& Behaviour::engine() const { return scene().engine(); }
 Time& Behaviour::time() const { return engine().time(); }
 Input& Behaviour::input() const { return engine().input(); }
 
@@ -72,6 +76,14 @@ void Behaviour::fieldError(std::string_view field, std::string_view reason) cons
     std::string objectPath = object_ ? object_->path() : "?";
     Log::error("scene \"" + sceneName + "\", object \"" + objectPath + "\", " + std::string(typeName()) + "." +
                std::string(field) + ": " + std::string(reason));
+}
+
+bool Behaviour::fieldErrorOnce(std::string_view field, std::string_view reason) const {
+    for (const std::string& f : reportedFields_)
+        if (f == field) return false;
+    reportedFields_.emplace_back(field);
+    fieldError(field, reason);
+    return true;
 }
 
 } // namespace sb

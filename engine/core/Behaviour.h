@@ -20,12 +20,14 @@
 // step) of the behaviours that take it, in creation order; a frame visits only those.
 #pragma once
 
+#include "engine/core/Assert.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Task.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sb {
 
@@ -103,7 +105,10 @@ public:
     virtual void onApplicationPause(bool) { hooks_ &= ~HookPause; }
     virtual void onDestroy() {}
 
-    SceneObject& object() const { return *object_; }
+    SceneObject& object() const {
+        SB_ASSERT(object_, "a behaviour is used before it is attached to an object");
+        return *object_;
+    }
     SceneTransform& transform() const;
     Scene& scene() const;
     Engine& engine() const;
@@ -124,8 +129,12 @@ public:
     void invoke(std::string_view op, float delay);
     void cancelInvokes();
 
-    // Logs one error line naming the scene, object, behaviour and field.
+    // Logs one error line naming the scene, the object's path, the behaviour type and
+    // the field: scene "Race", object "GameRoot/Player", Pavu_Player.rb: <reason>.
     void fieldError(std::string_view field, std::string_view reason) const;
+    // As fieldError, at most once per behaviour instance and field: for a check that
+    // runs every frame or on every call. True when it logged. Allocates only then.
+    bool fieldErrorOnce(std::string_view field, std::string_view reason) const;
     // The type name as registered ("GameController").
     std::string_view typeName() const;
 
@@ -167,6 +176,7 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;
     bool scheduled_ = false;
+    mutable std::vector<std::string> reportedFields_; // fields fieldErrorOnce has logged
 };
 
 } // namespace sb

@@ -11,6 +11,7 @@ struct LogState {
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextId = 1;
     bool echo = true;
+    LogLevel echoLevel = LogLevel::Info;
 };
 LogState& state() {
     static LogState s;
@@ -33,7 +34,8 @@ const char* logLevelName(LogLevel level) {
 void Log::write(LogLevel level, std::string_view text) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.echo) std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), int(text.size()), text.data());
+    if (s.echo && int(level) >= int(s.echoLevel))
+        std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), int(text.size()), text.data());
     for (auto& [id, sink] : s.sinks) sink(level, text);
 }
 
@@ -55,6 +57,18 @@ void Log::setEcho(bool on) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     s.echo = on;
+}
+
+void Log::setEchoLevel(LogLevel least) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.echoLevel = least;
+}
+
+bool Log::echo() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.echo;
 }
 
 LogCapture::LogCapture() {

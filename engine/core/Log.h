@@ -28,6 +28,9 @@ public:
     static void removeSink(int id);
     // Whether lines are echoed to stderr (on by default; tests turn it off).
     static void setEcho(bool on);
+    // The least level echoed to stderr (sinks and the trace still see every line).
+    static void setEchoLevel(LogLevel least);
+    static bool echo();
 };
 
 // Collects log lines while it lives; for tests and the validator.

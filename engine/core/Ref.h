@@ -1,7 +1,10 @@
 // References that turn empty when their target is destroyed. Every reference a
 // behaviour keeps across frames (objects, transforms, behaviours, components,
-// assets) is a Ref<T>; reading an empty one is safe and gives nullptr.
+// assets) is a Ref<T>; get() and the bool test of an empty one are safe and give
+// nullptr / false; dereferencing one is a programmer error and asserts.
 #pragma once
+
+#include "engine/core/Assert.h"
 
 #include <memory>
 #include <type_traits>
@@ -42,8 +45,13 @@ public:
 
     // The target, or nullptr once it has been destroyed (or was never set).
     T* get() const { return token_ && token_->alive ? ptr_ : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Dereferencing asserts a live target: test the Ref (or take get()) first.
+    T* operator->() const {
+        T* p = get();
+        SB_ASSERT(p, "an empty Ref is dereferenced; test it or use get() first");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }

@@ -67,10 +67,10 @@ const TypeInfo* TypeRegistry::find(std::string_view name) {
 
 TypeInfo& TypeRegistry::add(const std::string& name) {
     auto& slot = registry().types[name];
-    if (!slot) {
-        slot = std::make_unique<TypeInfo>();
-        slot->name = name;
-    }
+    // Two classes under one name would merge their fields and operations silently.
+    SB_ASSERT(!slot, "a type name is registered twice");
+    slot = std::make_unique<TypeInfo>();
+    slot->name = name;
     return *slot;
 }
 

@@ -4,6 +4,7 @@
 // that one registration.
 #pragma once
 
+#include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
@@ -331,6 +332,7 @@ public:
     }
     // Marks the field registered last as required: the validator reports it when absent.
     TypeBuilder& required() {
+        SB_ASSERT(!info_.fields.empty(), "required() marks the field registered last: register a field first");
         info_.fields.back().required = true;
         return *this;
     }

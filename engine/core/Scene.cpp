@@ -107,7 +107,11 @@ std::vector<std::unique_ptr<SceneObject>> cloneTree(const SceneObject& original)
     std::vector<std::pair<const Behaviour*, Behaviour*>> pairs;
     CopyContext cc;
     cloneInto(original, nullptr, cc, out, pairs);
-    for (auto& [src, dst] : pairs) src->typeInfo()->forEachField([&](const FieldInfo& f) { f.copy(*dst, *src, cc); });
+    for (auto& pair : pairs) {
+        const Behaviour* src = pair.first;
+        Behaviour* dst = pair.second;
+        src->typeInfo()->forEachField([&](const FieldInfo& f) { f.copy(*dst, *src, cc); });
+    }
     return out;
 }
 
@@ -412,7 +416,7 @@ void Scene::rootsChanged(SceneTransform& t, SceneTransform* oldParent) {
 void Scene::moveSurvivorsTo(Scene& next) {
     std::vector<SceneTransform*> keep;
     for (SceneTransform* r : roots_)
-        if (r->object().dontDestroyOnLoad() && !r->object().isBeingDestroyed()) keep.push_back(r);
+        if (r->object().survivesSceneChange() && !r->object().isBeingDestroyed()) keep.push_back(r);
     for (SceneTransform* r : keep) {
         std::vector<SceneObject*> sub;
         collectSubtree(r->object(), sub);

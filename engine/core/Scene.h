@@ -2,6 +2,7 @@
 // engine calls to its behaviours in creation order.
 #pragma once
 
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 
 #include <memory>
@@ -62,7 +63,10 @@ public:
 
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
-    Engine& engine() const { return *engine_; }
+    Engine& engine() const {
+        SB_ASSERT(engine_, "a scene without an engine (read by the validator) is asked for its engine");
+        return *engine_;
+    }
     bool hasEngine() const { return engine_ != nullptr; }
     // The data file this scene was read from ("" when made in code).
     std::string sourcePath;
@@ -77,6 +81,9 @@ public:
     // Deferred to the end of the frame (after `delay` seconds of game time when given);
     // until then the object stays, flagged as being destroyed.
     void destroy(SceneObject* object, float delay = 0);
+    // Takes a behaviour or engine component (a rigid body, a joint, ...) off its object
+    // at the end of the frame, safe from any engine call, contact calls included; until
+    // then it keeps working. A component that must stop at once is disabled first.
     void destroy(Behaviour* behaviour);
 
     const std::vector<SceneTransform*>& roots() const { return roots_; }

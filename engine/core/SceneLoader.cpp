@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/JsonText.h"
+#include "engine/core/Log.h"
+#include "engine/core/ViewCamera.h"
 
 #include <charconv>
 #include <cstdint>
@@ -478,7 +480,9 @@ public:
             path = saved;
         }
         fixups_.clear();
-        for (auto& [b, compPath] : components_) {
+        for (auto& component : components_) {
+            Behaviour* b = component.first;
+            const std::string& compPath = component.second;
             for (const TypeInfo* t = b->typeInfo(); t; t = t->base())
                 if (t->check) {
                     std::string why = t->check(*b);
@@ -512,6 +516,21 @@ private:
     std::vector<std::pair<Behaviour*, std::string>> components_;
     SceneObject* current_ = nullptr;
 };
+
+// Scenes written before cameras carried `isMain` named their main camera with the
+// tag "MainCamera". Such a file still loads, but draws nothing of the world: say
+// so once, with the fix, instead of leaving a black screen to puzzle over.
+void warnOldMainCameraTag(const Scene& scene, const std::string& relPath) {
+    bool tagged = false, flagged = false;
+    scene.forEachObject([&](SceneObject& o) {
+        if (o.tag == "MainCamera") tagged = true;
+        for (ViewCamera* c : o.getComponents<ViewCamera>())
+            if (c->isMain) flagged = true;
+    });
+    if (tagged && !flagged)
+        Log::warning(relPath + ": an object is tagged \"MainCamera\" but no ViewCamera has \"isMain\" set; the scene "
+                               "has no main camera (set \"isMain\": true on its camera)");
+}
 
 } // namespace
 
@@ -572,7 +591,10 @@ SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const 
         if (it.key() != "name" && it.key() != "objects")
             result.problems.push_back({relPath, "/" + it.key(), "unknown key \"" + it.key() + "\""});
     setProgress(0.9f);
-    if (result.problems.empty()) result.scene = std::move(scene);
+    if (result.problems.empty()) {
+        warnOldMainCameraTag(*scene, relPath);
+        result.scene = std::move(scene);
+    }
     return result;
 }
 

@@ -36,8 +36,9 @@ public:
     void setActive(bool on);
 
     bool isBeingDestroyed() const { return destroying_; }
-    bool dontDestroyOnLoad() const { return survive_; }
-    void setDontDestroyOnLoad(bool on) { survive_ = on; }
+    // Marked to be moved into the next scene instead of being destroyed with this one.
+    bool survivesSceneChange() const { return survivesSceneChange_; }
+    void setSurvivesSceneChange(bool on) { survivesSceneChange_ = on; }
     // True for template trees held as models: they take no engine calls.
     bool isTemplate() const { return template_; }
 
@@ -111,7 +112,7 @@ private:
     size_t sceneSlot_ = 0;
     bool active_ = true;
     bool destroying_ = false;
-    bool survive_ = false;
+    bool survivesSceneChange_ = false;
     bool template_ = false;
 };
 

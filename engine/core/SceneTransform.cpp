@@ -79,6 +79,13 @@ void SceneTransform::lookAt(Vec3 target, Vec3 worldUp) {
     setRotation(Quat::lookRotation(d, worldUp));
 }
 
+void SceneTransform::rotateAround(Vec3 point, Vec3 axis, float degrees) {
+    // angleAxis of a zero axis is no rotation but a scaling quaternion: refuse it here.
+    if (axis.sqrLength() < 1e-10f || !isFinite(degrees)) return;
+    const Quat q = Quat::angleAxis(degrees, axis);
+    setPositionAndRotation(point + q * (position() - point), q * rotation());
+}
+
 SceneTransform* SceneTransform::child(int index) const {
     if (index < 0 || index >= int(children_.size())) return nullptr;
     return children_[size_t(index)];

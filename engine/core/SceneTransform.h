@@ -55,6 +55,9 @@ public:
     // Rotates by Euler angles, about local axes unless `worldSpace`.
     void rotate(Vec3 euler, bool worldSpace = false);
     void lookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::up());
+    // Turns by `degrees` about the world axis `axis` through `worldPoint`: the position
+    // swings round the point and the rotation turns with it. A zero axis turns nothing.
+    void rotateAround(Vec3 worldPoint, Vec3 axis, float degrees);
 
     SceneTransform* parent() const { return parent_; }
     // Re-parents; with `worldPositionStays` the world placement is kept.

@@ -49,7 +49,6 @@ private:
     std::vector<Slot> slots_;
     std::vector<Call> calls_;
     uint64_t nextId_ = 1;
-    bool resuming_ = false;
 };
 
 } // namespace sb

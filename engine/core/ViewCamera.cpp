@@ -12,7 +12,8 @@ SB_REGISTER(ViewCamera, Behaviour) {
         .field("nearClip", &ViewCamera::nearClip)
         .field("farClip", &ViewCamera::farClip)
         .field("aspect", &ViewCamera::aspect)
-        .field("clearColor", &ViewCamera::clearColor);
+        .field("clearColor", &ViewCamera::clearColor)
+        .field("isMain", &ViewCamera::isMain);
 }
 
 ViewCamera* ViewCamera::main(const Scene& scene) {
@@ -22,7 +23,7 @@ ViewCamera* ViewCamera::main(const Scene& scene) {
         for (Behaviour* b : scene.tracked(Tracked::Camera)) {
             auto* c = static_cast<ViewCamera*>(b);
             const SceneObject& o = c->object();
-            if (!c->enabled() || o.tag != "MainCamera" || !o.activeInHierarchy()) continue;
+            if (!c->isMain || !c->enabled() || !o.activeInHierarchy()) continue;
             // Of two cameras on one object the first attached one counts.
             if (found && (&found->object() == &o ? false : scene.comesBefore(found->object(), o))) continue;
             if (found && &found->object() == &o) {
@@ -39,10 +40,9 @@ ViewCamera* ViewCamera::main(const Scene& scene) {
     }
     scene.forEachObject(
         [&](SceneObject& o) {
-            if (found || o.tag != "MainCamera") return;
-            // Looked up every frame by several callers: no lists built here.
+            if (found) return;
             for (auto& b : o.behaviours())
-                if (auto* c = dynamic_cast<ViewCamera*>(b.get()); c && c->enabled() && !found) found = c;
+                if (auto* c = dynamic_cast<ViewCamera*>(b.get()); c && c->isMain && c->enabled() && !found) found = c;
         },
         false);
     return found;

@@ -1,7 +1,8 @@
 // A camera: perspective or orthographic, converting between world points and
 // screen points (pixels from the bottom-left corner, plus a depth in world
 // units in front of the camera along its view axis). The main camera is the
-// enabled camera on the active object tagged "MainCamera", looked up at each use.
+// first enabled camera marked `isMain` on an active object, in scene order,
+// looked up at each use.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -22,8 +23,10 @@ public:
     float farClip = 1000;                        // world units
     float aspect = 0;                            // width / height; 0 follows the screen
     ColorRgba clearColor{0.45f, 0.7f, 0.95f, 1}; // background
+    bool isMain = false;                         // the scene's main camera (draws the frame, converts the pointer)
 
-    // The main camera of `scene`, or nullptr.
+    // The main camera of `scene`, or nullptr. Callers use it every frame: a running
+    // scene answers from its list of created cameras, without a walk.
     static ViewCamera* main(const Scene& scene);
 
     float aspectRatio() const;

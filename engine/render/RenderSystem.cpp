@@ -106,7 +106,6 @@ void RenderSystem::visit(SceneTransform& t) {
     SceneObject& o = t.object();
     if (!o.activeSelf()) return; // the walk only reaches objects whose ancestors are active
     const size_t animatorMark = animators_.size();
-    const bool mainTag = !camera_ && o.tag == "MainCamera";
 
     // First pass: sort the object's components, so that what others depend on
     // (its mesh, animated values, outlines) is known before anything is added.
@@ -141,8 +140,8 @@ void RenderSystem::visit(SceneTransform& t) {
             pending_.push_back({b, PendingParticles});
         } else if (auto* ac = dynamic_cast<AnimController*>(b)) {
             if (!ac->materialOverrides().entries().empty()) animators_.push_back(ac);
-        } else if (mainTag && !camera_) {
-            if (auto* cam = dynamic_cast<ViewCamera*>(b); cam && cam->enabled()) camera_ = cam;
+        } else if (!camera_) {
+            if (auto* cam = dynamic_cast<ViewCamera*>(b); cam && cam->isMain && cam->enabled()) camera_ = cam;
         }
     }
 

@@ -4,8 +4,8 @@
 // frame is ready when it is read.
 //
 // Frame step 9 (draw), in one walk over the active objects in scene order:
-//  - the camera: the first enabled ViewCamera on an active object tagged
-//    "MainCamera" (as ViewCamera::main); its clear colour clears the screen.
+//  - the camera: the first enabled ViewCamera marked `isMain` on an active
+//    object (as ViewCamera::main); its clear colour clears the screen.
 //    Without one only the interface is drawn, over black;
 //  - the light: the first enabled DirectionalLightRef (else a default light);
 //  - every enabled RendererRef with the mesh of its object's MeshFilterRef and

@@ -84,10 +84,7 @@ void Kexo_LevelController::CheckLightsStatus() {
     hasStarted = false;
     if (Yarb_HapticManager* h = haptic.get()) h->PlayPreset(HapticPreset::RigidImpact);
     if (SceneObject* c = confettiHolder.get()) c->setActive(true);
-    else if (!reportedConfetti_) {
-        reportedConfetti_ = true;
-        fieldError("confettiHolder", "no confetti object is set; the win shows none");
-    }
+    else fieldErrorOnce("confettiHolder", "no confetti object is set; the win shows none");
     if (UIController* u = ui.get()) u->ActivateLevelComplete(true, 3);
 }
 

@@ -22,17 +22,24 @@ public:
     // Game time between a tap and the look at the board.
     static constexpr float kCheckDelay = 0.1f;
 
+    // Scene data, in registration order.
+    bool hasStarted = true;            // taps are accepted while true; cleared by the win
+    Ref<MaterialRef> wallMat;          // the room's walls; "_BaseColor" set on data load
+    std::vector<ColorRgba> wallColors; // drawn from once every level has been passed
+    ColorRgba defaultWallColor;        // wall colour until then
+    Ref<SceneObject> confettiHolder;   // inactive holder of the win confetti, shown on the win
+
+    // Run-time state (not scene data).
     Ref<UIController> ui;                   // found by type on creation; told about the win
     Ref<GameController> gc;                 // found by type on creation
     Ref<Yarb_HapticManager> haptic;         // found by type on creation
     std::vector<Ref<Kexo_Light>> lights;    // every active bulb, found on the first frame
     std::vector<Ref<Kexo_Switch>> switches; // every active switch, found on the first frame
-    bool hasStarted = true;                 // taps are accepted while true; cleared by the win
-    Ref<MaterialRef> wallMat;               // the room's walls; "_BaseColor" set on data load
-    std::vector<ColorRgba> wallColors;      // drawn from once every level has been passed
-    ColorRgba defaultWallColor;             // wall colour until then
-    Ref<SceneObject> confettiHolder;        // inactive holder of the win confetti, shown on the win
 
+private:
+    bool won_ = false;
+
+public:
     // Finds the interface, game and haptic managers.
     void onCreate() override;
     // Follows the game controller's data load, then finds the board.
@@ -46,10 +53,6 @@ public:
     void CheckProgress();
     // The win, when every bulb found is lit.
     void CheckLightsStatus();
-
-private:
-    bool won_ = false;
-    bool reportedConfetti_ = false;
 };
 
 } // namespace sb

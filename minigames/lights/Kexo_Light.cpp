@@ -31,11 +31,9 @@ void Kexo_Light::onCreate() {
             fieldError("materialIndex", "the bulb renderer has no material " + std::to_string(materialIndex) +
                                             " (it has " + std::to_string(r->materialCount()) +
                                             "); the bulb will not change colour");
-            reportedGlass_ = true;
         }
     } else {
         fieldError("bulb", "no renderer is set; the bulb will not change colour");
-        reportedGlass_ = true;
     }
     onLightSwitch = LightSwitchEvent{};
 }
@@ -60,10 +58,10 @@ void Kexo_Light::onStart() {
 
 MaterialRef* Kexo_Light::glass() {
     MaterialRef* m = bulbMat.get();
-    if (!m && !reportedGlass_) {
-        reportedGlass_ = true;
-        fieldError("bulbMat", "the glass material is gone with its renderer; the bulb will not change colour");
-    }
+    // Only a material that was taken and has gone since is news: a bulb that never
+    // had one was reported on creation, under the field that was wrong.
+    if (!m && bulbMat.wasSet())
+        fieldErrorOnce("bulbMat", "the glass material is gone with its renderer; the bulb will not change colour");
     return m;
 }
 

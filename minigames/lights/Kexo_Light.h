@@ -18,17 +18,20 @@ class RendererRef;
 
 class Kexo_Light : public Behaviour {
 public:
+    // Scene data, in registration order.
     std::vector<Ref<Kexo_Switch>>
         connectedSwitchs;           // switches that flip this bulb; one listed twice flips it twice per tap
     bool isOn = false;              // current state; the scene gives the state at start
     Ref<RendererRef> bulb;          // renderer of the bulb
     int materialIndex = 0;          // which of the renderer's materials is the glass
-    Ref<MaterialRef> bulbMat;       // this bulb's own copy of that material, taken on creation
     ColorRgba emitColor;            // emission colour, written once at start-up
     ColorRgba unlitBaseColor;       // base colour of the dark bulb
     ColorRgba litBaseColor;         // base colour of the lit bulb
     float emissionStrength = 6.9f;  // emission strength of the lit bulb (dark: 0)
     LightSwitchEvent onLightSwitch; // raised with true / false when shown on / off
+
+    // Run-time state (not scene data).
+    Ref<MaterialRef> bulbMat; // this bulb's own copy of that material, taken on creation
 
     // Takes the bulb's own glass material and replaces onLightSwitch by a fresh,
     // empty event (scene-data listeners are dropped).
@@ -48,8 +51,6 @@ public:
 
 private:
     MaterialRef* glass();
-
-    bool reportedGlass_ = false;
 };
 
 } // namespace sb

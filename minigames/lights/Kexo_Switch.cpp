@@ -69,11 +69,8 @@ void Kexo_Switch::UpdateLights(bool lit) {
 void Kexo_Switch::ToggleButton() {
     // A scene-data listener that taps this switch again would recurse without end.
     if (toggling_) {
-        if (!reportedLoop_) {
-            reportedLoop_ = true;
-            fieldError("onToggleSwitch",
+        fieldErrorOnce("onToggleSwitch",
                        "a listener taps this switch again while it is being tapped; that tap is ignored");
-        }
         return;
     }
     toggling_ = true;
@@ -85,10 +82,7 @@ void Kexo_Switch::ToggleButton() {
 
 void Kexo_Switch::UpdateSwitch() {
     SceneTransform* lever = switchMesh.get();
-    if (!lever && !reportedLever_) {
-        reportedLever_ = true;
-        fieldError("switchMesh", "no lever is set; the switch will not move");
-    }
+    if (!lever) fieldErrorOnce("switchMesh", "no lever is set; the switch will not move");
     if (isOn) {
         setCable(kLiveCableStrength);
         if (lever) {
@@ -114,18 +108,16 @@ Task Kexo_Switch::_CheckLights() {
 void Kexo_Switch::setCable(float strength) {
     if (MaterialRef* m = cableMat.get()) {
         m->setFloat("_EmissionStrength", strength);
-    } else if (!reportedCable_) {
-        reportedCable_ = true;
-        fieldError("cableMat", "no cable material is set; the cable will not glow");
+    } else {
+        fieldErrorOnce("cableMat", "no cable material is set; the cable will not glow");
     }
 }
 
 void Kexo_Switch::playPreset(bool on) {
     if (Yarb_HapticManager* h = haptic.get()) {
         h->PlayPreset(on ? HapticPreset::RigidImpact : HapticPreset::LightImpact);
-    } else if (!reportedHaptic_) {
-        reportedHaptic_ = true;
-        fieldError("haptic", "no Yarb_HapticManager in the scene; the switch plays no haptics");
+    } else {
+        fieldErrorOnce("haptic", "no Yarb_HapticManager in the scene; the switch plays no haptics");
     }
 }
 

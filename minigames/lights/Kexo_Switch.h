@@ -24,17 +24,24 @@ public:
     // Lit bulbs are counted up to this many.
     static constexpr int kMaxCountedLights = 10;
 
-    Ref<Kexo_LevelController> levelController;    // found by type on creation; its hasStarted gates taps
-    Ref<Yarb_HapticManager> haptic;               // found by type on creation
+    // Scene data, in registration order.
     EventList onToggleSwitch;                     // raised on a tap; scene-data listeners run first
     Ref<SceneTransform> switchMesh;               // the lever that moves
     Ref<MaterialRef> cableMat;                    // the cable; "_EmissionStrength" shows it live
     bool isOn = false;                            // lever state
-    Vec3 startSwitchPos;                          // lever's local position on the first frame: the "off" place
     std::vector<Ref<Kexo_Light>> connectedLights; // wired bulbs; each appends itself at start-up
     std::vector<Ref<Kexo_Switch>> switches;       // every active switch, found on the first frame
     int lightsOn = 0;                             // lit wired bulbs as announced, held within 0..10
 
+    // Run-time state (not scene data).
+    Ref<Kexo_LevelController> levelController; // found by type on creation; its hasStarted gates taps
+    Ref<Yarb_HapticManager> haptic;            // found by type on creation
+    Vec3 startSwitchPos;                       // lever's local position on the first frame: the "off" place
+
+private:
+    bool toggling_ = false; // inside ToggleButton: a listener tapping this switch again is refused
+
+public:
     // Finds the level controller and the haptic manager.
     void onCreate() override;
     // Finds every switch, follows the others' taps, remembers the lever's
@@ -59,12 +66,6 @@ public:
 private:
     void setCable(float strength);
     void playPreset(bool on);
-
-    bool toggling_ = false; // inside ToggleButton: a listener tapping this switch again is refused
-    bool reportedCable_ = false;
-    bool reportedLever_ = false;
-    bool reportedHaptic_ = false;
-    bool reportedLoop_ = false;
 };
 
 } // namespace sb

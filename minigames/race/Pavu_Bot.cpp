@@ -219,9 +219,7 @@ void Pavu_Bot::Reposition() {
 void Pavu_Bot::SpawnDuck() {
     SceneObject* templ = duckBasePrefab.get();
     if (!templ) {
-        if (!reportedTemplate_)
-            fieldError("duckBasePrefab", "no duck template is set; the rival goes on without a duck");
-        reportedTemplate_ = true;
+        fieldErrorOnce("duckBasePrefab", "no duck template is set; the rival goes on without a duck");
         return;
     }
     SceneObject* copy = scene().instantiate(*templ, &transform());

@@ -24,24 +24,32 @@ class ParticleEmitter;
 
 class Pavu_Bot : public Behaviour {
 public:
-    Ref<NavAgent> agent;               // own agent, taken on creation; on while riding a duck in the race
-    Ref<SceneTransform> destination;   // transform of the object tagged "Finish", found on creation
-    Ref<Pavu_Player> player;           // found by type on creation
-    Ref<RigidBody3D> rb;               // own body, taken on creation
-    Ref<AnimController> anim;          // the AnimController on botMesh, taken on creation
-    Vec3 initDuckLocalPos;             // where every duck taken or spawned sits under the rival
+    // Scene data, in registration order.
     float speed = 10;                  // straight-ahead speed while the agent is off, units per second
     float jumpForce = 10;              // upward impulse when the duck is knocked off
     float boostForce = 10;             // forward impulse when a duck is taken
     Ref<SceneObject> duckBasePrefab;   // template copied when a fresh duck is needed
     Ref<SceneObject> curDuck;          // the duck carried, or none
     Ref<SceneObject> botMesh;          // visual model; its parent sinks on drowning
-    Vec3 initialMeshPos;               // local position of botMesh's parent on the first frame
     Ref<WorldTextRef> botName;         // name label shown with the rival
     std::vector<std::string> botNames; // names the label is drawn from
     Ref<ParticleEmitter> splash;       // played when the rival drowns
-    bool canMove = false;              // set when the race starts; from then on it follows its agent
 
+    // Run-time state (not scene data).
+    Ref<NavAgent> agent;             // own agent, taken on creation; on while riding a duck in the race
+    Ref<SceneTransform> destination; // transform of the object tagged "Finish", found on creation
+    Ref<Pavu_Player> player;         // found by type on creation
+    Ref<RigidBody3D> rb;             // own body, taken on creation
+    Ref<AnimController> anim;        // the AnimController on botMesh, taken on creation
+    Vec3 initDuckLocalPos;           // where every duck taken or spawned sits under the rival
+    Vec3 initialMeshPos;             // local position of botMesh's parent on the first frame
+    bool canMove = false;            // set when the race starts; from then on it follows its agent
+
+private:
+    Vec3 pendingMove_; // the straight-ahead move asked for and not yet stepped
+    bool movePending_ = false;
+
+public:
     // Creation: finds its agent, body, animator, destination and the player.
     void onCreate() override;
     // First frame: keeps the starting duck's place, switches the agent off, listens for
@@ -76,10 +84,6 @@ private:
     SceneTransform* meshHolder() const;
     // The body when a physics world moves it; otherwise the transform is moved directly.
     RigidBody3D* simulatedBody() const;
-
-    bool reportedTemplate_ = false;
-    Vec3 pendingMove_; // the straight-ahead move asked for and not yet stepped
-    bool movePending_ = false;
 };
 
 } // namespace sb

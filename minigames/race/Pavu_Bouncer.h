@@ -11,10 +11,13 @@ class ParticleEmitter;
 
 class Pavu_Bouncer : public Behaviour {
 public:
-    Ref<AnimController> anim;       // own animation state machine, taken on creation
+    // Scene data, in registration order.
     int multipler = 1;              // the platform's multiplier; 5 marks the last platform
     Ref<ParticleEmitter> confetti;  // optional; played on each bounce on a platform other than the last
     Ref<SceneObject> finalConfetti; // optional; activated when the player lands on the last platform
+
+    // Run-time state (not scene data).
+    Ref<AnimController> anim; // own animation state machine, taken on creation
 
     // Creation: takes the own AnimController.
     void onCreate() override;

@@ -8,6 +8,7 @@ namespace sb {
 
 class Pavu_Finish : public Behaviour {
 public:
+    // Scene data, in registration order.
     Ref<SceneObject> confettiHolder; // inactive holder of the finish confetti, activated when the player passes
 
     // Creation: reports a missing confetti holder once.

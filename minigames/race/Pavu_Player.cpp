@@ -56,9 +56,6 @@ void Pavu_Player::onCreate() {
     racers.clear();
     racers.reserve(8);
     onRaceStart = EventList{};
-    // Reserved up front so that reporting never allocates in the middle of a race.
-    reported_.reserve(16);
-
     if (!rb) fieldError("rb", "the swimmer has no RigidBody3D; it will not move");
     if (!haptics) fieldError("haptics", "the scene has no Yarb_HapticManager; no haptic presets are played");
     if (!ui) fieldError("ui", "the scene has no UIController; countdown, place and panels are skipped");
@@ -96,9 +93,8 @@ Task Pavu_Player::_StartCountdown() {
         if (UiText* text = u ? u->countdownTxt.get() : nullptr) {
             text->text = kCounts[i];
             u->BobText(&text->transform(), kPulses[i]);
-        } else if (u && firstReport("countdownTxt")) {
-            Log::error("scene \"" + scene().name() +
-                       "\": UIController.countdownTxt is not set; the countdown is not shown");
+        } else if (u) {
+            u->fieldErrorOnce("countdownTxt", "not set; the race's countdown is not shown");
         }
         co_await WaitSeconds{0.5f};
     }
@@ -125,9 +121,8 @@ void Pavu_Player::onUpdate() {
         const float goal = finish->position().z;
         if (UiImage* fill = u->progressBarFill.get()) {
             if (goal != 0) fill->fillAmount = clamp01(transform().position().z / goal);
-        } else if (firstReport("progressBarFill")) {
-            Log::error("scene \"" + scene().name() +
-                       "\": UIController.progressBarFill is not set; no progress is shown");
+        } else {
+            u->fieldErrorOnce("progressBarFill", "not set; the race's progress is not shown");
         }
     }
     SortRacers();
@@ -160,9 +155,7 @@ void Pavu_Player::SortRacers() {
     if (!u) return;
     UiText* text = u->positionText.get();
     if (!text) {
-        if (firstReport("positionText"))
-            Log::error("scene \"" + scene().name() +
-                       "\": UIController.positionText is not set; the place is not shown");
+        u->fieldErrorOnce("positionText", "not set; the race place is not shown");
         return;
     }
     char buf[16];
@@ -304,9 +297,8 @@ void Pavu_Player::Finish() {
             char buf[16];
             std::snprintf(buf, sizeof buf, "%d%s", curPosition, positionSuffix(curPosition));
             text->text = buf;
-        } else if (firstReport("highScoreTxt")) {
-            Log::error("scene \"" + scene().name() +
-                       "\": UIController.highScoreTxt is not set; the place is not shown");
+        } else {
+            u->fieldErrorOnce("highScoreTxt", "not set; the race place is not shown on the score panel");
         }
     }
     if (AnimController* a = anim.get()) a->setTrigger("Finish");
@@ -318,14 +310,7 @@ void Pavu_Player::preset(HapticPreset kind) {
 
 void Pavu_Player::play(const Ref<ParticleEmitter>& effect, const char* field) {
     if (ParticleEmitter* e = effect.get()) e->play();
-    else if (firstReport(field)) fieldError(field, "no particle emitter is set; the effect is skipped");
-}
-
-bool Pavu_Player::firstReport(const char* field) {
-    for (const char* f : reported_)
-        if (std::strcmp(f, field) == 0) return false;
-    reported_.push_back(field);
-    return true;
+    else fieldErrorOnce(field, "no particle emitter is set; the effect is skipped");
 }
 
 } // namespace sb

@@ -23,28 +23,35 @@ class ParticleEmitter;
 
 class Pavu_Player : public Behaviour {
 public:
+    // Scene data, in registration order.
     Ref<UIController> ui;                    // found by type on creation
-    Ref<Yarb_HapticManager> haptics;         // found by type on creation
-    Ref<RigidBody3D> rb;                     // own body, taken on creation; destroyed on a lost drowning
     bool hasStarted = false;                 // racing: gates forward motion and bounces; read by the rivals
-    bool hasCrossedFinishLine = false;       // set in the finish trigger; freezes place and progress
-    Vec3 initDuckLocalPos;                   // where, under the swimmer, every duck taken sits
     float speed = 10;                        // forward speed, units per second
     float jumpForce = 10;                    // upward impulse on a knock-off and on each bonus bounce
     float boostForce = 10;                   // forward impulse when a duck is taken
     Ref<SceneObject> mesh;                   // visual model; its parent sinks on a lost drowning
-    Ref<AnimController> anim;                // first AnimController on mesh or below, taken on creation
     Ref<ParticleEmitter> splash;             // played on a lost drowning
     Ref<ParticleEmitter> smokePuff;          // played when a duck is taken
     Ref<ParticleEmitter> hitEffect;          // played on a knock-off and on a duckless bump into a rival
-    Ref<SceneTransform> lastPlatform;        // where a swim after the line ends
-    Ref<SceneTransform> finishLine;          // transform of the object tagged "Finish", found on creation
-    int multipler = 0;                       // 0 before the line, 1 after it, then the last platform's
     Ref<SceneObject> curDuck;                // the duck carried, or none
     std::vector<Ref<SceneTransform>> racers; // rivals first, then the player; nearest to the finish first
-    int curPosition = 0;                     // place shown (1 = first); 0 until the first ranking
     EventList onRaceStart;                   // raised when the countdown ends; replaced on creation
 
+    // Run-time state (not scene data).
+    Ref<Yarb_HapticManager> haptics;   // found by type on creation
+    Ref<RigidBody3D> rb;               // own body, taken on creation; destroyed on a lost drowning
+    bool hasCrossedFinishLine = false; // set in the finish trigger; freezes place and progress
+    Vec3 initDuckLocalPos;             // where, under the swimmer, every duck taken sits
+    Ref<AnimController> anim;          // first AnimController on mesh or below, taken on creation
+    Ref<SceneTransform> lastPlatform;  // where a swim after the line ends
+    Ref<SceneTransform> finishLine;    // transform of the object tagged "Finish", found on creation
+    int multipler = 0;                 // 0 before the line, 1 after it, then the last platform's
+    int curPosition = 0;               // place shown (1 = first); 0 until the first ranking
+
+private:
+    bool drowned_ = false; // lost in the water; the race is over for good
+
+public:
     // Creation: finds its body, the interface, the haptics, the animator and the
     // finish line; starts a fresh racer list and a fresh onRaceStart.
     void onCreate() override;
@@ -87,11 +94,6 @@ private:
     Task SwimToPlatform();
     void preset(HapticPreset kind);
     void play(const Ref<ParticleEmitter>& effect, const char* field);
-    // True the first time a missing piece of scene data is reported under `field`.
-    bool firstReport(const char* field);
-
-    std::vector<const char*> reported_; // fields already reported as missing
-    bool drowned_ = false;              // lost in the water; the race is over for good
 };
 
 } // namespace sb

@@ -22,16 +22,13 @@ void Pavu_SoundCue::onEnable() {
 
 void Pavu_SoundCue::PlayCue(int index) {
     if (index < 0 || index >= int(clips.size())) {
-        if (!reportedIndex_)
-            fieldError("clips", "cue " + std::to_string(index) + " is out of range 0.." +
+        fieldErrorOnce("clips", "cue " + std::to_string(index) + " is out of range 0.." +
                                     std::to_string(int(clips.size()) - 1) + "; nothing is played");
-        reportedIndex_ = true;
         return;
     }
     Yarb_AudioManager* a = audio.get();
     if (!a) {
-        if (!reportedAudio_) fieldError("audio", "the scene has no Yarb_AudioManager; the cue is silent");
-        reportedAudio_ = true;
+        fieldErrorOnce("audio", "the scene has no Yarb_AudioManager; the cue is silent");
         return;
     }
     a->PlayEffect(clips[size_t(index)], volume);

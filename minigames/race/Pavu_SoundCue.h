@@ -15,9 +15,12 @@ class Yarb_AudioManager;
 
 class Pavu_SoundCue : public Behaviour {
 public:
+    // Scene data, in registration order.
     std::vector<SoundClip> clips; // the cues, by index
     float volume = 1;             // 0..1, handed to the audio manager
     int playOnEnable = -1;        // cue played whenever the object is switched on; -1 for none
+
+    // Run-time state (not scene data).
     Ref<Yarb_AudioManager> audio; // found by type on creation
 
     // Creation: finds the audio manager.
@@ -27,10 +30,6 @@ public:
 
     // Plays cue `index`; an index out of range is reported once and ignored.
     void PlayCue(int index);
-
-private:
-    bool reportedIndex_ = false;
-    bool reportedAudio_ = false;
 };
 
 } // namespace sb

@@ -17,9 +17,9 @@ void ControlsWorld::SetUp() {
     engine.physics().gravity = {};
     scene = &engine.startEmptyScene("Controls");
     SceneObject* cam = scene->createObject("Main Camera");
-    cam->tag = "MainCamera";
     cam->transform().setPosition({0, 0, -10});
     camera = cam->addComponent<ViewCamera>();
+    camera->isMain = true;
     camera->orthographic = true;
     camera->orthographicSize = 5;
 }

@@ -27,9 +27,9 @@ protected:
         Log::setEcho(false);
         scene = &engine.startEmptyScene("Drag");
         SceneObject* cam = scene->createObject("Main Camera");
-        cam->tag = "MainCamera";
         cam->transform().setPosition({0, 0, -10});
         auto* view = cam->addComponent<ViewCamera>();
+        view->isMain = true;
         view->orthographic = true;
         view->orthographicSize = 5;
     }

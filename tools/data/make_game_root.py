@@ -4,9 +4,16 @@ manager with the controller, the interface (start screen, HUD, settings, guide
 button, fade, game over, both level-complete panels, praise and cash templates)
 and the two feedback managers. Run it after changing the layout here; the JSON it
 writes is what the game and the validator read."""
-import json
+import argparse
 import os
-import sys
+
+from format_scene import layout
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+ap.add_argument("--out", default=os.path.normpath(os.path.join(HERE, "..", "..", "data", "prefabs", "GameRoot.json")),
+                help="where to write the prefab (default: %(default)s)")
+args = ap.parse_args()
 
 ids = iter(range(1, 10000))
 WHITE = [1, 1, 1, 1]
@@ -221,9 +228,6 @@ root = obj("GameRoot", [{"type": "GameManager"}], [
     obj("UI", [{"type": "UIController", "fields": ui_fields}], [canvas], oid=UI_ID),
     haptics, audio, confetti], oid=ROOT_ID)
 
-here = os.path.dirname(os.path.abspath(__file__))
-out = os.path.join(here, "..", "..", "data", "prefabs", "GameRoot.json")
-with open(out, "w") as f:
-    json.dump({"objects": [root]}, f, indent=1, ensure_ascii=False)
-    f.write("\n")
-print("wrote", os.path.normpath(out))
+with open(args.out, "w", encoding="utf-8") as f:
+    f.write(layout({"objects": [root]}))
+print("wrote", os.path.normpath(args.out))

@@ -129,7 +129,7 @@ TEST_F(CallListTest, OnlyWhatTakesACallIsInItsList) {
 
 TEST_F(CallListTest, SurvivorsComeFirstInTheNextScene) {
     Recorder* keep = add("keep");
-    keep->object().setDontDestroyOnLoad(true);
+    keep->object().setSurvivesSceneChange(true);
     add("gone");
     updates();
     scene = &engine.startEmptyScene("Next");
@@ -143,15 +143,15 @@ TEST_F(CallListTest, SurvivorsComeFirstInTheNextScene) {
 namespace {
 
 // The scene's list of cameras answers as a walk in scene order would: the first
-// enabled camera on an active object tagged "MainCamera".
+// enabled camera marked main on an active object.
 TEST_F(CallListTest, MainCameraIsTheFirstInSceneOrderNotInCreationOrder) {
     SceneObject* first = scene->createObject("First");
     SceneObject* second = scene->createObject("Second");
-    second->tag = "MainCamera";
     ViewCamera* late = second->addComponent<ViewCamera>();
+    late->isMain = true;
     SceneObject* child = scene->createObject("Child", &first->transform());
-    child->tag = "MainCamera";
     ViewCamera* early = child->addComponent<ViewCamera>(); // created last, comes first
+    early->isMain = true;
     EXPECT_EQ(ViewCamera::main(*scene), early);
     early->setEnabled(false);
     EXPECT_EQ(ViewCamera::main(*scene), late);
@@ -159,7 +159,7 @@ TEST_F(CallListTest, MainCameraIsTheFirstInSceneOrderNotInCreationOrder) {
     first->setActive(false);
     EXPECT_EQ(ViewCamera::main(*scene), late);
     first->setActive(true);
-    child->tag = "Untagged";
+    early->isMain = false;
     EXPECT_EQ(ViewCamera::main(*scene), late);
     scene->destroy(second);
     engine.frame(1.0 / 60);

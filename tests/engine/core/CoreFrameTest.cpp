@@ -129,7 +129,7 @@ TEST_F(FrameTest, BehavioursThatOverrideNothingCostNothing) {
 TEST_F(FrameTest, SurvivorsMoveToTheNextScene) {
     Scene& s = engine.startEmptyScene("First");
     SceneObject* keep = s.createObject("Keep");
-    keep->setDontDestroyOnLoad(true);
+    keep->setSurvivesSceneChange(true);
     keep->addComponent<Recorder>()->label = "k";
     Ref<SceneObject> gone(s.createObject("Gone"));
     Ref<SceneObject> kept(keep);

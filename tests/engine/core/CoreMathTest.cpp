@@ -1,5 +1,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
 
 #include <gtest/gtest.h>
 
@@ -87,4 +88,20 @@ TEST(Random, IntegerRangesExcludeTheTopAndFloatRangesIncludeIt) {
     }
     Random a(3), b(3);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));
+}
+
+TEST(Transform, RotateAroundSwingsThePositionAndTurnsTheRotation) {
+    SceneObject o("Arm");
+    SceneTransform& t = o.transform();
+    t.setPosition({3, 1, 0});
+    // Left-handed: a quarter turn about +Y takes +X to -Z and the forward axis +Z to +X.
+    t.rotateAround({2, 0, 0}, {0, 5, 0}, 90);
+    expectNear(t.position(), {2, 1, -1});
+    expectNear(t.forward(), {1, 0, 0});
+    // A zero axis (or a non-finite angle) leaves the transform as it was, free of NaN.
+    t.rotateAround({2, 0, 0}, Vec3::zero(), 90);
+    t.rotateAround({2, 0, 0}, Vec3::up(), NAN);
+    expectNear(t.position(), {2, 1, -1});
+    expectNear(t.forward(), {1, 0, 0});
+    EXPECT_FLOAT_EQ(t.localScale().x, 1);
 }

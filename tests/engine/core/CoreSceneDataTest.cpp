@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/ViewCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +240,55 @@ TEST(SceneData, BuildListPathsMustStayInsideTheDataFolder) {
     Engine e(config);
     Log::setEcho(false);
     EXPECT_FALSE(e.loadBuildList());
+}
+
+TEST(SceneData, TheMainCameraIsTheFirstActiveEnabledCameraMarkedMain) {
+    Engine e;
+    Scene& s = e.startEmptyScene("Cameras");
+    auto camera = [&](const char* name, bool isMain, bool enabled, bool active) {
+        SceneObject* o = s.createObject(name);
+        auto* c = o->addComponent<ViewCamera>();
+        c->isMain = isMain;
+        c->setEnabled(enabled);
+        o->setActive(active);
+        return c;
+    };
+    camera("Unmarked", false, true, true);
+    camera("Disabled", true, false, true);
+    camera("Inactive", true, true, false);
+    ViewCamera* first = camera("First", true, true, true);
+    camera("Second", true, true, true);
+    EXPECT_EQ(ViewCamera::main(s), first);
+    first->setEnabled(false);
+    EXPECT_EQ(ViewCamera::main(s)->object().name, "Second");
+}
+
+TEST(SceneData, AnOldMainCameraTagWithoutACameraMarkedMainWarnsOnce) {
+    struct Case {
+        const char* objects;
+        int warnings;
+    };
+    const Case cases[] = {
+        // Two tagged objects, no flag: one line for the scene, not one per object.
+        {R"([{"id": 1, "tag": "MainCamera", "components": [{"type": "ViewCamera"}]},
+             {"id": 2, "tag": "MainCamera"}])",
+         1},
+        {R"([{"id": 1, "tag": "MainCamera", "components": [{"type": "ViewCamera", "fields": {"isMain": true}}]}])", 0},
+        {R"([{"id": 1, "components": [{"type": "ViewCamera", "fields": {"isMain": true}}]}])", 0},
+        {R"([{"id": 1, "components": [{"type": "ViewCamera"}]}])", 0},
+    };
+    Log::setEcho(false);
+    for (const Case& c : cases) {
+        DataDir d;
+        d.write("scenes/old.json", std::string(R"({"name": "Old", "objects": )") + c.objects + "}");
+        LogCapture logs;
+        Engine e;
+        auto r = readSceneFile(&e, d.root.string(), "scenes/old.json", 1);
+        ASSERT_TRUE(r.scene) << dump(r.problems);
+        EXPECT_EQ(logs.count(LogLevel::Warning, "scenes/old.json: an object is tagged \"MainCamera\" but no ViewCamera "
+                                                "has \"isMain\" set"),
+                  c.warnings)
+            << c.objects;
+        EXPECT_EQ(logs.count(LogLevel::Warning), c.warnings) << c.objects;
+    }
 }

@@ -85,6 +85,49 @@ TEST_F(JointTest, ConnectedBodyCanBeChangedAndRemovedAtRunTime) {
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
 
+// On the first contact it meets, takes the joint off one object and the body off
+// another: components removed from inside a contact call.
+class Unhooker : public Behaviour {
+public:
+    Ref<Joint3D> joint;
+    Ref<RigidBody3D> body;
+    void onContactBegin(const Contact&) override {
+        if (Joint3D* j = joint.get()) scene().destroy(j);
+        if (RigidBody3D* b = body.get()) scene().destroy(b);
+        ++calls;
+    }
+    int calls = 0;
+};
+
+TEST_F(JointTest, AJointOrABodyTakenOffInAContactCallGoesAtTheEndOfTheFrame) {
+    engine.physics().gravity = {0, -9.81f, 0};
+    SceneObject* floor = ground();
+    SceneObject* weight = ball("Weight", {0, 4, 0}, 0.2f);
+    auto* joint = weight->addComponent<BallJoint3D>();
+    joint->anchor = {0, 1, 0}; // held to the world one unit above
+    SceneObject* crate = box("Crate", {5, 3, 0}, {1, 1, 1});
+    crate->getComponent<RigidBody3D>()->useGravity = false;
+    crate->getComponent<RigidBody3D>()->setVelocity({0, 0, 0});
+    SceneObject* dropped = ball("Dropped", {-5, 2, 0});
+    auto* unhook = floor->addComponent<Unhooker>();
+    unhook->joint = joint;
+    unhook->body = crate->getComponent<RigidBody3D>();
+    const int bodies = world.bodyCount();
+    // Two physics steps in one frame: the contact comes in the first, the removals wait.
+    while (unhook->calls == 0 && engine.time().frameCount < 200) engine.frame(0.04);
+    ASSERT_EQ(unhook->calls, 1) << "the dropped ball reached the floor";
+    EXPECT_EQ(weight->getComponent<BallJoint3D>(), nullptr);
+    EXPECT_EQ(crate->getComponent<RigidBody3D>(), nullptr);
+    EXPECT_EQ(world.jointCount(), 0);
+    EXPECT_EQ(world.bodyCount(), bodies - 1);
+    const float y = weight->transform().position().y;
+    seconds(0.5f);
+    EXPECT_LT(weight->transform().position().y, y - 0.5f) << "nothing holds the weight now";
+    EXPECT_NEAR(crate->transform().position().y, 3, 1e-4f) << "the crate is a static box now";
+    EXPECT_GT(dropped->transform().position().y, 0.4f);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
 TEST_F(JointTest, HingeTurnsOnlyAboutItsAxisWithinItsLimits) {
     SceneObject* door = box("Door", {0.5f, 2, 0}, {1, 2, 0.1f});
     auto* hinge = door->addComponent<HingeJoint3D>();

@@ -11,9 +11,9 @@ class PointerTest : public PhysicsTest {
 protected:
     PointerTest() {
         SceneObject* cam = scene->createObject("Camera");
-        cam->tag = "MainCamera";
         cam->transform().setPosition({0, 0, -10});
         camera = cam->addComponent<ViewCamera>();
+        camera->isMain = true;
         engine.physics().gravity = {};
     }
     Vec2 screenOf(const Collider3D& c) const {
@@ -102,15 +102,15 @@ TEST_F(PointerTest, APressOnAChildColliderReachesTheBodysObjectToo) {
     SceneObject* body = scene->createObject("Body");
     body->addComponent<RigidBody3D>();
     auto* bodyRec = body->addComponent<Recorder>();
-    SceneObject* part = scene->createObject("Part", &body->transform());
-    part->transform().setLocalPosition({0, 1, 0});
-    part->addComponent<SphereShape>();
-    auto* partRec = part->addComponent<Recorder>();
+    SceneObject* childCollider = scene->createObject("ChildCollider", &body->transform());
+    childCollider->transform().setLocalPosition({0, 1, 0});
+    childCollider->addComponent<SphereShape>();
+    auto* childRec = childCollider->addComponent<Recorder>();
     steps(1);
-    Vec2 at = screenOf(*part->getComponent<Collider3D>());
+    Vec2 at = screenOf(*childCollider->getComponent<Collider3D>());
     press(at);
     release(at);
-    EXPECT_EQ(partRec->calls, (std::vector<std::string>{"down", "up"}));
+    EXPECT_EQ(childRec->calls, (std::vector<std::string>{"down", "up"}));
     EXPECT_EQ(bodyRec->calls, (std::vector<std::string>{"down", "up"}));
 }
 

@@ -33,8 +33,8 @@ const char* kWall = R"({"type": "MaterialRef", "fields": {
   "mainTexture": "textures/wall.png", "mainTextureScale": [2, 3], "lit": false}})";
 
 const char* kRoom = R"({"name": "Room", "objects": [
-  {"id": 1, "name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -10],
-   "components": [{"type": "ViewCamera", "fields": {"clearColor": [0, 0, 0]}}]},
+  {"id": 1, "name": "Main Camera", "position": [0, 1, -10],
+   "components": [{"type": "ViewCamera", "fields": {"clearColor": [0, 0, 0], "isMain": true}}]},
   {"id": 2, "name": "Sun", "rotation": [50, -30, 0],
    "components": [{"type": "DirectionalLightRef", "fields": {"intensity": 0.8, "ambient": [0.3, 0.3, 0.35]}}]},
   {"id": 3, "name": "WallLeft", "components": [

@@ -34,10 +34,11 @@ void RenderWorld::TearDown() {
 
 ViewCamera* RenderWorld::camera(Vec3 position, Vec3 euler) {
     SceneObject* o = scene->createObject("Main Camera");
-    o->tag = "MainCamera";
     o->transform().setPosition(position);
     o->transform().setEulerAngles(euler);
-    return o->addComponent<ViewCamera>();
+    auto* cam = o->addComponent<ViewCamera>();
+    cam->isMain = true;
+    return cam;
 }
 
 SceneObject* RenderWorld::meshObject(const std::string& name, BuiltinMesh mesh, Vec3 position, MaterialRef* m,

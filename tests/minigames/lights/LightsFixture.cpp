@@ -115,9 +115,8 @@ void LightsFixture::bootBoard(const json& objects, bool controllerFirst) {
                      {"overrides", {{{"path", "UI/Canvas/StartPanel"}, {"active", false}}}}};
     json camera = {{"id", 2},
                    {"name", "Main Camera"},
-                   {"tag", "MainCamera"},
                    {"position", {0, 0, -10}},
-                   {"components", {{{"type", "ViewCamera"}}}}};
+                   {"components", {{{"type", "ViewCamera"}, {"fields", {{"isMain", true}}}}}}};
     json list = json::array();
     size_t first = 0;
     if (controllerFirst && !objects.empty()) {

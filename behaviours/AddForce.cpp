@@ -1,0 +1,23 @@
+#include "behaviours/AddForce.h"
+
+#include "engine/core/Input.h"
+#include "engine/physics/RigidBody3D.h"
+
+namespace sb {
+
+SB_REGISTER(AddForce, Behaviour) { t.field("force", &AddForce::force); }
+
+void AddForce::onUpdate() {
+    if (!input().keyDown("V")) return;
+    RigidBody3D* body = object().getComponent<RigidBody3D>();
+    if (!body) {
+        if (!warnedBody_) {
+            warnedBody_ = true;
+            fieldError("RigidBody3D", "the object has no rigid body to push");
+        }
+        return;
+    }
+    body->addForce(force, ForceMode::Impulse);
+}
+
+} // namespace sb

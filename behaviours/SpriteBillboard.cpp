@@ -1,0 +1,21 @@
+#include "behaviours/SpriteBillboard.h"
+
+#include "engine/core/ViewCamera.h"
+
+namespace sb {
+
+SB_REGISTER(SpriteBillboard, Behaviour) {}
+
+void SpriteBillboard::onUpdate() {
+    const ViewCamera* cam = ViewCamera::main(scene());
+    if (!cam) {
+        if (!warnedCamera_) {
+            warnedCamera_ = true;
+            fieldError("camera", "no main camera (an enabled ViewCamera tagged \"MainCamera\") to face");
+        }
+        return;
+    }
+    transform().lookAt(cam->transform().position(), Vec3::up());
+}
+
+} // namespace sb

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The command line's conventions: each bad argument is refused with a clear
+# message and exit code 2, a run that fails exits 1, --version and --help exit 0.
+set -uo pipefail
+snackbox=$1
+data=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fails=0
+expect() { # expect CODE MESSAGE-PART ARGS...
+  local want=$1 says=$2
+  shift 2
+  local out code
+  out=$("$snackbox" "$@" 2>&1 >/dev/null); code=$?
+  if [ "$code" != "$want" ]; then
+    echo "FAIL: snackbox $* exited $code, not $want"; fails=$((fails + 1))
+  elif [ -n "$says" ] && ! grep -q -- "$says" <<<"$out"; then
+    echo "FAIL: snackbox $* did not say \"$says\": $out"; fails=$((fails + 1))
+  fi
+}
+run=(--headless --data "$data" --save "$tmp/save")
+expect 2 "frames" "${run[@]}" --frames -5
+expect 2 "frames" "${run[@]}" --frames 0
+expect 2 "--screen" "${run[@]}" --screen 100x200abc
+expect 2 "--screen" "${run[@]}" --screen 10x20
+expect 2 "input" "${run[@]}" --input "$tmp"
+expect 2 "input" "${run[@]}" --input "$tmp/none.jsonl"
+expect 2 "after the last frame" "${run[@]}" --frames 10 --screenshot 20:"$tmp/a.png"
+expect 2 "FRAME:FILE" "${run[@]}" --screenshot 0:"$tmp/a.png"
+expect 2 "FRAME:FILE" "${run[@]}" --screenshot x:"$tmp/a.png"
+expect 2 "--log-level" "${run[@]}" --log-level loud
+expect 2 "" "${run[@]}" --no-such-option
+expect 1 "could not be written" "${run[@]}" --frames 3 --screenshot 3:"$tmp/no/such/dir/a.png"
+expect 1 "" --data "$tmp" validate --data "$tmp"
+expect 0 "" --version
+expect 0 "" --help
+expect 0 "" "${run[@]}" --frames 3
+# A huge unknown click target is shortened in the log, not echoed whole.
+python3 -c "import json; print(json.dumps({'frame': 1, 'type': 'click', 'target': 'x' * 100000}))" >"$tmp/big.jsonl"
+out=$("$snackbox" "${run[@]}" --frames 3 --input "$tmp/big.jsonl" 2>&1)
+longest=$(awk '{ if (length > n) n = length } END { print n + 0 }' <<<"$out")
+if [ "$longest" -gt 400 ]; then echo "FAIL: a log line of $longest characters"; fails=$((fails + 1)); fi
+"$snackbox" --version | grep -q '^snackbox [0-9]' || { echo "FAIL: --version"; fails=$((fails + 1)); }
+"$snackbox" --help | grep -q 'Development keys' || { echo "FAIL: --help lacks the development keys"; fails=$((fails + 1)); }
+[ "$fails" = 0 ] && echo "cli: ok"
+exit "$fails"

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""The scene formatter: the layout it writes, that it keeps the JSON value, that a
+second run changes nothing, and the files it refuses; the game root script."""
+import json
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+TOOLS = Path(__file__).resolve().parents[2] / "tools" / "data"
+sys.path.insert(0, str(TOOLS))
+import format_scene  # noqa: E402
+
+SCENE = {"name": "Demo", "objects": [
+    {"id": 1, "prefab": "prefabs/GameRoot.json"},
+    {"children": [{"name": "Kid", "children": [{"name": "Grandkid", "tag": "Ünïcode"}]}, {"name": "Empty", "children": []}],
+     "id": 2, "name": "Room"},
+    {"children": [{"name": "Only"}]},
+]}
+
+EXPECTED = """{"name": "Demo", "objects": [
+ {"id": 1, "prefab": "prefabs/GameRoot.json"},
+ {"id": 2, "name": "Room", "children": [
+  {"name": "Kid", "children": [
+   {"name": "Grandkid", "tag": "Ünïcode"}
+  ]},
+  {"name": "Empty", "children": []}
+ ]},
+ {"children": [
+  {"name": "Only"}
+ ]}
+]}
+"""
+
+
+class Layout(unittest.TestCase):
+    def test_one_object_per_line_children_below_one_space_deeper(self):
+        self.assertEqual(format_scene.layout(SCENE), EXPECTED)
+
+    def test_the_value_is_kept_and_a_second_run_changes_nothing(self):
+        text = format_scene.layout(SCENE)
+        self.assertEqual(json.loads(text), SCENE)
+        self.assertEqual(format_scene.layout(format_scene.parse(text)), text)
+
+    def test_files_without_objects_are_one_line(self):
+        for value in ({"type": "FloatVariable", "fields": {"Value": 0}}, {"name": "Empty", "objects": []}, [1, 2]):
+            text = format_scene.layout(value)
+            self.assertEqual(text.count("\n"), 1, text)
+            self.assertEqual(json.loads(text), value)
+
+    def test_a_key_twice_in_one_object_is_refused(self):
+        with self.assertRaises(format_scene.LayoutError):
+            format_scene.parse('{"objects": [{"id": 1, "id": 2}]}')
+        with self.assertRaises(format_scene.LayoutError):
+            format_scene.parse('{"objects": [')
+
+
+class CommandLine(unittest.TestCase):
+    def run_tool(self, *args):
+        return subprocess.run([sys.executable, str(TOOLS / "format_scene.py"), *args], capture_output=True, text=True)
+
+    def test_check_lists_a_file_out_of_layout_and_rewriting_fixes_it(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = Path(d) / "Demo.json"
+            path.write_text(json.dumps(SCENE, indent=2), encoding="utf-8")
+            checked = self.run_tool("--check", str(path))
+            self.assertEqual(checked.returncode, 1)
+            self.assertIn("Demo.json: not one object per line", checked.stdout)
+            self.assertEqual(self.run_tool(str(path)).returncode, 0)
+            self.assertEqual(path.read_text(encoding="utf-8"), EXPECTED)
+            self.assertEqual(self.run_tool("--check", str(path)).returncode, 0)
+
+    def test_a_broken_file_is_reported_and_left_alone(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = Path(d) / "Broken.json"
+            path.write_text('{"objects": [', encoding="utf-8")
+            result = self.run_tool(str(path))
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("Broken.json: not JSON", result.stderr)
+            self.assertEqual(path.read_text(encoding="utf-8"), '{"objects": [')
+
+    def test_unknown_arguments_are_refused_with_usage(self):
+        result = self.run_tool("--bogus")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("usage:", result.stderr)
+
+
+class GameRoot(unittest.TestCase):
+    def run_tool(self, *args):
+        return subprocess.run([sys.executable, str(TOOLS / "make_game_root.py"), *args], capture_output=True, text=True)
+
+    def test_the_shipped_prefab_is_what_the_script_writes(self):
+        with tempfile.TemporaryDirectory() as d:
+            out = Path(d) / "GameRoot.json"
+            self.assertEqual(self.run_tool("--out", str(out)).returncode, 0)
+            shipped = TOOLS.parents[1] / "data" / "prefabs" / "GameRoot.json"
+            self.assertEqual(out.read_text(encoding="utf-8"), shipped.read_text(encoding="utf-8"))
+
+    def test_unknown_arguments_are_refused_with_usage(self):
+        for args in (["--bogus"], ["extra"]):
+            result = self.run_tool(*args)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertIn("usage:", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Writes scene, prefab and data asset files in the layout a person can review:
+one scene object per line, its children on the lines below it, one space deeper.
+
+    {"name": "Lights1", "objects": [
+     {"id": 1008, "name": "Main Camera", "position": [0, 0, -11], "components": [...]},
+     {"id": 1010, "name": "Room", "children": [
+      {"name": "Wall", "scale": [16, 18, 0.2], "components": [...]}
+     ]}
+    ]}
+
+A file without an "objects" list (a data asset, a material) is one line. The JSON
+value never changes: only white space moves, and an object's "children" become its
+last key. Running it twice changes nothing.
+
+    tools/data/format_scene.py FILE...          rewrite the files in place
+    tools/data/format_scene.py                  rewrite every shipped scene, prefab and asset
+    tools/data/format_scene.py --check [FILE...] list the files not in the layout; exit 1 if any
+"""
+import argparse
+import json
+import sys
+from pathlib import Path
+
+DATA = Path(__file__).resolve().parents[2] / "data"
+SHIPPED = ["scenes/*.json", "scenes/*/*.json", "prefabs/*.json", "assets/**/*.json"]
+
+
+class LayoutError(Exception):
+    pass
+
+
+def _refuse_duplicate_keys(pairs):
+    keys = [k for k, _ in pairs]
+    for k in keys:
+        if keys.count(k) > 1:
+            # The loader would keep one of the two silently; a rewrite would too.
+            raise LayoutError(f'key "{k}" appears twice in one object')
+    return dict(pairs)
+
+
+def parse(text):
+    try:
+        return json.loads(text, object_pairs_hook=_refuse_duplicate_keys)
+    except json.JSONDecodeError as e:
+        raise LayoutError(f"not JSON: {e}") from None
+
+
+def _line(value):
+    return json.dumps(value, ensure_ascii=False)
+
+
+def _open(obj, key):
+    """The object without `key`, written on one line and left open for `key`'s list."""
+    rest = {k: v for k, v in obj.items() if k != key}
+    head = _line(rest)[:-1]
+    return (head + ", " if rest else head) + f'"{key}": ['
+
+
+def _objects(objs, depth, out):
+    pad = " " * depth
+    for i, o in enumerate(objs):
+        comma = "," if i + 1 < len(objs) else ""
+        children = o.get("children") if isinstance(o, dict) else None
+        if isinstance(children, list) and children:
+            out.append(pad + _open(o, "children"))
+            _objects(children, depth + 1, out)
+            out.append(pad + "]}" + comma)
+        else:
+            out.append(pad + _line(o) + comma)
+
+
+def layout(value):
+    """The text of `value` in the reviewable layout, ending in a newline."""
+    objs = value.get("objects") if isinstance(value, dict) else None
+    if not isinstance(objs, list) or not objs:
+        return _line(value) + "\n"
+    out = [_open(value, "objects")]
+    _objects(objs, 1, out)
+    out.append("]}")
+    return "\n".join(out) + "\n"
+
+
+def shipped_files(data=DATA):
+    files = set()
+    for pattern in SHIPPED:
+        files.update(p for p in data.glob(pattern) if p.is_file())
+    return sorted(files)
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="only list the files not in the layout (exit 1 if any)")
+    ap.add_argument("files", nargs="*", type=Path, help="files to format (default: every shipped data file)")
+    args = ap.parse_args(argv)
+    files = args.files or shipped_files()
+    bad = 0
+    for path in files:
+        try:
+            text = path.read_text(encoding="utf-8")
+            formatted = layout(parse(text))
+        except (OSError, UnicodeDecodeError, LayoutError) as e:
+            print(f"{path}: {e}", file=sys.stderr)
+            bad += 1
+            continue
+        if text == formatted:
+            continue
+        if args.check:
+            print(f"{path}: not one object per line; run tools/data/format_scene.py {path}")
+            bad += 1
+        else:
+            path.write_text(formatted, encoding="utf-8")
+            print(f"formatted {path}")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
