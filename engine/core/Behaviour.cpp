@@ -37,9 +37,23 @@ void Behaviour::setEnabled(bool on) {
     if (on) {
         s->bringUp(*this);
     } else if (enableCalled_) {
-        enableCalled_ = false;
+        setEnableCalled(false);
         onDisable();
     }
+}
+
+void Behaviour::setEnableCalled(bool on) {
+    enableCalled_ = on;
+    if (object_ && object_->scene()) object_->scene()->updateCalls(*this);
+}
+
+void Behaviour::markStarted() {
+    started_ = true;
+    if (object_ && object_->scene()) object_->scene()->updateCalls(*this);
+}
+
+void Behaviour::dropFromList(CallKind kind) {
+    if (object_ && object_->scene()) object_->scene()->calls(kind).remove(*this);
 }
 
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }

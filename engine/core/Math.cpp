@@ -25,7 +25,6 @@ float deltaAngle(float current, float target) {
     if (d > 180.0f) d -= 360.0f;
     return d;
 }
-bool isFinite(float v) { return std::isfinite(v); }
 
 Vec2 Vec2::normalized() const {
     float l = length();

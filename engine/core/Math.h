@@ -20,7 +20,7 @@ float moveTowards(float current, float target, float maxDelta);
 float repeatAngle(float degrees);
 // Shortest signed difference from `current` to `target`, in degrees, in (-180, 180].
 float deltaAngle(float current, float target);
-bool isFinite(float v);
+inline bool isFinite(float v) { return std::isfinite(v); }
 
 struct Vec2 {
     float x = 0, y = 0;

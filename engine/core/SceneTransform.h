@@ -75,8 +75,9 @@ public:
 
     // Set by the engine on every change of this transform or an ancestor; cleared by its readers.
     bool hasChanged = true;
-    // Counts the same changes (1 on creation) and is never cleared, so several readers can each
-    // keep the count they last saw and none of them hides a change from another.
+    // Counts the same changes (1 on creation: its own values, a parent's, its place in
+    // the hierarchy) and is never cleared, so several readers (the physics sync, the
+    // hole cutter) can each keep the count they last saw and skip it while it stays.
     uint64_t changeCount() const { return changeCount_; }
 
     // Engine use: detaches from parent and children without notifications.
