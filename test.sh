@@ -16,6 +16,8 @@ if [ "${1:-}" != "--quick" ]; then
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
     -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" -DSB_SANITIZE=ON -DSB_BENCH=OFF >/dev/null
   cmake --build build-sanitize -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  # Leak detection on; tests/lsan.supp names the few library leaks it does not count.
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 600
 fi
