@@ -74,6 +74,8 @@ public:
     // 0..0.9 while reading; holds at 0.9 until activation is allowed; 1 once active.
     float progress() const;
     bool isDone() const;
+    // The scene was read and refused; it will never activate.
+    bool failed() const;
     bool allowSceneActivation() const;
     void setAllowSceneActivation(bool allow);
     int buildIndex() const;
@@ -123,14 +125,20 @@ public:
     bool startScene(int buildIndex);
     // Activates a scene built in code (tests).
     Scene& startEmptyScene(const std::string& name = "Test", int buildIndex = 0);
-    // The reason the last scene load was refused, shown by the loader scene.
+    // The reason the last scene load was refused (with the first problem found,
+    // as the validator words it), shown by the loader scene.
     const std::string& lastLoadError() const { return lastLoadError_; }
+    // Build indices of the scenes refused during this run, in the order found.
+    const std::vector<int>& brokenScenes() const { return brokenScenes_; }
 
     // --- the frame -----------------------------------------------------------------
     // Runs one frame with `realSeconds` of real time (headless: 1/60).
     void frame(double realSeconds);
-    // Application focus: pause calls to every behaviour.
+    // Application focus: pause calls to every behaviour, once per change. While
+    // paused, frames still run (so that the window keeps answering) but game and
+    // real time stand still, as on a phone whose game is sent to the background.
     void applicationPause(bool paused);
+    bool applicationPaused() const { return appPaused_; }
     // Unloads the active scene (its destroy calls run while the systems still exist)
     // and ends any background load. The destructor does it too; calling it first lets
     // systems and services be torn down before the engine itself.
@@ -193,6 +201,7 @@ private:
     std::vector<int> brokenScenes_;
     std::string lastLoadError_;
     bool quit_ = false;
+    bool appPaused_ = false;
 };
 
 } // namespace sb

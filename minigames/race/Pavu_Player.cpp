@@ -186,7 +186,6 @@ void Pavu_Player::OnDuck(SceneObject* duck, bool /*isHiack*/) {
     d.setLocalPosition(initDuckLocalPos);
     d.setLocalRotation(Quat::identity());
     curDuck = duck;
-    Log::info("Duck");
     if (RigidBody3D* body = rb.get()) {
         body->setVelocity(Vec3::zero());
         body->addForce(transform().forward() * boostForce, ForceMode::Impulse);
@@ -209,12 +208,13 @@ void Pavu_Player::OnObstacle() {
     if (AnimController* a = anim.get()) a->setBool("Falling", true);
     play(hitEffect, "hitEffect");
     preset(HapticPreset::LightImpact);
-    Log::info("Obstacle");
 }
 
 void Pavu_Player::onContactBegin(const Contact& contact) {
     SceneObject* other = contact.other;
-    if (!other) return;
+    // The sunken swimmer's collider stays in the water under the game-over panel;
+    // once the race is decided nothing it touches counts.
+    if (!other || raceOver()) return;
     if (other->tag == "Obstacle") OnObstacle();
     if (other->layer == kRivalLayer && !curDuck) {
         play(hitEffect, "hitEffect");
@@ -224,6 +224,7 @@ void Pavu_Player::onContactBegin(const Contact& contact) {
 }
 
 void Pavu_Player::onTriggerEnter(Collider3D& other) {
+    if (raceOver()) return;
     SceneTransform* parent = other.transform().parent();
     if (!parent || parent->object().tag != "Target" || curDuck) return;
     other.setTrigger(false);
@@ -291,6 +292,7 @@ void Pavu_Player::Bounce(SceneTransform* platform, int _multipler) {
 
 void Pavu_Player::Finish() {
     hasStarted = false;
+    finished_ = true;
     if (UIController* u = ui.get()) {
         u->ActivateLevelComplete(false, 0);
         if (UiText* text = u->highScoreTxt.get()) {

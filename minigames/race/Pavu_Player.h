@@ -49,7 +49,8 @@ public:
     int curPosition = 0;               // place shown (1 = first); 0 until the first ranking
 
 private:
-    bool drowned_ = false; // lost in the water; the race is over for good
+    bool drowned_ = false;  // lost in the water; the race is over for good
+    bool finished_ = false; // Finish ran: the result is shown
 
 public:
     // Creation: finds its body, the interface, the haptics, the animator and the
@@ -63,9 +64,13 @@ public:
     // Every frame until the finish line: progress bar and ranking.
     void onUpdate() override;
     // Obstacles knock the duck off; a duckless bump into a rival takes its duck.
+    // Neither once the race is over (drowned or finished).
     void onContactBegin(const Contact& contact) override;
     // A free duck's collider entering the swimmer, while duckless: take it.
     void onTriggerEnter(Collider3D& other) override;
+
+    // Drowned or finished: the player's contacts change nothing any more.
+    bool raceOver() const { return drowned_ || finished_; }
 
     // Takes `duck` (the flag does not change anything).
     void OnDuck(SceneObject* duck, bool isHiack);
