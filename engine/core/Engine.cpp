@@ -228,7 +228,7 @@ void Engine::runPhysics(Scene& s) {
 }
 
 void Engine::frame(double realSeconds) {
-    float real = appPaused_ ? 0.0f : float(std::clamp(realSeconds, 0.0, 1.0 / 3.0));
+    float real = appPaused_ || gamePaused_ ? 0.0f : float(std::clamp(realSeconds, 0.0, 1.0 / 3.0));
     time_.unscaledDeltaTime = real;
     time_.deltaTime = real * time_.timeScale;
     time_.time += time_.deltaTime;

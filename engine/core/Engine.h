@@ -139,6 +139,10 @@ public:
     // real time stand still, as on a phone whose game is sent to the background.
     void applicationPause(bool paused);
     bool applicationPaused() const { return appPaused_; }
+    // The game holds still the same way while a menu is open over a level (the
+    // settings during play); frames and input go on.
+    void setGamePaused(bool paused) { gamePaused_ = paused; }
+    bool gamePaused() const { return gamePaused_; }
     // Unloads the active scene (its destroy calls run while the systems still exist)
     // and ends any background load. The destructor does it too; calling it first lets
     // systems and services be torn down before the engine itself.
@@ -202,6 +206,7 @@ private:
     std::string lastLoadError_;
     bool quit_ = false;
     bool appPaused_ = false;
+    bool gamePaused_ = false;
 };
 
 } // namespace sb

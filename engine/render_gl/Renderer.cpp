@@ -357,6 +357,17 @@ void Renderer::draw(const RenderFrame& frame) {
             r.quads.use(a->texture(), clip);
             const size_t first = r.quads.vertices().size();
             TextStyle style{item.fontSize, item.alignH, item.alignV, item.wrap, item.lineSpacing};
+            if (item.outline > 0 && item.outlineColor.a > 0) {
+                // Eight offset copies under the text make an outline of about that width.
+                static constexpr float kRing[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                                      {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+                for (const auto& o : kRing) {
+                    ScreenRect moved = item.rect;
+                    moved.x += o[0] * item.outline;
+                    moved.y += o[1] * item.outline;
+                    r.appendUiText(frame.text(item.text), moved, style, item.bold, item.outlineColor);
+                }
+            }
             r.appendUiText(frame.text(item.text), item.rect, style, item.bold, item.color);
             if (item.rotation != 0 && std::isfinite(item.rotation))
                 rotateVertices(

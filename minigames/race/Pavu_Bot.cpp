@@ -77,7 +77,17 @@ void Pavu_Bot::onStart() {
     if (botNames.empty()) {
         fieldError("botNames", "the list is empty; the label keeps its text");
     } else if (WorldTextRef* label = botName.get()) {
-        label->text = botNames[size_t(engine().random().range(0, int(botNames.size())))];
+        // Rivals with the same name cannot be told apart: take the next free one.
+        const std::vector<Pavu_Bot*> rivals = scene().findObjectsOfType<Pavu_Bot>();
+        auto taken = [&](const std::string& name) {
+            for (const Pavu_Bot* b : rivals)
+                if (b != this && b->botName && b->botName->text == name) return true;
+            return false;
+        };
+        size_t pick = size_t(engine().random().range(0, int(botNames.size())));
+        for (size_t tries = 0; tries < botNames.size() && taken(botNames[pick]); ++tries)
+            pick = (pick + 1) % botNames.size();
+        label->text = botNames[pick];
     } else {
         fieldError("botName", "no label is set; the name is not shown");
     }

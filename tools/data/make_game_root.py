@@ -54,9 +54,15 @@ def image(color, raycast=False, **fields):
     return {"type": "UiImage", "fields": f}
 
 
-def text(s, size, color=WHITE, bold=True, align="MiddleCenter"):
-    return {"type": "UiText", "fields": {"text": s, "fontSize": size, "color": color, "bold": bold,
-                                         "alignment": align, "wrap": False}}
+OUTLINE = [0.05, 0.07, 0.16, 1]
+
+
+def text(s, size, color=WHITE, bold=True, align="MiddleCenter", outline=0):
+    f = {"text": s, "fontSize": size, "color": color, "bold": bold, "alignment": align, "wrap": False}
+    if outline:
+        # Texts drawn straight over the level keep 3:1 against any picture behind them.
+        f.update({"outlineColor": OUTLINE, "outline": outline})
+    return {"type": "UiText", "fields": f}
 
 
 def button(target, behaviour, op):
@@ -65,9 +71,9 @@ def button(target, behaviour, op):
         {"target": HAPTICS_ID, "behaviour": "Yarb_HapticManager", "op": "ButtonPress"}]}}
 
 
-def labelled_button(name, label, color, anchor, pos, size, target, behaviour, op, font=64):
+def labelled_button(name, label, color, anchor, pos, size, target, behaviour, op, font=64, oid=None, label_oid=None):
     return obj(name, [rect(anchor, None, pos, size), image(color, True), button(target, behaviour, op)],
-               [obj("Label", [full(), text(label, font)])])
+               [obj("Label", [full(), text(label, font)], oid=label_oid)], oid=oid)
 
 
 ROOT_ID, GC_ID, UI_ID, HAPTICS_ID, AUDIO_ID = 1, 2, 3, 4, 5
@@ -75,9 +81,9 @@ ids = iter(range(10, 10000))
 
 # --- interface ------------------------------------------------------------------------
 start_panel = obj("StartPanel", [full(), image([0, 0, 0, 0.01], True), button(UI_ID, "UIController", "DeactivateStartPanel")], [
-    obj("Title", [rect((0.5, 0.72), None, (0, 0), (1000, 200)), text("SNACKBOX", 150, WHITE)]),
-    obj("Subtitle", [rect((0.5, 0.65), None, (0, 0), (1000, 80)), text("one tiny game per level", 54, GOLD, bold=False)]),
-    obj("TapToStart", [rect((0.5, 0.22), None, (0, 0), (900, 120)), text("TAP TO START", 84, WHITE)], oid=100),
+    obj("Title", [rect((0.5, 0.72), None, (0, 0), (1000, 200)), text("SNACKBOX", 150, WHITE, outline=7)]),
+    obj("Subtitle", [rect((0.5, 0.65), None, (0, 0), (1000, 80)), text("one tiny game per level", 54, GOLD, outline=4)]),
+    obj("TapToStart", [rect((0.5, 0.22), None, (0, 0), (900, 120)), text("TAP TO START", 84, WHITE, outline=6)], oid=100),
     labelled_button("SettingsButton", "\u2699", [1, 1, 1, 0.22], (1, 1), (-110, -110), (150, 150),
                     UI_ID, "UIController", "ActivateSettingsPanel", font=96),
 ], oid=101)
@@ -91,8 +97,12 @@ hud = obj("HUD", [full()], [
     obj("ProgressBar", [rect((0.5, 1), None, (0, -250), (760, 44)), image([0, 0, 0, 0.4])], [
         obj("Fill", [rect((0, 0), (1, 1), (0, 0), (-12, -12)), image(GOLD, fillAmount=0, fillMethod="Horizontal",
                                                                   fillOrigin="Left")], oid=112)]),
-    obj("PositionText", [rect((0, 1), None, (150, -380), (240, 120)), text("", 96, WHITE)], oid=113),
-    obj("CountdownText", [rect((0.5, 0.6), None, (0, 0), (600, 400)), text("", 300, WHITE)], oid=114),
+    obj("PositionText", [rect((0, 1), None, (150, -380), (240, 120)), text("", 96, WHITE, outline=6)], oid=113),
+    obj("CountdownText", [rect((0.5, 0.6), None, (0, 0), (600, 400)), text("", 300, WHITE, outline=12)], oid=114),
+    # Settings during play (Escape, the phone's back, does the same); fixed ids keep
+    # every other object's id as it was.
+    labelled_button("SettingsButton", "\u2699", [0, 0, 0, 0.35], (0, 1), (110, -120), (130, 130),
+                    UI_ID, "UIController", "ActivateSettingsPanel", font=84, oid=190, label_oid=191),
 ], active=False, oid=102)
 
 hud_bonus = obj("HUDBonus", [full()], [

@@ -2,9 +2,14 @@
 // under the game-over panel and the rivals after the line.
 #include "RaceFixture.h"
 
+#include "core/GameController.h"
 #include "core/GameManager.h"
+#include "engine/render/WorldTextRef.h"
+#include "engine/ui/UiText.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/RigidBody3D.h"
+
+#include <algorithm>
 
 using namespace sb;
 
@@ -59,7 +64,9 @@ TEST_F(RaceFixture, ADrownedPlayerIsNeverGivenADuck) {
             frames(1);
         }
         EXPECT_FALSE(player->curDuck) << "the drowned swimmer takes no duck";
-        if (duck) EXPECT_EQ(rival->curDuck.get(), duck) << "the rival keeps its duck";
+        if (duck) {
+            EXPECT_EQ(rival->curDuck.get(), duck) << "the rival keeps its duck";
+        }
     }
     EXPECT_EQ(countPreset("rigid_impact"), rigid);
     EXPECT_TRUE(visible(panel("GameOverPanel")));
@@ -92,6 +99,60 @@ TEST_F(RaceFixture, AfterTheLineTheRivalsReachTheLine) {
     }
     for (size_t b = 0; b < bots.size(); ++b) EXPECT_GE(best[b], line - 1) << "rival " << b << " reaches the line";
     EXPECT_EQ(logs.count(LogLevel::Warning, "cannot be reached"), 0);
+}
+
+TEST_F(RaceFixture, TheLossHasABeatBeforeItsPanel) {
+    boot();
+    startRace();
+    for (Pavu_Bot* b : bots) place(b->object(), b->transform().position() - Vec3{0, 0, 25});
+    int sank = -1, shown = -1;
+    for (int f = 0; shown < 0 && f < 900; ++f) {
+        frames(1);
+        if (sank < 0 && !player->object().getComponent<RigidBody3D>()) sank = f;
+        if (visible(panel("GameOverPanel"))) shown = f;
+    }
+    ASSERT_GE(sank, 0);
+    ASSERT_GE(shown, 0);
+    EXPECT_NEAR(shown - sank, 42, 3) << "the splash is seen, then the panel about 0.7 s later";
+    EXPECT_EQ(countPreset("failure"), 1);
+}
+
+TEST_F(RaceFixture, ASkilledRunFinishesFirstAndEarnsTheBaseTimesTheMultiplierSavedOnNext) {
+    boot();
+    frames(1);
+    auto* gc = scene().findObjectOfType<GameController>();
+    ASSERT_TRUE(gc);
+    const int before = gc->currentMoney;
+    click(panel("StartPanel"));
+    fingerDown();
+    for (int f = 0; !player->hasCrossedFinishLine && f < 60 * 60; ++f) drive();
+    ASSERT_TRUE(player->hasCrossedFinishLine);
+    EXPECT_EQ(player->curPosition, 1) << "a skilled run leads at the line";
+    for (int f = 0; !visible(panel("LevelCompleteScorePanel")) && f < 60 * 20; ++f) drive();
+    ASSERT_TRUE(visible(panel("LevelCompleteScorePanel")));
+    fingerUp();
+    EXPECT_EQ(ui->highScoreTxt->text, "1st");
+    seconds(2.5); // the counter counts up while the cash flies
+    EXPECT_EQ(player->multipler, 5);
+    EXPECT_EQ(gc->currentMoney, before + player->money * 5);
+    click(panel("LevelCompleteScorePanel/NextButton"));
+    frames(2);
+    EXPECT_EQ(engine->prefs().getInt("currentMoney"), before + 50 * 5) << "saved on next";
+}
+
+TEST_F(RaceFixture, RivalsHaveDistinctNamesAndThePlayerAMarker) {
+    for (uint64_t seed : {1u, 2u, 3u, 7u, 11u}) {
+        boot(seed);
+        frames(1);
+        std::vector<std::string> names;
+        for (Pavu_Bot* b : bots) names.push_back(b->botName->text);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "seed " << seed;
+        SceneObject* marker = find("Player/Marker");
+        ASSERT_TRUE(marker);
+        EXPECT_TRUE(marker->activeInHierarchy());
+        world.reset();
+    }
 }
 
 } // namespace sbtest

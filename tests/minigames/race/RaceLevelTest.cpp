@@ -41,7 +41,7 @@ TEST_F(RaceFixture, TappingCountsInAndStartsTheRivals) {
     boot();
     frames(1);
     EXPECT_EQ(player->curPosition, 5) << "the player starts behind every rival";
-    EXPECT_EQ(ui->positionText->text, "5th");
+    EXPECT_EQ(ui->positionText->text, "") << "no place is shown before the start";
     ASSERT_EQ(bots.size(), 4u);
     std::vector<Vec3> before;
     for (Pavu_Bot* b : bots) {
@@ -225,7 +225,7 @@ TEST_F(RaceFixture, DrowningBeforeTheLineIsGameOverAndRetryReloadsTheRace) {
     EXPECT_TRUE(player->curDuck);
     EXPECT_FALSE(player->hasStarted);
     EXPECT_TRUE(visible(panel("StartPanel")));
-    EXPECT_EQ(ui->positionText->text, "5th");
+    EXPECT_EQ(ui->positionText->text, "");
 }
 
 TEST_F(RaceFixture, ACarefulPlayerWinsWithinTheTimeAndNextMovesOn) {
