@@ -239,10 +239,16 @@ void Renderer::Impl::appendWorldText(const RenderFrame& frame, const WorldText& 
     const size_t first = out.size();
     stats.glyphsDrawn += a->appendText(out, layout.glyphs(), kWorldTextEm, t.color);
     const float k = t.size / kWorldTextEm;
+    bool inView = true;
     for (size_t i = first; i < out.size(); ++i) {
         const Vec3 w = t.position + cameraRight * (out[i].x * k) + cameraUp * (out[i].y * k);
         out[i].x = w.x, out[i].y = w.y, out[i].z = w.z;
+        const Vec4 c = viewProj.transform(Vec4{w.x, w.y, w.z, 1});
+        inView = inView && c.w > 0 && std::fabs(c.x) <= c.w && std::fabs(c.y) <= c.w;
     }
+    // A label is read whole or not at all: one cut by the screen's edge, or behind
+    // the camera, is left out.
+    if (!inView) out.resize(first);
 }
 
 void Renderer::Impl::appendUiText(std::string_view text, const ScreenRect& rect, const TextStyle& style, bool boldFace,

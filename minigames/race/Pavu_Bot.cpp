@@ -136,8 +136,8 @@ void Pavu_Bot::onPhysicsStep() {
 
 void Pavu_Bot::onUpdate() {
     Pavu_Player* p = player.get();
-    // Rivals race on to the line whatever became of the player.
-    if (!p || !canMove) return;
+    // Rivals race while the player does, and on to the line whatever became of the player.
+    if (!p || !(canMove || p->hasStarted)) return;
     NavAgent* a = agent.get();
     if (a && a->enabled()) {
         // Catching up with a player past the line would put the rival beyond it.

@@ -159,11 +159,11 @@ void Pavu_Player::SortRacers() {
         if (racers[i].get() == &transform()) place = int(i) + 1;
     if (place == 0) return;
     curPosition = place;
-    // Before the start every racer stands on the line: "5th" would only discourage.
-    const int shown = hasStarted || raceOver() ? place : 0;
+    // While the start screen is up every racer stands on the line: "5th" would only discourage.
+    UIController* u = ui.get();
+    const int shown = u && u->startPanel && u->startPanel->activeInHierarchy() ? 0 : place;
     if (shown == shownPlace_) return;
     shownPlace_ = shown;
-    UIController* u = ui.get();
     if (!u) return;
     UiText* text = u->positionText.get();
     if (!text) {
