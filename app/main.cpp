@@ -11,10 +11,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
-#include <regex>
-#include <sys/stat.h>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +27,14 @@ constexpr const char* kFooter = R"(Scripted input (--input): JSON lines, each wi
   {"frame": 60, "type": "focus_lost"}                          focus_gained alike (game time stands still)
 Development keys: F1 restarts the level, F2 passes it; Q, Space and V where a level uses them.
 Exit codes: 0 ran, 1 the game or a command failed, 2 usage.)";
+
+// A whole number made of digits only, within [lo, hi]; false for anything else.
+bool wholeNumber(std::string_view text, long long lo, long long hi, long long& out) {
+    if (text.empty() || text.size() > 12) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && text[0] != '-' && text[0] != '+' && out >= lo &&
+           out <= hi;
+}
 
 int usage(const std::string& what) {
     std::cerr << "snackbox: " << what << "\n";
@@ -94,29 +102,26 @@ int main(int argc, char** argv) {
     if (*lights) return sb::runLightsCheck(lightsData.empty() ? sb::defaultDataDir() : lightsData, std::cout);
 
     for (const std::string& s : shots) {
-        static const std::regex form(R"(([1-9][0-9]{0,11}):(.+))");
-        std::smatch m;
-        if (!std::regex_match(s, m, form))
+        const size_t colon = s.find(':');
+        long long frame = 0;
+        if (colon == std::string::npos || colon + 1 >= s.size() ||
+            !wholeNumber(std::string_view(s).substr(0, colon), 1, 1LL << 40, frame))
             return usage("--screenshot expects FRAME:FILE with a frame from 1, got \"" + s.substr(0, 80) + "\"");
-        long long frame = std::stoll(m[1].str());
         if (opt.frames > 0 && frame > opt.frames)
             return usage("--screenshot " + s.substr(0, 80) + " is after the last frame (--frames " +
                          std::to_string(opt.frames) + ")");
-        opt.screenshots.push_back({frame, m[2].str()});
+        opt.screenshots.push_back({frame, s.substr(colon + 1)});
     }
     {
-        static const std::regex form(R"(([0-9]{2,4})[xX]([0-9]{2,4}))");
-        std::smatch m;
-        int w = 0, h = 0;
-        if (std::regex_match(screen, m, form)) {
-            w = std::stoi(m[1].str());
-            h = std::stoi(m[2].str());
-        }
-        if (w < 16 || h < 16 || w > 8192 || h > 8192)
+        const size_t x = screen.find_first_of("xX");
+        long long w = 0, h = 0;
+        const bool ok = x != std::string::npos && wholeNumber(std::string_view(screen).substr(0, x), 16, 8192, w) &&
+                        wholeNumber(std::string_view(screen).substr(x + 1), 16, 8192, h);
+        if (!ok)
             return usage("--screen expects WxH from 16x16 to 8192x8192, e.g. 1080x1920; got \"" + screen.substr(0, 40) +
                          "\"");
-        opt.screenWidth = w;
-        opt.screenHeight = h;
+        opt.screenWidth = int(w);
+        opt.screenHeight = int(h);
     }
     // Without a display the game runs headless rather than failing to open a window.
     if (!opt.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {

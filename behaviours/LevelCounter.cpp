@@ -30,12 +30,15 @@ void LevelCounter::Decrement() { Add(-1); }
 void LevelCounter::Add(int amount) {
     // Once the level is decided its counters stand still, so the panels show what decided it.
     if (LevelOutcome* o = LevelOutcome::of(scene()); o && o->decided) return;
+    const int before = count;
     long long next = (long long)count + amount;
     count = int(next > INT_MAX ? INT_MAX : next < INT_MIN ? INT_MIN : next);
     show();
     onChanged.invoke(count);
-    // Counting down to a target below the start works the same way as counting up.
-    bool atTarget = amount >= 0 ? count >= target : count <= target;
+    // Reached when the count gets to the target from either side (counting down to
+    // a target below the start works like counting up); moving away from it is not.
+    const bool atTarget = (before < target && count >= target) || (before > target && count <= target) ||
+                          (before == target && amount == 0);
     if (!reached && atTarget) {
         reached = true;
         onReached.invoke();

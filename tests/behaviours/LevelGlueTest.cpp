@@ -131,9 +131,11 @@ TEST_F(LevelGlue, ACounterRaisesOnReachedOnceAndShowsItsCount) {
         const char* shown; // with format "Left: {}" and showRemaining
     };
     const Case cases[] = {
-        {0, 3, {1, 1, 1}, true, "Left: 0"}, {0, 3, {1, 1}, false, "Left: 1"},
-        {0, 2, {5}, true, "Left: -3"},      {3, 0, {-1, -1, -1}, true, "Left: 0"}, // counting down to the target
-        {0, 0, {0}, true, "Left: 0"},
+        {0, 3, {1, 1, 1}, true, "Left: 0"},     {0, 3, {1, 1}, false, "Left: 1"}, {0, 2, {5}, true, "Left: -3"},
+        {3, 0, {-1, -1, -1}, true, "Left: 0"},                                  // counting down to the target
+        {0, 0, {0}, true, "Left: 0"},           {1, 2, {-1}, false, "Left: 2"}, // moving away from the target is not
+                                                                                // reaching it
+        {0, 2, {1, -1, 1, 1}, true, "Left: 0"},                                 // in and out of a zone, then through
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("start " + std::to_string(c.start) + " target " + std::to_string(c.target));

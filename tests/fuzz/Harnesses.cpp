@@ -97,7 +97,8 @@ int scriptedInput(const uint8_t* data, size_t size) {
     script.setClickLocator([](sb::Engine&, const std::string&) { return std::optional<sb::Vec2>(sb::Vec2{10, 10}); });
     script.setTapLocator([](sb::Engine&, const std::string&) { return std::optional<sb::Vec2>(); });
     if (!script.load(file.string())) return 0;
-    sb::Engine engine;
+    // One engine for the whole run (making one starts a save writer): a fresh scene each time.
+    static sb::Engine engine;
     engine.startEmptyScene();
     for (long long frame = 0; frame < 8 && !script.done(frame); ++frame) {
         script.feed(engine, frame);

@@ -6,6 +6,7 @@
 #include "engine/haptics/HapticPreset.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using namespace sb;
@@ -40,13 +41,18 @@ void LevelFixture::boot(const std::string& name, uint64_t seed) {
     o.seed = seed;
     world = std::make_unique<GameWorld>(o);
     engine = &world->engine();
-    ASSERT_TRUE(engine->loadBuildList());
+    // A level that did not start leaves nothing to play: end the test here (the
+    // exception fails it) rather than let its body reach into a missing scene.
+    auto require = [&](bool ok, const std::string& what) {
+        if (!ok) throw std::runtime_error(name + ": " + what);
+    };
+    require(engine->loadBuildList(), "the build list cannot be read");
     const int index = world->sceneIndex(name);
-    ASSERT_GT(index, 0) << name << " is not a level of the build list";
-    ASSERT_TRUE(engine->startScene(index)) << engine->lastLoadError();
+    require(index > 0, "not a level of the build list");
+    require(engine->startScene(index), engine->lastLoadError());
     ui = scene().findObjectOfType<UIController>();
     gc = scene().findObjectOfType<GameController>();
-    ASSERT_TRUE(ui && gc) << name << " has no game root";
+    require(ui && gc, "no game root");
     frames(1);
 }
 

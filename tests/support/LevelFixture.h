@@ -24,8 +24,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the shipped level `scenes/<name>.json` (as --scene would); fails the
-    // test when it is not in the build list or does not load.
+    // Starts the shipped level `scenes/<name>.json` (as --scene would); ends the
+    // test as failed when it is not in the build list or does not load.
     void boot(const std::string& name, uint64_t seed = 1);
     void frames(int n) { world->frames(n); }
     void seconds(double s) { world->seconds(s); }

@@ -163,3 +163,187 @@ TEST_F(ClothTest, DisabledOrWithoutAWorldItDoesNotMove) {
 
 } // namespace
 } // namespace sb::phystest
+
+namespace sb::phystest {
+namespace {
+
+TEST_F(ClothTest, GeneratedShapesHaveOneParticlePerCornerFromTheBottomUp) {
+    struct Case {
+        ClothShape shape;
+        Vec3 size;
+        int columns, rows;
+    } cases[] = {
+        {ClothShape::Sheet, {2, 3, 0}, 4, 5},
+        {ClothShape::Sheet, {1, 1, 0}, 2, 2},
+        {ClothShape::Tube, {1, 2, 0.5f}, 16, 6}, // the seam column shares its particles
+        {ClothShape::Tube, {1, 2, 1}, 3, 3},
+    };
+    for (const Case& c : cases) {
+        MeshData m = makeClothMesh(c.shape, c.size, c.columns, c.rows);
+        SceneObject* o = scene->createObject("Made");
+        auto* cloth = o->addComponent<ClothSim>();
+        cloth->setMesh(m);
+        ASSERT_EQ(cloth->particleCount(), c.columns * c.rows);
+        // Both sides are drawn, on vertices of their own.
+        EXPECT_TRUE(m.valid());
+        EXPECT_EQ(m.normals.size(), m.positions.size());
+        float lo = INFINITY, hi = -INFINITY;
+        for (Vec3 p : cloth->particlePositions()) {
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+        }
+        EXPECT_FLOAT_EQ(lo, 0);
+        EXPECT_FLOAT_EQ(hi, c.size.y);
+        scene->destroy(o);
+    }
+    steps(1);
+}
+
+class ClothSceneTest : public ::testing::Test {
+protected:
+    ClothSceneTest() {
+        Log::setEcho(false);
+        engine.addSystem(&world);
+        engine.setBuildList({{"scenes/Cloths.json", "Cloths"}});
+    }
+    ~ClothSceneTest() override { Log::setEcho(true); }
+    static EngineConfig config() {
+        EngineConfig c;
+        c.dataDir = std::string(SB_SOURCE_DIR) + "/tests/engine/physics/fixtures";
+        return c;
+    }
+    void seconds(float s) {
+        for (int i = 0; i < int(s / kStep + 0.5f); ++i) engine.frame(kStep);
+    }
+    LogCapture log;
+    Engine engine{config()};
+    PhysicsWorld world{engine};
+};
+
+TEST_F(ClothSceneTest, ClothFromSceneDataHangsFromItsTopRowsAndStaysOutOfItsColliders) {
+    ASSERT_TRUE(engine.startScene(0));
+    Scene& s = *engine.activeScene();
+    ClothSim* dress = s.find("Dress")->getComponent<ClothSim>();
+    ClothSim* banner = s.find("Banner")->getComponent<ClothSim>();
+    ASSERT_EQ(dress->particleCount(), 12 * 8);
+    ASSERT_EQ(banner->particleCount(), 5 * 8);
+    auto pinnedCount = [](const ClothSim& c) {
+        int k = 0;
+        for (const ClothCoefficient& r : c.coefficients()) k += r.maxDistance == 0;
+        return k;
+    };
+    EXPECT_EQ(pinnedCount(*dress), 12);
+    EXPECT_EQ(pinnedCount(*banner), 10);
+
+    const std::vector<Vec3> bannerStart = banner->particlePositions();
+    seconds(3);
+    // The dress is narrower than the body it is put on: it is pushed out to the capsule.
+    for (const Vec3& p : dress->particlePositions()) {
+        ASSERT_TRUE(p.isFinite());
+        Vec3 w = p; // the dress sits at the origin
+        float axis = std::clamp(w.y, 0.9f, 2.1f);
+        EXPECT_GE(Vec3::distance(w, {0, axis, 0}), 0.6f - 1e-3f) << w.x << " " << w.y << " " << w.z;
+    }
+    // The banner hangs through the head's place: it drapes over the head's front instead.
+    Vec3 headAt = s.find("Head")->transform().position();
+    const Mat4& bannerFrame = banner->transform().localToWorld();
+    float front = INFINITY;
+    for (size_t i = 0; i < banner->particlePositions().size(); ++i) {
+        Vec3 w = bannerFrame.transformPoint(banner->particlePositions()[i]);
+        EXPECT_GE(Vec3::distance(w, headAt), 0.5f - 1e-3f);
+        front = std::min(front, w.z);
+        if (banner->coefficients()[i].maxDistance == 0) {
+            EXPECT_EQ(banner->particlePositions()[i], bannerStart[i]);
+        }
+    }
+    EXPECT_LT(front, -0.4f);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+TEST_F(ClothSceneTest, AColliderThatIsNeitherSphereNorCapsuleRefusesTheScene) {
+    engine.setBuildList({{"scenes/Cloths.json", "Cloths"}, {"scenes/BadCloth.json", "BadCloth"}});
+    EXPECT_FALSE(engine.startScene(1));
+    EXPECT_EQ(log.count(LogLevel::Error, "colliders entry 0 is neither a sphere nor a capsule"), 1)
+        << engine.lastLoadError();
+}
+
+TEST_F(ClothTest, AColliderGoneOrOfTheWrongKindIsPassedThroughWithOneLine) {
+    ClothSim* cloth = makeCloth();
+    SceneObject* crate = box("Crate", {0, 3, 0});
+    SceneObject* head = ball("Head", {1, 4, 1}, 0.5f, false);
+    cloth->colliders = {Ref<Collider3D>(crate->getComponent<BoxShape>()),
+                        Ref<Collider3D>(head->getComponent<SphereShape>())};
+    scene->destroy(head);
+    log.clear();
+    seconds(1);
+    // The box is passed through, the gone sphere skipped; the cloth goes on falling, reported once.
+    EXPECT_EQ(log.count(LogLevel::Error, "ClothSim.colliders"), 1);
+    for (Vec3 p : cloth->particlePositions()) EXPECT_TRUE(p.isFinite());
+    EXPECT_LT(cloth->particlePositions()[5].y, -0.5f);
+}
+
+TEST_F(ClothTest, StaysFiniteAndNearItsPlaceForEverySettingAndMotion) {
+    // The end states the handler's operations leave, at their extremes, each with the
+    // object turned steadily, jolted back and forth, or teleported.
+    struct Setting {
+        float bending, stretching, velocity, acceleration;
+        Vec3 random;
+        int iterations;
+    } settings[] = {
+        {0, 1, 1, 1, {}, 4},               // cut
+        {1, 1, 0.5f, 0.5f, {0, 0, 10}, 4}, // fabric
+        {0, 1, 0.5f, 1, {20, 20, 20}, 4},  // top stiffened
+        {1, 1, 1, 1, {20, 20, 20}, 16},
+        {0, 0.5f, 1, 1, {20, 20, 20}, 1},
+    };
+    enum Motion { Turn, Jolt, Teleport };
+    for (const Setting& st : settings)
+        for (Motion motion : {Turn, Jolt, Teleport}) {
+            ClothSim* cloth = makeCloth(8, 2);
+            cloth->bendingStiffness = st.bending;
+            cloth->stretchingStiffness = st.stretching;
+            cloth->worldVelocityScale = st.velocity;
+            cloth->worldAccelerationScale = st.acceleration;
+            cloth->randomAcceleration = st.random;
+            cloth->solverIterations = st.iterations;
+            pinEdge(*cloth);
+            SceneTransform& t = cloth->transform();
+            for (int i = 0; i < 300; ++i) {
+                if (motion == Turn) t.rotate(Vec3{0, 6, 0});
+                if (motion == Jolt) t.translate({i % 2 ? 0.8f : -0.8f, 0, 0}, true);
+                if (motion == Teleport && i % 50 == 0) t.setPosition({float(i), 5, 0});
+                steps(1);
+                for (Vec3 p : cloth->particlePositions()) {
+                    ASSERT_TRUE(p.isFinite()) << "step " << i;
+                    // Tethered by its pinned edge (2 wide): stretched at worst, never flung away.
+                    ASSERT_LT(std::fabs(p.x) + std::fabs(p.z), 12)
+                        << "step " << i << " setting " << (&st - settings) << " motion " << motion;
+                    ASSERT_LT(std::fabs(p.y), 6) << "step " << i;
+                }
+            }
+            scene->destroy(&cloth->object());
+            steps(1);
+        }
+}
+
+TEST_F(ClothTest, DisablingStopsItAndEnablingTakesItUpWhereTheObjectIsNow) {
+    ClothSim* cloth = makeCloth();
+    pinEdge(*cloth);
+    steps(20);
+    cloth->setEnabled(false);
+    const std::vector<Vec3> frozen = cloth->particlePositions();
+    cloth->transform().setPosition({50, 5, 0}); // moved while switched off
+    steps(20);
+    EXPECT_EQ(cloth->particlePositions(), frozen);
+    cloth->setEnabled(true);
+    steps(1);
+    // It swings on from where it hung; the move made while off does not fling it.
+    float moved = 0;
+    for (size_t i = 0; i < frozen.size(); ++i)
+        moved = std::max(moved, Vec3::distance(frozen[i], cloth->particlePositions()[i]));
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, ClothSim::kMaxSpeed * kStep + 1e-4f);
+}
+
+} // namespace
+} // namespace sb::phystest
