@@ -114,8 +114,9 @@ std::unique_ptr<Scene> Engine::loadNow(int buildIndex, bool* ok) {
     SceneFileResult r = readSceneFile(this, config_.dataDir, build_[size_t(buildIndex)].path, buildIndex);
     for (auto& p : r.problems) Log::error(describe(p));
     if (!r.scene) {
+        // The problems are logged above; the reason kept for the loader names the first.
+        Log::error("scene \"" + build_[size_t(buildIndex)].path + "\" could not be loaded");
         lastLoadError_ = refusal(build_[size_t(buildIndex)].path, r.problems);
-        Log::error(lastLoadError_);
         if (std::find(brokenScenes_.begin(), brokenScenes_.end(), buildIndex) == brokenScenes_.end())
             brokenScenes_.push_back(buildIndex);
         return nullptr;

@@ -32,6 +32,8 @@ const char* const kGameClips[] = {
     "confetti.wav",
     "sold.wav",
     "customer.wav",
+    "switch_click.wav",
+    "bulb_on.wav",
 };
 
 std::set<std::string> wavFilesIn(const std::filesystem::path& dir) {
