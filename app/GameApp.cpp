@@ -23,6 +23,13 @@ std::string defaultSaveDir() {
 
 std::string defaultDataDir() {
     if (fs::exists("data/build.json")) return "data";
+    // Installed: <prefix>/bin/snackbox with its data in <prefix>/share/snackbox/data.
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path installed = exe.parent_path().parent_path() / "share/snackbox/data";
+        if (fs::exists(installed / "build.json")) return installed.string();
+    }
     return (fs::path(SB_SOURCE_DIR) / "data").string();
 }
 

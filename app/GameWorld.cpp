@@ -55,6 +55,11 @@ GameWorld::GameWorld(GameWorldOptions options) : options_(std::move(options)) {
         Log::error("drawing needs the render model; it is switched off");
         drawingReady_ = false;
     }
+    if (!renderer_ && !options_.fillWithoutDrawing) {
+        // Nothing will draw the lists: do not build them.
+        if (render_) render_->setFillWithoutRenderer(false);
+        if (ui_) ui_->setDrawListWanted(false);
+    }
     if (gl_ && options_.drawing == Drawing::Window) window_ = std::make_unique<SdlInput>(*gl_);
 }
 

@@ -46,6 +46,7 @@ struct GameWorldOptions {
     bool ui = true;                          // the interface canvas (presses, draw list)
     bool render = true;                      // the render model (draw lists)
     Drawing drawing = Drawing::None;         // pictures need Offscreen or Window
+    bool fillWithoutDrawing = false;         // build the draw lists even when nothing draws them (benchmarks)
     bool offscreenWithoutWindow = false;     // when no window opens, draw off-screen (pictures are wanted)
     AudioOutput sound = AudioOutput::Silent; // the sound device's output
     bool analyticsQueue = false;             // append analytics to the queue file in saveDir (else memory only)

@@ -1,10 +1,12 @@
 // snackbox: runs the game (in a window when there is a display, or headless),
-// and the developer commands `validate` and `lights-check`.
+// and the developer commands `validate`, `lights-check`, `schema`, `report` and
+// `haptics-plot`.
 //
 // Exit codes: 0 the run or command went through, 1 the game or a command failed
 // (a scene that cannot load, a screenshot that could not be written, problems
 // found), 2 the command line is wrong.
 #include "app/GameApp.h"
+#include "app/Schema.h"
 #include "app/Tools.h"
 #include "engine/core/Log.h"
 #include "minigames/lights/LightsBoard.h"
@@ -13,6 +15,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -82,6 +85,31 @@ int main(int argc, char** argv) {
     CLI::App* lights = cli.add_subcommand("lights-check", "Solve every lights board of the build list");
     lights->add_option("--data", lightsData, "Data folder")->default_str("");
 
+    std::string schemaJson, schemaMarkdown, schemaGuide;
+    CLI::App* schema = cli.add_subcommand(
+        "schema", "Write the JSON Schema of scene, prefab and asset files (to stdout without options)");
+    schema->add_option("--json", schemaJson, "Write the schema to this file")->default_str("");
+    schema->add_option("--markdown", schemaMarkdown, "Write the Markdown field reference to this file")
+        ->default_str("");
+
+    schema->add_option("--guide", schemaGuide, "Fill the field tables of this Markdown guide in place")
+        ->default_str("");
+
+    std::string reportSave, reportPlot = "funnel.png";
+    CLI::App* report = cli.add_subcommand("report", "Print the level funnel of the local analytics queue and plot it");
+    report->add_option("--save", reportSave, "Save folder holding the queue; default: ~/.local/share/snackbox")
+        ->default_str("");
+    report->add_option("--plot", reportPlot, "Write the funnel plot here (.png or .svg; \"\" for none)");
+
+    std::string ahapFile, hapticsPlot;
+    CLI::App* haptics = cli.add_subcommand(
+        "haptics-plot", "Check a haptic pattern as the game does and plot it, with its vibration-motor waveform");
+    haptics->add_option("FILE", ahapFile, "The .ahap pattern")->required()->check(CLI::ExistingFile);
+    haptics
+        ->add_option("--plot", hapticsPlot,
+                     "Write the plot here (.png or .svg); default: the pattern's name with .png, here")
+        ->default_str("");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -99,6 +127,13 @@ int main(int argc, char** argv) {
                                                   : sb::LogLevel::Info);
 
     if (*validate) return sb::runValidate(validateData.empty() ? sb::defaultDataDir() : validateData, std::cout);
+    if (*schema) return sb::runSchema(schemaJson, schemaMarkdown, schemaGuide, std::cout);
+    if (*report) return sb::runReport(reportSave.empty() ? sb::defaultSaveDir() : reportSave, reportPlot, std::cout);
+    if (*haptics) {
+        if (hapticsPlot.empty())
+            hapticsPlot = std::filesystem::path(ahapFile).filename().replace_extension(".png").string();
+        return sb::runHapticsPlot(ahapFile, hapticsPlot, std::cout);
+    }
     if (*lights) return sb::runLightsCheck(lightsData.empty() ? sb::defaultDataDir() : lightsData, std::cout);
 
     for (const std::string& s : shots) {

@@ -27,7 +27,8 @@ SB_REGISTER(LevelOutcome, Behaviour) {
         .field("onWin", &LevelOutcome::onWin)
         .field("onLose", &LevelOutcome::onLose)
         .op("Win", &LevelOutcome::Win)
-        .op("Lose", &LevelOutcome::Lose);
+        .op("Lose", &LevelOutcome::Lose)
+        .op("AddMoney", &LevelOutcome::AddMoney);
 }
 
 void LevelOutcome::onCreate() {
@@ -58,6 +59,11 @@ void LevelOutcome::Win() {
     feedback(winPreset, winSound);
     onWin.invoke();
     startSequence(showWin());
+}
+
+void LevelOutcome::AddMoney(int amount) {
+    if (decided) return;
+    money = std::max(0, money + amount);
 }
 
 void LevelOutcome::Lose() {

@@ -42,6 +42,10 @@ public:
     void Win();
     // The level is lost: haptic and sound now, then the game-over panel.
     void Lose();
+    // Adds `amount` (may be negative; the award stays zero or more) to what a win
+    // awards, for levels whose award grows as they are played (pickups, gems).
+    // Ignored once the level is decided.
+    void AddMoney(int amount);
 
     // The outcome of the active scene, if it has one (other glue stops once it is decided).
     static LevelOutcome* of(Scene& scene);

@@ -28,7 +28,7 @@ LAYERS = [
     ["core"],
     ["platform", "haptics", "audio", "draw", "anim"],
     ["geometry", "physics", "nav", "ui", "particles"],
-    ["physics2d", "render"],
+    ["physics2d", "render", "ragdoll"],
     ["shatter"],
     ["render_gl"],
 ]

@@ -21,6 +21,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # developer scripts (scene tools, the mini-game starter, the include rules) and their tests
   python3
+  # the scene schema check (JSON Schema), the analytics and haptics plots
+  python3-jsonschema python3-matplotlib
 )
 
 missing=()

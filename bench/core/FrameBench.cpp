@@ -1,13 +1,19 @@
-// The frame loop's own cost: 10,000 behaviours with trivial per-frame work,
-// 10,000 running timed sequences, and the heap allocations of a steady-state frame.
+// The frame loop's own cost: behaviours with trivial per-frame work against a bare
+// loop of the same virtual calls in the same run, 10,000 running timed sequences,
+// the heap allocations of a steady-state frame, and the teardown of a big scene.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <vector>
+
 #include "bench/common/HeapCount.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 class Spinner : public sb::Behaviour {
 public:
@@ -48,8 +54,71 @@ void runFrames(benchmark::State& state, int count) {
 void BM_Frame10kBehaviours(benchmark::State& s) { runFrames<Spinner>(s, 10000); }
 void BM_Frame10kSequences(benchmark::State& s) { runFrames<Sequencer>(s, 10000); }
 
+// One engine frame against a bare loop of virtual per-frame calls over the
+// enabled behaviours, both timed in every iteration: the counter "ratio" is the
+// engine's time over the bare loop's. Arguments: behaviours, how many disabled
+// (every n-th of them stays enabled).
+void BM_FrameVsBareLoop(benchmark::State& state) {
+    sb::Log::setEcho(false);
+    const int count = int(state.range(0));
+    const int disabled = int(state.range(1));
+    sb::Engine engine;
+    sb::Scene& scene = engine.startEmptyScene("Bench");
+    std::vector<sb::Behaviour*> all, enabled;
+    for (int i = 0; i < count; ++i) all.push_back(scene.createObject("o")->addComponent<Spinner>());
+    const int keepEvery = disabled > 0 ? count / (count - disabled) : 1;
+    for (int i = 0; i < count; ++i) {
+        if (disabled > 0 && i % keepEvery != 0) all[size_t(i)]->setEnabled(false);
+        else enabled.push_back(all[size_t(i)]);
+    }
+    for (int i = 0; i < 10; ++i) engine.frame(1.0 / 60);
+    sb::Time& time = engine.time();
+    double engineSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        engine.frame(1.0 / 60);
+        auto t1 = Clock::now();
+        for (sb::Behaviour* b : enabled) b->onUpdate();
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        engineSeconds += std::chrono::duration<double>(t1 - t0).count();
+        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["engine_us"] = engineSeconds / n * 1e6;
+    state.counters["bare_us"] = bareSeconds / n * 1e6;
+    state.counters["ratio"] = bareSeconds > 0 ? engineSeconds / bareSeconds : 0;
+    state.counters["enabled"] = double(enabled.size());
+    benchmark::DoNotOptimize(time.time);
+}
+
+// Unloading a running scene of one trivial behaviour per object: disable and
+// destroy calls, out of every list, freed. Timed alone; the build is not.
+void BM_SceneTeardown(benchmark::State& state) {
+    sb::Log::setEcho(false);
+    const int count = int(state.range(0));
+    sb::Engine engine;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sb::Scene& scene = engine.startEmptyScene("Big");
+        for (int i = 0; i < count; ++i) scene.createObject("o")->addComponent<Spinner>();
+        engine.frame(1.0 / 60);
+        engine.frame(1.0 / 60);
+        state.ResumeTiming();
+        engine.startEmptyScene("Empty");
+    }
+    state.counters["behaviours"] = count;
+}
+
 } // namespace
 
 BENCHMARK(BM_Frame10kBehaviours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame10kSequences)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameVsBareLoop)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 9000})
+    ->ArgNames({"behaviours", "disabled"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneTeardown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

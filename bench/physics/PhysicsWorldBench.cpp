@@ -125,14 +125,28 @@ void BM_BulletWorld(benchmark::State& state) {
 BENCHMARK(BM_EngineWorld)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_BulletWorld)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-// Keeps each benchmark's time per iteration so that the ratio can be printed.
+// Keeps each benchmark's time per iteration so that the ratio can be printed:
+// the median when the benchmarks run with repetitions (never the mean, the
+// standard deviation or the coefficient of variation), else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            const std::string& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median") medians[name] = r.GetAdjustedRealTime();
+            } else {
+                singles[name] = r.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    double timeOf(const std::string& name) const {
+        if (auto it = medians.find(name); it != medians.end()) return it->second;
+        if (auto it = singles.find(name); it != singles.end()) return it->second;
+        return 0;
+    }
+    std::map<std::string, double> medians, singles;
 };
 
 } // namespace
@@ -142,15 +156,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto timeOf = [&](const std::string& prefix) {
-        for (auto& [name, t] : reporter.times)
-            if (name.rfind(prefix, 0) == 0) return t;
-        return 0.0;
-    };
-    double engineTime = timeOf("BM_EngineWorld"), bulletTime = timeOf("BM_BulletWorld");
+    double engineTime = reporter.timeOf("BM_EngineWorld"), bulletTime = reporter.timeOf("BM_BulletWorld");
     if (engineTime > 0 && bulletTime > 0) {
         double ratio = engineTime / bulletTime;
-        std::printf("engine / bullet stepping time: %.3f (target <= 1.15)\n", ratio);
+        std::printf("engine / bullet stepping time: %.3f (target <= 1.03)\n", ratio);
         std::printf("same motion in both worlds: %s\n", engineChecksum == bulletChecksum ? "yes" : "NO");
     }
     benchmark::Shutdown();

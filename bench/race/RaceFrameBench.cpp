@@ -34,6 +34,7 @@ struct Race {
         sb::GameWorldOptions o;
         o.dataDir = (std::filesystem::path(SB_SOURCE_DIR) / "data").string();
         o.analyticsSession = "bench";
+        o.fillWithoutDrawing = true; // the interface and render model filled, as for a picture
         return o;
     }
     Race() : world(options()), engine(&world.engine()) {

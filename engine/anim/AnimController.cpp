@@ -101,6 +101,11 @@ void AnimController::onUpdate() {
     }
 }
 
+void AnimController::applyPose() {
+    rt();
+    writePose();
+}
+
 void AnimController::onLateUpdate() {
     if (rt_ && rt_->poseDirty) writePose();
 }

@@ -87,6 +87,10 @@ public:
     // The material values the clips last wrote (see MaterialOverrides.h).
     const MaterialOverrides& materialOverrides() const;
 
+    // Writes the pose of the current states at their current times now, without
+    // advancing (a component that takes the tree over reads a state's pose this way).
+    void applyPose();
+
     // Re-reads the definition (after fields were changed in code): parameters take
     // their defaults and every layer restarts in its default state.
     void rebuild();

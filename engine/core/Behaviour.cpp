@@ -7,6 +7,18 @@
 
 namespace sb {
 
+// The operations every behaviour has, for event bindings in scene data ("switch the
+// item button off once the bombs are used up"). Registered by hand: "Behaviour" is
+// the base of every type and never a component of its own (it has no create).
+[[maybe_unused]] static const bool sbRegisteredBehaviour = [] {
+    TypeInfo& info = TypeRegistry::add("Behaviour");
+    info.ops.push_back({"SetEnabled", ArgKind::Bool, [](Reflected& o, const Arg& a) {
+                            const bool* on = std::get_if<bool>(&a);
+                            static_cast<Behaviour&>(o).setEnabled(on ? *on : false);
+                        }});
+    return true;
+}();
+
 SceneTransform& Behaviour::transform() const { return object().transform(); }
 Scene& Behaviour::scene() const {
     Scene* s = object().scene();
@@ -25,9 +37,23 @@ void Behaviour::setEnabled(bool on) {
     if (on) {
         s->bringUp(*this);
     } else if (enableCalled_) {
-        enableCalled_ = false;
+        setEnableCalled(false);
         onDisable();
     }
+}
+
+void Behaviour::setEnableCalled(bool on) {
+    enableCalled_ = on;
+    if (object_ && object_->scene()) object_->scene()->updateCalls(*this);
+}
+
+void Behaviour::markStarted() {
+    started_ = true;
+    if (object_ && object_->scene()) object_->scene()->updateCalls(*this);
+}
+
+void Behaviour::dropFromList(CallKind kind) {
+    if (object_ && object_->scene()) object_->scene()->calls(kind).remove(*this);
 }
 
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }

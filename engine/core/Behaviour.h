@@ -15,7 +15,9 @@
 //   onDestroy      when its object or itself is destroyed (at the end of a frame).
 //   onApplicationPause(paused)  when the application loses (true) or regains focus.
 // Defaults do nothing and cost nothing: a call a class does not override is
-// dropped from the engine's lists after its first invocation.
+// dropped from the engine's lists after its first invocation. The scene keeps one
+// list per kind of call (first frame pending, per frame, late per frame, physics
+// step) of the behaviours that take it, in creation order; a frame visits only those.
 #pragma once
 
 #include "engine/core/Assert.h"
@@ -45,6 +47,26 @@ struct Contact {
     Vec3 point;                        // a contact point in world space
     Vec3 normal;                       // pointing from the other object towards this one
     Vec3 relativeVelocity;
+};
+
+// The scene's per-call lists a behaviour can be in (see Scene's CallList).
+enum CallKind : uint32_t {
+    CallLive,        // every created behaviour not yet destroyed
+    CallPending,     // enabled and active, first-frame call not yet made
+    CallUpdate,      // per frame
+    CallLateUpdate,  // late per frame
+    CallPhysicsStep, // every physics step
+    CallKindCount,
+};
+
+// Kinds of behaviour that engine systems look up every frame (the main camera,
+// the interface canvases): the scene keeps each kind's created ones in a short
+// list, so that no lookup walks the scene.
+enum class Tracked : int {
+    None = -1,
+    Camera,
+    Canvas,
+    Count,
 };
 
 enum Hook : uint32_t {
@@ -116,23 +138,44 @@ public:
     // The type name as registered ("GameController").
     std::string_view typeName() const;
 
+    // The list of its scene it belongs in, if any (see Tracked).
+    virtual Tracked trackedKind() const { return Tracked::None; }
+
     // Engine bookkeeping.
     uint32_t hooks() const { return hooks_; }
     bool created() const { return created_; }
     bool started() const { return started_; }
     void attach(SceneObject* o) { object_ = o; }
     void markCreated() { created_ = true; }
-    void markStarted() { started_ = true; }
+    void markStarted();
     bool enableCalled() const { return enableCalled_; }
-    void setEnableCalled(bool on) { enableCalled_ = on; }
+    // Enabled and active with its enable call made; moves it in the scene's lists.
+    void setEnableCalled(bool on);
+    // Creation order in the running game, and the slot in each of its scene's lists.
+    uint64_t callOrder() const { return callOrder_; }
+    void setCallOrder(uint64_t order) { callOrder_ = order; }
+    uint32_t& callSlot(CallKind kind) { return callSlots_[kind]; }
+    // Set once it has started a sequence or a delayed call: only then does a destroy
+    // ask the scheduler to stop them.
+    bool scheduled() const { return scheduled_; }
+    void markScheduled() { scheduled_ = true; }
+    // Drops a call it turned out not to override from its scene's list.
+    void dropHook(CallKind kind, uint32_t hook) {
+        if (!(hooks_ & hook)) dropFromList(kind);
+    }
 
 private:
+    void dropFromList(CallKind kind);
+
+    uint64_t callOrder_ = 0;
+    uint32_t callSlots_[CallKindCount] = {~0u, ~0u, ~0u, ~0u, ~0u};
     SceneObject* object_ = nullptr;
     uint32_t hooks_ = HookAll;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
     bool enableCalled_ = false;
+    bool scheduled_ = false;
     mutable std::vector<std::string> reportedFields_; // fields fieldErrorOnce has logged
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/Trace.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace sb {
@@ -142,8 +143,11 @@ SceneLoadHandle Engine::loadSceneAsync(int buildIndex) {
         job->path = build_[size_t(buildIndex)].path;
         std::string dataDir = config_.dataDir;
         SceneLoadJob* raw = job.get();
-        job->worker = std::thread([this, raw, dataDir] {
+        // The systems live until the engine shuts down, which joins this worker first.
+        job->worker = std::thread([this, raw, dataDir, systems = systems_] {
             raw->result = readSceneFile(this, dataDir, raw->path, raw->index, &raw->progress);
+            if (raw->result.scene)
+                for (EngineSystem* s : systems) s->scenePrepared(*raw->result.scene);
             raw->finished = true;
         });
     } else {
@@ -190,13 +194,12 @@ void Engine::activatePending() {
 }
 
 void Engine::runFirstFrameCalls(Scene& s) {
-    auto& live = s.live();
-    for (size_t i = 0; i < live.size(); ++i) {
-        Behaviour* b = live[i];
-        if (!b || b->started() || !b->isActiveAndEnabled() || b->isBeingDestroyed()) continue;
-        b->markStarted();
-        if (b->hooks() & HookStart) b->onStart();
-    }
+    // The list holds exactly the enabled, active behaviours not yet started; starting
+    // one moves it to the lists of the calls it takes.
+    s.calls(CallPending).visit([](Behaviour& b) {
+        b.markStarted();
+        if (b.hooks() & HookStart) b.onStart();
+    });
 }
 
 void Engine::runPhysics(Scene& s) {
@@ -214,14 +217,10 @@ void Engine::runPhysics(Scene& s) {
         accumulator_ -= step;
         time_.inPhysicsStep = true;
         time_.deltaTime = step;
-        auto& live = s.live();
-        for (size_t i = 0; i < live.size(); ++i) {
-            Behaviour* b = live[i];
-            if (!b || !(b->hooks() & HookPhysicsStep) || !b->started() || !b->isActiveAndEnabled() ||
-                b->isBeingDestroyed())
-                continue;
-            b->onPhysicsStep();
-        }
+        s.calls(CallPhysicsStep).visit([](Behaviour& b) {
+            b.onPhysicsStep();
+            b.dropHook(CallPhysicsStep, HookPhysicsStep);
+        });
         for (EngineSystem* sys : systems_) sys->physicsStep(step);
         time_.inPhysicsStep = false;
         time_.deltaTime = frameDelta;
@@ -248,21 +247,15 @@ void Engine::frame(double realSeconds) {
         runFirstFrameCalls(*s);                                 // 3
         runPhysics(*s);                                         // 4
         for (EngineSystem* sys : systems_) sys->pointerPhase(); // 5
-        auto& live = s->live();                                 // 6
-        for (size_t i = 0; i < live.size(); ++i) {
-            Behaviour* b = live[i];
-            if (!b || !(b->hooks() & HookUpdate) || !b->started() || !b->isActiveAndEnabled() || b->isBeingDestroyed())
-                continue;
-            b->onUpdate();
-        }
+        s->calls(CallUpdate).visit([](Behaviour& b) {           // 6
+            b.onUpdate();
+            b.dropHook(CallUpdate, HookUpdate);
+        });
         scheduler_.resumeFrameWaits(time_.time, time_.frameCount); // 7
-        for (size_t i = 0; i < live.size(); ++i) {                 // 8
-            Behaviour* b = live[i];
-            if (!b || !(b->hooks() & HookLateUpdate) || !b->started() || !b->isActiveAndEnabled() ||
-                b->isBeingDestroyed())
-                continue;
-            b->onLateUpdate();
-        }
+        s->calls(CallLateUpdate).visit([](Behaviour& b) {          // 8
+            b.onLateUpdate();
+            b.dropHook(CallLateUpdate, HookLateUpdate);
+        });
         for (EngineSystem* sys : systems_) sys->draw(*s);          // 9
         scheduler_.resumeEndOfFrame(time_.time, time_.frameCount); // 10
     }
@@ -276,7 +269,11 @@ void Engine::finishFrame() {
 
     if (held_) {
         // Headless runs wait for the worker here so that they stay deterministic.
-        if (config_.headless && held_->worker.joinable()) held_->worker.join();
+        if (config_.headless && held_->worker.joinable()) {
+            const auto waitStart = std::chrono::steady_clock::now();
+            held_->worker.join();
+            loadWaitSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
+        }
         if (held_->finished) {
             if (held_->worker.joinable()) held_->worker.join();
             if (!held_->result.scene && !held_->failed) {
@@ -336,11 +333,9 @@ void Engine::applicationPause(bool paused) {
     appPaused_ = paused;
     Trace::emit("application_pause", {{"paused", paused}});
     if (!active_) return;
-    auto& live = active_->live();
-    for (size_t i = 0; i < live.size(); ++i) {
-        Behaviour* b = live[i];
-        if (b && (b->hooks() & HookPause) && !b->isBeingDestroyed()) b->onApplicationPause(paused);
-    }
+    active_->calls(CallLive).visit([paused](Behaviour& b) {
+        if ((b.hooks() & HookPause) && !b.isBeingDestroyed()) b.onApplicationPause(paused);
+    });
 }
 
 void Engine::addSystem(EngineSystem* system) { systems_.push_back(system); }

@@ -34,6 +34,12 @@ class Engine;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    // On the background load's worker thread, once a scene has been read and
+    // checked and before anything else sees it: work that activation would
+    // otherwise do on the main thread (a navigation mesh). It may read only that
+    // scene and the system's own state (guarded), and must not log; activation
+    // checks that what it prepared still fits.
+    virtual void scenePrepared(Scene&) {}
     // After a scene's objects are created and their creation calls ran.
     virtual void sceneActivated(Scene&) {}
     // Before a scene's objects are torn down.
@@ -125,6 +131,11 @@ public:
     bool startScene(int buildIndex);
     // Activates a scene built in code (tests).
     Scene& startEmptyScene(const std::string& name = "Test", int buildIndex = 0);
+    // Seconds the main thread has spent waiting for background loads to finish:
+    // headless runs wait at each frame's end so that they stay deterministic (a
+    // window never waits). Frame measurements subtract it to see the main
+    // thread's own work.
+    double backgroundLoadWaitSeconds() const { return loadWaitSeconds_; }
     // The reason the last scene load was refused (with the first problem found,
     // as the validator words it), shown by the loader scene.
     const std::string& lastLoadError() const { return lastLoadError_; }
@@ -207,6 +218,7 @@ private:
     bool quit_ = false;
     bool appPaused_ = false;
     bool gamePaused_ = false;
+    double loadWaitSeconds_ = 0;
 };
 
 } // namespace sb

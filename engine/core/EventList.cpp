@@ -1,6 +1,7 @@
 #include "engine/core/EventList.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 
 namespace sb {
@@ -86,12 +87,21 @@ void readEventBindings(std::vector<EventBinding>& out, const nlohmann::json& j, 
         std::string opName = e["op"].get<std::string>();
         const TypeInfo* type = TypeRegistry::find(typeName);
         if (!type) {
-            c.error("unknown behaviour \"" + typeName + "\"");
+            std::vector<std::string> names;
+            for (const TypeInfo* t : TypeRegistry::all()) names.push_back(t->name);
+            std::string near = closestName(typeName, names);
+            c.error("unknown behaviour \"" + typeName + "\"" +
+                    (near.empty() ? "" : "; did you mean \"" + near + "\"?"));
             continue;
         }
         const OpInfo* op = type->findOp(opName);
         if (!op) {
-            c.error(typeName + " has no operation \"" + opName + "\"");
+            std::vector<std::string> names;
+            for (const TypeInfo* t = type; t; t = t->base())
+                for (const OpInfo& o : t->ops) names.push_back(o.name);
+            std::string near = closestName(opName, names);
+            c.error(typeName + " has no operation \"" + opName + "\"" +
+                    (near.empty() ? "" : "; did you mean \"" + near + "\"?"));
             continue;
         }
         out.push_back({});

@@ -17,6 +17,7 @@ LogState& state() {
     static LogState s;
     return s;
 }
+thread_local LogHold* held = nullptr;
 } // namespace
 
 const char* logLevelName(LogLevel level) {
@@ -32,6 +33,10 @@ const char* logLevelName(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
+    if (held) {
+        held->add(level, text);
+        return;
+    }
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     if (s.echo && int(level) >= int(s.echoLevel))
@@ -69,6 +74,13 @@ bool Log::echo() {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     return s.echo;
+}
+
+LogHold::LogHold() : outer_(held) { held = this; }
+
+LogHold::~LogHold() {
+    held = outer_;
+    for (const LogCapture::Line& l : lines_) Log::write(l.level, l.text);
 }
 
 LogCapture::LogCapture() {

@@ -56,4 +56,22 @@ private:
     std::vector<Line> lines_;
 };
 
+// Keeps the lines logged on this thread while it lives, instead of writing
+// them: work done on a worker hands its lines to the main thread, which writes
+// them in frame order (so traces stay the same from run to run).
+class LogHold {
+public:
+    LogHold();
+    ~LogHold(); // lines not taken are written then
+    LogHold(const LogHold&) = delete;
+    LogHold& operator=(const LogHold&) = delete;
+
+    std::vector<LogCapture::Line> take() { return std::move(lines_); }
+    void add(LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); }
+
+private:
+    LogHold* outer_;
+    std::vector<LogCapture::Line> lines_;
+};
+
 } // namespace sb

@@ -25,7 +25,6 @@ float deltaAngle(float current, float target) {
     if (d > 180.0f) d -= 360.0f;
     return d;
 }
-bool isFinite(float v) { return std::isfinite(v); }
 
 Vec2 Vec2::normalized() const {
     float l = length();
@@ -136,6 +135,24 @@ Quat Quat::fromToRotation(Vec3 from, Vec3 to) {
     }
     Vec3 c = Vec3::cross(a, b);
     return Quat{c.x, c.y, c.z, 1 + d}.normalized();
+}
+
+Vec3 Vec3::slerp(Vec3 a, Vec3 b, float t) {
+    t = clamp01(t);
+    const float la = a.length(), lb = b.length();
+    if (la < 1e-6f || lb < 1e-6f) return lerp(a, b, t);
+    const Vec3 ua = a / la, ub = b / lb;
+    const float d = std::clamp(dot(ua, ub), -1.0f, 1.0f);
+    const float length = la + (lb - la) * t;
+    if (d > 0.9995f) return lerp(ua, ub, t).normalized() * length;
+    const float angle = std::acos(d) * t;
+    // The unit vector at right angles to ua in the plane of the two (any one when opposite).
+    Vec3 side = ub - ua * d;
+    if (side.sqrLength() < 1e-12f) {
+        side = cross(ua, std::fabs(ua.x) < 0.9f ? Vec3::right() : Vec3::up());
+    }
+    side = side.normalized();
+    return (ua * std::cos(angle) + side * std::sin(angle)) * length;
 }
 
 Quat Quat::slerp(Quat a, Quat b, float t) {

@@ -20,7 +20,7 @@ float moveTowards(float current, float target, float maxDelta);
 float repeatAngle(float degrees);
 // Shortest signed difference from `current` to `target`, in degrees, in (-180, 180].
 float deltaAngle(float current, float target);
-bool isFinite(float v);
+inline bool isFinite(float v) { return std::isfinite(v); }
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -90,6 +90,11 @@ struct Vec3 {
     static float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
     static Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
     static Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta);
+    // Spherical interpolation of two vectors from the origin (t clamped to 0..1): the
+    // direction turns from a's towards b's by the fraction t of the angle between them
+    // and the length goes from a's towards b's by t. A zero vector falls back to lerp;
+    // opposite directions turn about an axis at right angles to a.
+    static Vec3 slerp(Vec3 a, Vec3 b, float t);
     // Approximate comparison of the whole vector (squared distance below 1e-10).
     static bool approx(Vec3 a, Vec3 b) { return (a - b).sqrLength() < 1e-10f; }
     static constexpr Vec3 zero() { return {0, 0, 0}; }

@@ -102,6 +102,11 @@ struct FieldInfo {
     std::function<void(Reflected& dst, const Reflected& src, const CopyContext&)> copy;
     // For required fields: whether a value (a live reference) is present.
     std::function<bool(const Reflected&)> isSet;
+    // The JSON Schema of the value in scene data, and the value of an instance as
+    // scene data would write it (null when it has no plain form): the schema
+    // command and the field reference are generated from these.
+    std::function<nlohmann::json()> schema;
+    std::function<nlohmann::json(const Reflected&)> value;
 };
 
 struct OpInfo {
@@ -308,6 +313,97 @@ struct FieldCodec<Ref<T>> {
     static void copy(Ref<T>& d, const Ref<T>& s, const CopyContext& cc) { d = Ref<T>(cc.remap(s.get())); }
 };
 
+template <class T>
+struct ListOf {
+    static constexpr bool value = false;
+};
+template <class U>
+struct ListOf<std::vector<U>> {
+    static constexpr bool value = true;
+    using Item = U;
+};
+template <class T>
+struct RefOf {
+    static constexpr bool value = false;
+};
+template <class U>
+struct RefOf<Ref<U>> {
+    static constexpr bool value = true;
+    using Target = U;
+};
+
+// An enumeration read by the general enum codec (a number or its name), not by
+// a codec of its own (flag sets written as lists of names).
+template <class T>
+constexpr bool isPlainEnum() {
+    return std::string_view(FieldCodec<T>::name) == "enum";
+}
+
+// The JSON Schema of a field type. Plain values are described here; every other
+// type refers to a definition named after its codec ("#/$defs/event", ...), which
+// the schema command supplies.
+template <class T>
+nlohmann::json fieldSchema() {
+    using nlohmann::json;
+    if constexpr (std::is_same_v<T, bool>) return json{{"type", "boolean"}};
+    else if constexpr (std::is_same_v<T, int>) return json{{"type", "integer"}};
+    else if constexpr (std::is_same_v<T, float>) return json{{"type", "number"}};
+    else if constexpr (std::is_same_v<T, std::string>) return json{{"type", "string"}};
+    else if constexpr (std::is_enum_v<T> && isPlainEnum<T>()) {
+        if constexpr (requires { enumNames(T{}); }) {
+            json names = json::array();
+            for (const char* n : enumNames(T{})) names.push_back(n);
+            return json{
+                {"oneOf", json::array({json{{"enum", names}},
+                                       json{{"type", "integer"}, {"minimum", 0}, {"maximum", names.size() - 1}}})}};
+        } else {
+            return json{{"type", "integer"}};
+        }
+    } else if constexpr (ListOf<T>::value) {
+        return json{{"type", "array"}, {"items", fieldSchema<typename ListOf<T>::Item>()}};
+    } else if constexpr (RefOf<T>::value) {
+        if constexpr (std::is_base_of_v<DataAsset, typename RefOf<T>::Target>) return json{{"$ref", "#/$defs/asset"}};
+        else return json{{"$ref", "#/$defs/reference"}};
+    } else {
+        return json{{"$ref", std::string("#/$defs/") + FieldCodec<T>::name}};
+    }
+}
+
+// A field value as scene data writes it; null for types without a plain form.
+template <class T>
+nlohmann::json fieldJson(const T& v) {
+    using nlohmann::json;
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float> ||
+                  std::is_same_v<T, std::string>)
+        return json(v);
+    else if constexpr (std::is_same_v<T, Vec2>) return json::array({v.x, v.y});
+    else if constexpr (std::is_same_v<T, Vec3>) return json::array({v.x, v.y, v.z});
+    else if constexpr (std::is_same_v<T, Quat>) {
+        Vec3 e = v.euler();
+        return json::array({e.x, e.y, e.z});
+    } else if constexpr (std::is_same_v<T, ColorRgba>) return json::array({v.r, v.g, v.b, v.a});
+    else if constexpr (std::is_enum_v<T> && isPlainEnum<T>()) {
+        if constexpr (requires { enumNames(T{}); }) {
+            int i = 0;
+            for (const char* n : enumNames(T{}))
+                if (i++ == int(v)) return json(n);
+        }
+        return json(int(v));
+    } else if constexpr (ListOf<T>::value) {
+        json a = json::array();
+        for (const auto& e : v) {
+            json j = fieldJson(e);
+            if (j.is_null()) return nullptr;
+            a.push_back(std::move(j));
+        }
+        return a;
+    } else if constexpr (RefOf<T>::value) {
+        return nullptr; // a reference is never set by default
+    } else {
+        return nullptr;
+    }
+}
+
 // Builder returned by registration; see SB_REGISTER below.
 template <class T>
 class TypeBuilder {
@@ -327,6 +423,8 @@ public:
             copyField(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, cc);
         };
         f.isSet = [member](const Reflected& o) { return fieldIsSet(static_cast<const T&>(o).*member); };
+        f.schema = [] { return fieldSchema<F>(); };
+        f.value = [member](const Reflected& o) { return fieldJson(static_cast<const T&>(o).*member); };
         info_.fields.push_back(std::move(f));
         return *this;
     }

@@ -42,7 +42,65 @@ SceneObject* cloneInto(const SceneObject& src, SceneObject* parent, CopyContext&
     for (SceneTransform* c : src.transform().children()) cloneInto(c->object(), raw, cc, out, pairs);
     return raw;
 }
+// Creation order across the whole run, so that objects moved into the next scene
+// keep their place ahead of everything created there. Main thread only.
+uint64_t nextCallOrder = 1;
 } // namespace
+
+void CallList::add(Behaviour& b) {
+    uint32_t& slot = b.callSlot(kind_);
+    if (slot != ~0u) return;
+    const uint64_t order = b.callOrder();
+    if (entries_.empty() || entries_.back().order < order) {
+        slot = uint32_t(entries_.size());
+        entries_.push_back({order, &b});
+        return;
+    }
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), order,
+                               [](const Entry& e, uint64_t o) { return e.order < o; });
+    const size_t pos = size_t(it - entries_.begin());
+    if (it != entries_.end() && it->order == order) { // the hole it left this frame
+        it->behaviour = &b;
+        --holes_;
+        slot = uint32_t(pos);
+        return;
+    }
+    entries_.insert(it, {order, &b});
+    for (size_t i = pos; i < entries_.size(); ++i)
+        if (Behaviour* o = entries_[i].behaviour) o->callSlot(kind_) = uint32_t(i);
+    // Joining ahead of the one being called: the walk keeps its place.
+    if (cursor_ != kNotVisiting && pos <= cursor_) ++cursor_;
+}
+
+void CallList::remove(Behaviour& b) {
+    uint32_t& slot = b.callSlot(kind_);
+    if (slot == ~0u) return;
+    entries_[slot].behaviour = nullptr;
+    slot = ~0u;
+    ++holes_;
+}
+
+bool CallList::contains(Behaviour& b) const { return b.callSlot(kind_) != ~0u; }
+
+void CallList::compact() {
+    if (holes_ == 0 || cursor_ != kNotVisiting) return;
+    size_t j = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (Behaviour* b = entries_[i].behaviour) {
+            b->callSlot(kind_) = uint32_t(j);
+            entries_[j++] = entries_[i];
+        }
+    }
+    entries_.resize(j);
+    holes_ = 0;
+}
+
+void CallList::clear() {
+    for (Entry& e : entries_)
+        if (e.behaviour) e.behaviour->callSlot(kind_) = ~0u;
+    entries_.clear();
+    holes_ = 0;
+}
 
 std::vector<std::unique_ptr<SceneObject>> cloneTree(const SceneObject& original) {
     std::vector<std::unique_ptr<SceneObject>> out;
@@ -64,6 +122,7 @@ Scene::~Scene() { unload(); }
 
 void Scene::registerObject(std::unique_ptr<SceneObject> o) {
     o->setScene(this);
+    o->setSceneSlot(objects_.size());
     objects_.push_back(std::move(o));
 }
 
@@ -110,7 +169,10 @@ void Scene::destroy(SceneObject* object, float delay) {
     }
     std::vector<SceneObject*> sub;
     collectSubtree(*object, sub);
-    for (SceneObject* o : sub) o->markDestroying();
+    for (SceneObject* o : sub) {
+        o->markDestroying();
+        for (auto& b : o->behaviours()) updateCalls(*b);
+    }
     destroyQueue_.push_back(Ref<SceneObject>(object));
 }
 
@@ -169,7 +231,9 @@ SceneObject* Scene::adoptTemplate(std::vector<std::unique_ptr<SceneObject>> tree
 void Scene::bringUp(Behaviour& b) {
     if (!b.created()) {
         b.markCreated();
-        live_.push_back(&b);
+        b.setCallOrder(nextCallOrder++);
+        calls_[CallLive].add(b);
+        if (Tracked kind = b.trackedKind(); kind != Tracked::None) tracked_[int(kind)].push_back(&b);
         b.onCreate();
     }
     if (b.enabled() && !b.enableCalled() && b.object().activeInHierarchy() && !b.isBeingDestroyed()) {
@@ -213,12 +277,59 @@ void Scene::retire(Behaviour& b) {
         b.onDisable();
     }
     if (b.created()) b.onDestroy();
-    if (engine_) {
+    if (engine_ && b.scheduled()) {
         engine_->scheduler().stopAll(b);
         engine_->scheduler().cancelAll(b);
     }
-    auto it = std::find(live_.begin(), live_.end(), &b);
-    if (it != live_.end()) *it = nullptr;
+    leaveCalls(b);
+    untrack(b);
+}
+
+void Scene::untrack(Behaviour& b) {
+    if (Tracked kind = b.trackedKind(); kind != Tracked::None) std::erase(tracked_[int(kind)], &b);
+}
+
+bool Scene::comesBefore(const SceneObject& a, const SceneObject& b) const {
+    // Ancestor chains, root first; the first place they part decides.
+    const SceneTransform* ca[64];
+    const SceneTransform* cb[64];
+    auto chain = [](const SceneObject& o, const SceneTransform** out) {
+        int n = 0;
+        for (const SceneTransform* t = &o.transform(); t; t = t->parent()) n++;
+        int depth = n;
+        for (const SceneTransform* t = &o.transform(); t; t = t->parent())
+            if (--n < 64) out[n] = t;
+        return depth;
+    };
+    const int na = chain(a, ca), nb = chain(b, cb);
+    if (na > 64 || nb > 64) return false; // deeper than any scene we accept; order unknown
+    int i = 0;
+    while (i < na && i < nb && ca[i] == cb[i]) ++i;
+    if (i == na || i == nb) return na < nb; // one is an ancestor of the other
+    const auto& siblings = i == 0 ? roots_ : ca[i - 1]->children();
+    for (const SceneTransform* t : siblings) {
+        if (t == ca[i]) return true;
+        if (t == cb[i]) return false;
+    }
+    return false;
+}
+
+void Scene::leaveCalls(Behaviour& b) {
+    for (CallList& list : calls_) list.remove(b);
+}
+
+void Scene::updateCalls(Behaviour& b) {
+    if (!b.created() || !calls_[CallLive].contains(b)) return; // not running here, or retired
+    const bool inFrame = b.enableCalled() && !b.isBeingDestroyed();
+    const bool going = inFrame && b.started();
+    auto set = [&](CallKind kind, bool on) {
+        if (on) calls_[kind].add(b);
+        else calls_[kind].remove(b);
+    };
+    set(CallPending, inFrame && !b.started());
+    set(CallUpdate, going && (b.hooks() & HookUpdate));
+    set(CallLateUpdate, going && (b.hooks() & HookLateUpdate));
+    set(CallPhysicsStep, going && (b.hooks() & HookPhysicsStep));
 }
 
 void Scene::tearDown(SceneObject& o) {
@@ -247,6 +358,7 @@ void Scene::processDestroys(double gameTime) {
     }
     behaviourDestroyQueue_.clear();
     // Destroy calls may request more destroys: loop until the queue is empty.
+    bool freedObjects = false;
     while (!destroyQueue_.empty()) {
         std::vector<Ref<SceneObject>> queue;
         queue.swap(destroyQueue_);
@@ -265,15 +377,29 @@ void Scene::processDestroys(double gameTime) {
                 if (it != roots_.end()) roots_.erase(it);
             }
             for (SceneObject* s : sub) s->transform().detachAll();
-            // Free children before parents is not needed: links are cut above.
-            std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& p) {
-                return std::find(sub.begin(), sub.end(), p.get()) != sub.end();
-            });
+            // Free children before parents is not needed: links are cut above. The
+            // slots left empty are closed once below, so a teardown stays linear.
+            for (SceneObject* s : sub) objects_[s->sceneSlot()].reset();
+            freedObjects = true;
         }
     }
+    if (freedObjects) compactObjects();
 }
 
-void Scene::compact() { std::erase(live_, nullptr); }
+void Scene::compactObjects() {
+    size_t j = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        if (!objects_[i]) continue;
+        objects_[i]->setSceneSlot(j);
+        if (i != j) objects_[j] = std::move(objects_[i]);
+        ++j;
+    }
+    objects_.resize(j);
+}
+
+void Scene::compact() {
+    for (CallList& list : calls_) list.compact();
+}
 
 void Scene::rootsChanged(SceneTransform& t, SceneTransform* oldParent) {
     if (t.object().isTemplate()) return;
@@ -297,19 +423,21 @@ void Scene::moveSurvivorsTo(Scene& next) {
         std::erase(roots_, r);
         next.roots_.push_back(r);
         for (SceneObject* s : sub) {
-            auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == s; });
-            std::unique_ptr<SceneObject> owned = std::move(*it);
-            objects_.erase(it);
-            owned->setScene(&next);
+            std::unique_ptr<SceneObject> owned = std::move(objects_[s->sceneSlot()]);
             for (auto& b : owned->behaviours()) {
-                auto lit = std::find(live_.begin(), live_.end(), b.get());
-                if (lit != live_.end()) {
-                    *lit = nullptr;
-                    next.live_.push_back(b.get());
-                }
+                if (!calls_[CallLive].contains(*b)) continue;
+                leaveCalls(*b);
+                untrack(*b);
+                next.calls_[CallLive].add(*b);
+                if (Tracked kind = b->trackedKind(); kind != Tracked::None) next.tracked_[int(kind)].push_back(b.get());
+                next.updateCalls(*b);
             }
-            next.objects_.push_back(std::move(owned));
+            next.registerObject(std::move(owned));
         }
+    }
+    if (!keep.empty()) {
+        compactObjects();
+        compact();
     }
 }
 
@@ -318,7 +446,8 @@ void Scene::unload() {
         for (size_t i = 0; i < roots_.size(); ++i) tearDown(roots_[i]->object());
     }
     running_ = false;
-    live_.clear();
+    for (CallList& list : calls_) list.clear();
+    for (auto& list : tracked_) list.clear();
     roots_.clear();
     destroyQueue_.clear();
     delayed_.clear();

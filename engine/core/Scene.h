@@ -17,6 +17,43 @@ class Engine;
 // then its descendants depth first. References into the tree are remapped.
 std::vector<std::unique_ptr<SceneObject>> cloneTree(const SceneObject& original);
 
+// The behaviours that take one kind of engine call, in creation order. Entries of
+// removed behaviours stay as holes (keeping the order searchable) until the end of
+// the frame compacts them, and only then. A behaviour that joins while the list is
+// being visited is called this frame exactly when it comes after the one being
+// called, as if the frame walked every behaviour in creation order.
+class CallList {
+public:
+    struct Entry {
+        uint64_t order;
+        Behaviour* behaviour; // nullptr: a hole left by a removal
+    };
+    explicit CallList(CallKind kind) : kind_(kind) {}
+
+    void add(Behaviour& b);
+    // Constant time: the behaviour keeps its slot.
+    void remove(Behaviour& b);
+    bool contains(Behaviour& b) const;
+    // Visits every member in order; `fn` may add and remove members.
+    template <class F>
+    void visit(F&& fn) {
+        for (cursor_ = 0; cursor_ < entries_.size(); ++cursor_)
+            if (Behaviour* b = entries_[cursor_].behaviour) fn(*b);
+        cursor_ = kNotVisiting;
+    }
+    void compact();
+    void clear();
+    size_t size() const { return entries_.size() - holes_; }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    static constexpr size_t kNotVisiting = ~size_t(0);
+    std::vector<Entry> entries_;
+    size_t holes_ = 0;
+    size_t cursor_ = kNotVisiting;
+    CallKind kind_;
+};
+
 class Scene {
 public:
     Scene(Engine* engine, std::string name, int buildIndex);
@@ -50,10 +87,11 @@ public:
     void destroy(Behaviour* behaviour);
 
     const std::vector<SceneTransform*>& roots() const { return roots_; }
-    // Depth-first over every object in scene order.
+    // Depth-first over every object in scene order. `fn` may create objects (a
+    // listener that spawns an effect): roots are walked by index, like children.
     template <class F>
     void forEachObject(F&& fn, bool includeInactive = true) const {
-        for (SceneTransform* r : roots_) walk(*r, fn, includeInactive);
+        for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i], fn, includeInactive);
     }
     // First behaviour of type T on an active object, in scene order.
     template <class T>
@@ -95,7 +133,14 @@ public:
     void objectActivated(SceneObject& o);
     void objectDeactivated(SceneObject& o);
     void registerObject(std::unique_ptr<SceneObject> o);
-    std::vector<Behaviour*>& live() { return live_; }
+    // The behaviours taking one kind of call, in creation order.
+    CallList& calls(CallKind kind) { return calls_[kind]; }
+    // The created behaviours of one tracked kind, in creation order (enabled or not).
+    const std::vector<Behaviour*>& tracked(Tracked kind) const { return tracked_[int(kind)]; }
+    // True when `a` comes before `b` in scene order (depth first from the roots).
+    bool comesBefore(const SceneObject& a, const SceneObject& b) const;
+    // Puts a behaviour in exactly the lists its state calls for.
+    void updateCalls(Behaviour& b);
     // Runs due delayed destroys and the destroys requested this frame.
     void processDestroys(double gameTime);
     // Moves the objects that survive a scene change into `next`.
@@ -117,6 +162,9 @@ private:
     void tearDown(SceneObject& o);
     // Disable and destroy calls, sequences stopped, out of the frame's list.
     void retire(Behaviour& b);
+    void leaveCalls(Behaviour& b);
+    void untrack(Behaviour& b);
+    void compactObjects();
 
     Engine* engine_;
     std::string name_;
@@ -125,7 +173,9 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::unique_ptr<SceneObject>> templates_;
     std::vector<SceneTransform*> roots_;
-    std::vector<Behaviour*> live_; // created behaviours, creation order; nulls compacted
+    CallList calls_[CallKindCount] = {CallList(CallLive), CallList(CallPending), CallList(CallUpdate),
+                                      CallList(CallLateUpdate), CallList(CallPhysicsStep)};
+    std::vector<Behaviour*> tracked_[int(Tracked::Count)];
     std::vector<Ref<SceneObject>> destroyQueue_;
     struct Delayed {
         Ref<SceneObject> object;

@@ -17,7 +17,92 @@ namespace sb {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string describe(const LoadProblem& p) { return p.file + ": " + (p.path.empty() ? "/" : p.path) + ": " + p.reason; }
+std::string describe(const LoadProblem& p) {
+    std::string where = p.path.empty() ? "/" : p.path;
+    if (!p.named.empty()) where += " (" + p.named + ")";
+    return p.file + ": " + where + ": " + p.reason;
+}
+
+std::string namedPath(const json& doc, const std::string& pointer) {
+    if (pointer.empty() || pointer[0] != '/') return "";
+    std::string out;
+    bool named = false;
+    const json* at = &doc;
+    size_t pos = 1;
+    while (pos <= pointer.size()) {
+        size_t end = pointer.find('/', pos);
+        if (end == std::string::npos) end = pointer.size();
+        std::string part = pointer.substr(pos, end - pos);
+        out += "/" + part;
+        pos = end + 1;
+        if (!at) continue;
+        const json* next = nullptr;
+        if (at->is_object() && at->contains(part)) {
+            next = &(*at)[part];
+        } else if (at->is_array() && !part.empty() && part.size() < 10 &&
+                   part.find_first_not_of("0123456789") == std::string::npos) {
+            size_t i = std::stoul(part);
+            if (i < at->size()) next = &(*at)[i];
+        }
+        at = next;
+        if (!at || !at->is_object()) continue;
+        for (const char* key : {"name", "type"})
+            if (at->contains(key) && (*at)[key].is_string()) {
+                std::string n = (*at)[key].get<std::string>();
+                out += " \"" + n.substr(0, 60) + "\"";
+                named = true;
+                break;
+            }
+    }
+    return named ? out : "";
+}
+
+namespace {
+// Edits from `a` to `b` (a letter added, dropped or changed, or two neighbours
+// swapped); a change of case alone costs nothing, so "Speed" and "speed" are a
+// distance 0 apart (and still differ).
+size_t editDistance(const std::string& a, const std::string& b) {
+    auto same = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    };
+    const size_t w = b.size() + 1;
+    std::vector<size_t> d((a.size() + 1) * w);
+    for (size_t i = 0; i <= a.size(); ++i) d[i * w] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t best = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1,
+                                    d[(i - 1) * w + j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                best = std::min(best, d[(i - 2) * w + j - 2] + 1);
+            d[i * w + j] = best;
+        }
+    return d[a.size() * w + b.size()];
+}
+
+// "; did you mean \"x\"?" for a near miss, else "".
+std::string didYouMean(const std::string& name, const std::vector<std::string>& candidates) {
+    std::string c = closestName(name, candidates);
+    return c.empty() ? "" : "; did you mean \"" + c + "\"?";
+}
+} // namespace
+
+std::string closestName(const std::string& name, const std::vector<std::string>& candidates) {
+    if (name.size() > 200) return "";
+    // One slip in a short name, two in a longer one, three in a long one.
+    size_t allowed = name.size() <= 4 ? 1 : name.size() <= 10 ? 2 : 3;
+    std::string best;
+    size_t bestDistance = allowed + 1;
+    for (const std::string& c : candidates) {
+        if (c == name) continue;
+        size_t d = editDistance(name, c);
+        if (d < bestDistance) {
+            best = c;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 std::string resolveDataPath(const std::string& dataDir, const std::string& relPath) {
     if (relPath.empty() || fs::path(relPath).is_absolute()) return "";
@@ -294,7 +379,9 @@ public:
                 Vec3 sc;
                 if (readFloats(&sc.x, 3, v, *this)) o.transform().setLocalScale(sc);
             } else if (k != "components" && k != "children" && k != "prefab" && k != "overrides") {
-                error("unknown key \"" + k + "\"");
+                error("unknown key \"" + k + "\"" +
+                      didYouMean(k, {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
+                                     "components", "children", "prefab", "overrides"}));
             }
         }
     }
@@ -334,7 +421,7 @@ public:
                         readComponent(t->object(), it.value()[c]);
                     }
                 } else if (it.key() != "path") {
-                    error("unknown key \"" + it.key() + "\"");
+                    error("unknown key \"" + it.key() + "\"" + didYouMean(it.key(), {"path", "active", "components"}));
                 }
             }
         }
@@ -349,7 +436,10 @@ public:
         const TypeInfo* t = TypeRegistry::find(typeName);
         if (!t || !t->create) {
             LoadContext::PathScope ps(*this, "type");
-            error("unknown behaviour \"" + typeName + "\"");
+            std::vector<std::string> names;
+            for (const TypeInfo* known : TypeRegistry::all())
+                if (known->create) names.push_back(known->name);
+            error("unknown behaviour \"" + typeName + "\"" + didYouMean(typeName, names));
             return;
         }
         // On a prefab copy, a component of the same type is overridden rather than added.
@@ -385,11 +475,14 @@ public:
                 for (auto f = it.value().begin(); f != it.value().end(); ++f) {
                     LoadContext::PathScope pf(*this, f.key());
                     const FieldInfo* info = t->findField(f.key());
-                    if (!info) error("unknown field of " + typeName);
-                    else info->read(*b, f.value(), *this);
+                    if (!info) {
+                        std::vector<std::string> names;
+                        t->forEachField([&](const FieldInfo& fi) { names.push_back(fi.name); });
+                        error("unknown field of " + typeName + didYouMean(f.key(), names));
+                    } else info->read(*b, f.value(), *this);
                 }
             } else if (it.key() != "type") {
-                error("unknown key \"" + it.key() + "\"");
+                error("unknown key \"" + it.key() + "\"" + didYouMean(it.key(), {"type", "enabled", "fields"}));
             }
         }
     }
@@ -589,7 +682,23 @@ SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const 
                 {relPath, "", std::to_string(n) + " objects with a " + type->name + ": a scene holds only one"});
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "name" && it.key() != "objects")
-            result.problems.push_back({relPath, "/" + it.key(), "unknown key \"" + it.key() + "\""});
+            result.problems.push_back({relPath, "/" + it.key(),
+                                       "unknown key \"" + it.key() + "\"" + didYouMean(it.key(), {"name", "objects"})});
+    // Name the objects on each problem's path, in the file the path belongs to.
+    std::map<std::string, json> docs;
+    for (LoadProblem& p : result.problems) {
+        if (p.path.empty()) continue;
+        if (p.file == relPath) {
+            p.named = namedPath(j, p.path);
+            continue;
+        }
+        auto it = docs.find(p.file);
+        if (it == docs.end()) {
+            std::string ignored;
+            it = docs.emplace(p.file, readDataJson(dataDir, p.file, ignored)).first;
+        }
+        if (!it->second.is_discarded()) p.named = namedPath(it->second, p.path);
+    }
     setProgress(0.9f);
     if (result.problems.empty()) {
         warnOldMainCameraTag(*scene, relPath);

@@ -28,10 +28,22 @@ class Engine;
 
 struct LoadProblem {
     std::string file;
-    std::string path;
-    std::string reason;
+    std::string path;   // JSON pointer, e.g. "/objects/5/children/0/components/1/fields/speed"
+    std::string reason; // what is wrong, with "did you mean ..." for a near miss
+    // The same path naming the objects and components it passes through, e.g.
+    // "/objects/5 \"Board\"/children/0 \"Switch1\"/components/1 \"Kexo_Switch\"/fields/speed";
+    // empty when nothing on the way has a name.
+    std::string named = "";
 };
+// "file: pointer (named path): reason".
 std::string describe(const LoadProblem& p);
+
+// The path `pointer` inside `doc` with the name of every object ("name") and
+// component ("type") it passes through; "" when none has one.
+std::string namedPath(const nlohmann::json& doc, const std::string& pointer);
+// The candidate nearest to `name` within a small edit distance (case counts for
+// less than a letter), or "" when none is near enough to be a likely slip.
+std::string closestName(const std::string& name, const std::vector<std::string>& candidates);
 
 // Limits that keep a bad file from taking the game down.
 constexpr size_t kMaxDataFileBytes = 16u * 1024u * 1024u;

@@ -101,11 +101,15 @@ public:
     void markDestroying() { destroying_ = true; }
     void setTemplate(bool on) { template_ = on; }
     std::unique_ptr<Behaviour> takeBehaviour(Behaviour* b);
+    // Its place in the owning scene's object list.
+    size_t sceneSlot() const { return sceneSlot_; }
+    void setSceneSlot(size_t slot) { sceneSlot_ = slot; }
 
 private:
     SceneTransform transform_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
     Scene* scene_ = nullptr;
+    size_t sceneSlot_ = 0;
     bool active_ = true;
     bool destroying_ = false;
     bool survivesSceneChange_ = false;

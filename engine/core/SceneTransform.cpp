@@ -11,18 +11,25 @@ namespace sb {
 void SceneTransform::markDirty() {
     worldDirty_ = true;
     hasChanged = true;
+    ++changeCount_;
     for (SceneTransform* c : children_) c->markDirty();
 }
 
+// Setting the value a transform already has is not a change: its readers (the
+// changed flag, the change count) are not told, and the world matrix stays.
 void SceneTransform::setLocalPosition(Vec3 p) {
+    if (p == localPosition_) return;
     localPosition_ = p;
     markDirty();
 }
 void SceneTransform::setLocalRotation(Quat q) {
-    localRotation_ = q.normalized();
+    q = q.normalized();
+    if (q == localRotation_) return;
+    localRotation_ = q;
     markDirty();
 }
 void SceneTransform::setLocalScale(Vec3 s) {
+    if (s == localScale_) return;
     localScale_ = s;
     markDirty();
 }

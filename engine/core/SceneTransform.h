@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
 
     // Set by the engine on every change of this transform or an ancestor; cleared by its readers.
     bool hasChanged = true;
+    // Counts the same changes (1 on creation: its own values, a parent's, its place in
+    // the hierarchy) and is never cleared, so several readers (the physics sync, the
+    // hole cutter) can each keep the count they last saw and skip it while it stays.
+    uint64_t changeCount() const { return changeCount_; }
 
     // Engine use: detaches from parent and children without notifications.
     void detachAll();
@@ -89,6 +94,7 @@ private:
     std::vector<SceneTransform*> children_;
     mutable Mat4 world_;
     mutable bool worldDirty_ = true;
+    uint64_t changeCount_ = 1;
 };
 
 } // namespace sb

@@ -83,6 +83,7 @@ TaskHandle Scheduler::start(Behaviour& owner, Task task, double now, long long f
     if (!h) return {};
     if (slots_.capacity() == slots_.size()) slots_.reserve(std::max<size_t>(64, slots_.size() * 2));
     uint64_t id = nextId_++;
+    owner.markScheduled();
     slots_.push_back({h, &owner, id, 0, frame, false});
     resumeSlot(slots_.size() - 1, now, frame);
     return TaskHandle(this, id);
@@ -119,6 +120,7 @@ void Scheduler::stopAll(const Behaviour& owner) {
 }
 
 void Scheduler::schedule(Behaviour& target, const OpInfo& op, double at) {
+    target.markScheduled();
     calls_.push_back({Ref<Behaviour>(&target), &op, at});
 }
 

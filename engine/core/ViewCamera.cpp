@@ -18,6 +18,26 @@ SB_REGISTER(ViewCamera, Behaviour) {
 
 ViewCamera* ViewCamera::main(const Scene& scene) {
     ViewCamera* found = nullptr;
+    if (scene.running()) {
+        // The scene keeps its created cameras: the first usable one in scene order.
+        for (Behaviour* b : scene.tracked(Tracked::Camera)) {
+            auto* c = static_cast<ViewCamera*>(b);
+            const SceneObject& o = c->object();
+            if (!c->isMain || !c->enabled() || !o.activeInHierarchy()) continue;
+            // Of two cameras on one object the first attached one counts.
+            if (found && (&found->object() == &o ? false : scene.comesBefore(found->object(), o))) continue;
+            if (found && &found->object() == &o) {
+                for (auto& other : o.behaviours())
+                    if (other.get() == found || other.get() == c) {
+                        found = static_cast<ViewCamera*>(other.get());
+                        break;
+                    }
+                continue;
+            }
+            found = c;
+        }
+        return found;
+    }
     scene.forEachObject(
         [&](SceneObject& o) {
             if (found) return;

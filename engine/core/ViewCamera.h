@@ -25,7 +25,8 @@ public:
     ColorRgba clearColor{0.45f, 0.7f, 0.95f, 1}; // background
     bool isMain = false;                         // the scene's main camera (draws the frame, converts the pointer)
 
-    // The main camera of `scene`, or nullptr. Builds no list: callers use it every frame.
+    // The main camera of `scene`, or nullptr. Callers use it every frame: a running
+    // scene answers from its list of created cameras, without a walk.
     static ViewCamera* main(const Scene& scene);
 
     float aspectRatio() const;
@@ -36,6 +37,8 @@ public:
     // World-to-view (left-handed view space, +Z forward) and projection to OpenGL clip space.
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix() const;
+
+    Tracked trackedKind() const override { return Tracked::Camera; }
 
 private:
     Vec2 screen() const;

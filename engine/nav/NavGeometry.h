@@ -47,11 +47,14 @@ public:
         std::vector<Vec3> outline;
         float minY = 0, maxY = 0;
         bool keepTop = false; // the box's top stays walkable
+        bool operator==(const Blocker&) const = default;
     };
     const std::vector<Blocker>& blockers() const { return blockers_; }
 
     // Empty while every addition was good; otherwise the first problem found.
     const std::string& problem() const { return problem_; }
+    // The same triangles, blockers and problem: a mesh built from one serves the other.
+    bool operator==(const NavGeometry&) const = default;
 
 private:
     void fail(std::string text);

@@ -251,16 +251,29 @@ std::unique_ptr<NavMesh::Impl> Build::run() {
 
 } // namespace
 
-NavMesh NavMeshBuilder::build(const NavGeometry& geometry, const NavBuildSettings& settings) {
+NavMesh NavMeshBuilder::buildSilently(const NavGeometry& geometry, const NavBuildSettings& settings,
+                                      std::string& error) {
     Build build(geometry, settings);
     std::unique_ptr<NavMesh::Impl> impl = build.run();
     if (!impl) {
-        Log::error("navigation mesh build failed: " + build.error);
+        error = build.error.empty() ? "unknown failure" : build.error;
         return NavMesh{};
     }
-    NavMesh mesh(std::move(impl));
-    Log::info("navigation mesh built: " + std::to_string(mesh.polygonCount()) + " polygons, " +
-              std::to_string(mesh.islandCount()) + " islands");
+    error.clear();
+    return NavMesh(std::move(impl));
+}
+
+void NavMeshBuilder::report(const NavMesh& mesh, const std::string& error) {
+    if (!error.empty()) Log::error("navigation mesh build failed: " + error);
+    else
+        Log::info("navigation mesh built: " + std::to_string(mesh.polygonCount()) + " polygons, " +
+                  std::to_string(mesh.islandCount()) + " islands");
+}
+
+NavMesh NavMeshBuilder::build(const NavGeometry& geometry, const NavBuildSettings& settings) {
+    std::string error;
+    NavMesh mesh = buildSilently(geometry, settings, error);
+    report(mesh, error);
     return mesh;
 }
 

@@ -16,6 +16,11 @@ public:
     // that gives up) logs one error line naming the reason and returns an
     // empty mesh.
     static NavMesh build(const NavGeometry& geometry, const NavBuildSettings& settings = {});
+    // The same build without its log line, for a thread that must not log:
+    // `error` is empty on success, else the reason. report() logs the line
+    // build() would have.
+    static NavMesh buildSilently(const NavGeometry& geometry, const NavBuildSettings& settings, std::string& error);
+    static void report(const NavMesh& mesh, const std::string& error);
 };
 
 } // namespace sb

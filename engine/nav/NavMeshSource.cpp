@@ -36,24 +36,36 @@ void NavMeshSource::setMesh(const MeshData& mesh) {
         if (NavSystem* s = findNavSystem(*this)) s->sourceChanged();
 }
 
-void NavMeshSource::addTo(NavGeometry& geometry) const {
-    const bool walkable = area == NavArea::Walkable;
-    const Mat4& toWorld = transform().localToWorld();
+const char* NavMeshSource::problem(const char** field) const {
     if (shape == NavSourceShape::Box) {
-        if (!size.isFinite() || size.x < 0 || size.y < 0 || size.z < 0 || !center.isFinite()) {
-            if (!reported_) fieldError("size", "must be finite and not negative; the source is left out");
-            reported_ = true;
-            return;
-        }
-        geometry.addBox(toWorld * Mat4::trs(center, Quat::identity(), Vec3::one()), size * 0.5f, walkable);
-        return;
+        *field = "size";
+        if (!size.isFinite() || size.x < 0 || size.y < 0 || size.z < 0 || !center.isFinite())
+            return "must be finite and not negative; the source is left out";
+        return nullptr;
     }
-    if (mesh_.positions.empty() || !mesh_.valid()) {
-        if (!reported_) fieldError("shape", "is Mesh but no usable mesh was given; the source is left out");
+    *field = "shape";
+    if (mesh_.positions.empty() || !mesh_.valid())
+        return "is Mesh but no usable mesh was given; the source is left out";
+    return nullptr;
+}
+
+bool NavMeshSource::usable() const {
+    const char* field = nullptr;
+    return problem(&field) == nullptr;
+}
+
+void NavMeshSource::addTo(NavGeometry& geometry) const {
+    const char* field = nullptr;
+    if (const char* why = problem(&field)) {
+        if (!reported_) fieldError(field, why);
         reported_ = true;
         return;
     }
-    geometry.addMesh(mesh_, toWorld, walkable);
+    const bool walkable = area == NavArea::Walkable;
+    const Mat4& toWorld = transform().localToWorld();
+    if (shape == NavSourceShape::Box)
+        geometry.addBox(toWorld * Mat4::trs(center, Quat::identity(), Vec3::one()), size * 0.5f, walkable);
+    else geometry.addMesh(mesh_, toWorld, walkable);
 }
 
 } // namespace sb

@@ -44,8 +44,13 @@ public:
     // A box with a negative or non-finite size, or a Mesh source without a mesh,
     // adds nothing and reports the field once.
     void addTo(NavGeometry& geometry) const;
+    // False when addTo would leave this source out (and report it).
+    bool usable() const;
 
 private:
+    // The field and reason when the source cannot be added, else null.
+    const char* problem(const char** field) const;
+
     MeshData mesh_;
     mutable bool reported_ = false;
 };

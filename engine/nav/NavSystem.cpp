@@ -3,9 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavGeometry.h"
+#include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavMeshSource.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sb {
 
@@ -22,6 +24,43 @@ NavSystem* findNavSystem(const Behaviour& b) {
     Scene* s = o.scene();
     if (!s || !s->hasEngine() || o.isTemplate()) return nullptr;
     return s->engine().system<NavSystem>();
+}
+
+void NavSystem::setBuildSettings(const NavBuildSettings& settings) {
+    std::lock_guard lock(preparedMutex_);
+    buildSettings_ = settings;
+}
+
+bool NavSystem::gatherSources(Scene& scene, NavGeometry& geometry, bool& anySource) const {
+    anySource = false;
+    bool usable = true;
+    scene.forEachObject(
+        [&](SceneObject& o) {
+            for (const auto& b : o.behaviours()) {
+                auto* s = dynamic_cast<NavMeshSource*>(b.get());
+                if (!s || !s->isActiveAndEnabled() || s->isBeingDestroyed()) continue;
+                anySource = true;
+                usable = usable && s->usable();
+                if (s->usable()) s->addTo(geometry);
+            }
+        },
+        false);
+    return usable;
+}
+
+void NavSystem::scenePrepared(Scene& scene) {
+    Prepared p;
+    p.scene = &scene;
+    bool anySource = false;
+    // A source that would be reported, or none at all: activation does as before.
+    if (!gatherSources(scene, p.geometry, anySource) || !anySource || p.geometry.empty()) return;
+    {
+        std::lock_guard lock(preparedMutex_);
+        p.settings = buildSettings_;
+    }
+    p.mesh = NavMeshBuilder::buildSilently(p.geometry, p.settings, p.error);
+    std::lock_guard lock(preparedMutex_);
+    prepared_ = std::move(p);
 }
 
 void NavSystem::sceneActivated(Scene& scene) {
@@ -51,8 +90,19 @@ bool NavSystem::rebuild(Scene& scene) {
         anySource = true;
         s->addTo(geometry);
     }
+    Prepared ahead;
+    {
+        std::lock_guard lock(preparedMutex_);
+        if (prepared_.scene == &scene) ahead = std::exchange(prepared_, Prepared{});
+    }
     bool ok = true;
-    if (!anySource || geometry.empty()) {
+    if (ahead.scene && anySource && ahead.geometry == geometry && ahead.settings == buildSettings_) {
+        // Built on the loading thread from these very sources: the same mesh and the same log line.
+        ++preparedUsed_;
+        NavMeshBuilder::report(ahead.mesh, ahead.error);
+        ok = ahead.error.empty();
+        world_.setMesh(std::move(ahead.mesh));
+    } else if (!anySource || geometry.empty()) {
         if (anySource) Log::error("navigation: the sources of scene \"" + scene.name() + "\" hold no usable shape");
         world_.setMesh(NavMesh{});
         ok = !anySource;

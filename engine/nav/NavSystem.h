@@ -23,6 +23,8 @@
 #include "engine/nav/NavTypes.h"
 #include "engine/nav/NavWorld.h"
 
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace sb {
@@ -38,6 +40,9 @@ public:
     NavSystem(const NavSystem&) = delete;
     NavSystem& operator=(const NavSystem&) = delete;
 
+    // On the loading thread: the mesh of a scene loaded in the background, built
+    // ahead so that its activation builds nothing when its sources are unchanged.
+    void scenePrepared(Scene& scene) override;
     void sceneActivated(Scene& scene) override;
     void sceneUnloading(Scene& scene) override;
     void physicsStep(float dt) override;
@@ -47,7 +52,7 @@ public:
     const NavWorld& world() const { return world_; }
 
     // How the mesh is cut; used by the next build.
-    void setBuildSettings(const NavBuildSettings& settings) { buildSettings_ = settings; }
+    void setBuildSettings(const NavBuildSettings& settings);
     const NavBuildSettings& buildSettings() const { return buildSettings_; }
 
     // Builds the mesh now from the sources in `scene`; false when there were
@@ -59,6 +64,8 @@ public:
     bool meshStale() const { return stale_; }
     // How many builds ran (for checks that a mesh is not rebuilt needlessly).
     int buildCount() const { return buildCount_; }
+    // How many of those took a mesh built ahead on the loading thread.
+    int preparedBuildsUsed() const { return preparedUsed_; }
 
     // --- component side ---------------------------------------------------------------
     void addAgent(NavAgent& agent);
@@ -73,6 +80,18 @@ private:
     std::vector<NavAgent*> agents_;
     bool stale_ = false;
     int buildCount_ = 0;
+    int preparedUsed_ = 0;
+    // The latest mesh built ahead, with what it was built from.
+    struct Prepared {
+        const Scene* scene = nullptr;
+        NavGeometry geometry;
+        NavBuildSettings settings;
+        NavMesh mesh;
+        std::string error;
+    };
+    std::mutex preparedMutex_; // guards prepared_ and buildSettings_ against the loading thread
+    Prepared prepared_;
+    bool gatherSources(Scene& scene, NavGeometry& geometry, bool& anySource) const;
 };
 
 // The navigation system of the engine `b` runs in, or nullptr.

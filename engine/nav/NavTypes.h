@@ -20,6 +20,7 @@ struct NavBuildSettings {
     float agentMaxSlope = 45.0f; // steepest walkable surface, degrees from level
     float minRegionArea = 2.0f;  // isolated patches smaller than this (units²) are dropped
     float maxEdgeLength = 12.0f; // longest polygon edge along a border
+    bool operator==(const NavBuildSettings&) const = default;
 };
 
 // The quality of local steering around other agents, cheapest first.

@@ -25,7 +25,12 @@ inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); 
 inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
 inline Quat fromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 inline bool finite(Quat q) { return isFinite(q.x) && isFinite(q.y) && isFinite(q.z) && isFinite(q.w); }
-inline bool finite(const btTransform& t) { return fromBt(t.getOrigin()).isFinite() && finite(fromBt(t.getRotation())); }
+// Read straight from the matrix: no rotation is built just to be checked.
+inline bool finite(const btTransform& t) {
+    const btMatrix3x3& m = t.getBasis();
+    return fromBt(t.getOrigin()).isFinite() && fromBt(m[0]).isFinite() && fromBt(m[1]).isFinite() &&
+           fromBt(m[2]).isFinite();
+}
 struct ColliderState;
 
 std::string vecText(Vec3 v);
@@ -124,6 +129,9 @@ struct BodyState {
     Quat syncedRotation;
     Vec3 syncedScale{1, 1, 1};
     int depth = 0;
+    // The transform's change count when its pose, and its scale and depth, were
+    // last compared: while it stays, the transform has not moved (never at first).
+    uint64_t poseChange = ~0ull, shapeChange = ~0ull;
 
     bool hasMovePosition = false, hasMoveRotation = false, writeMove = false;
     Vec3 movePosition;

@@ -2,11 +2,17 @@
 // dropped when either leaves, made again when the connected body changes.
 #include "engine/physics/PhysicsInternal.h"
 
+#include "engine/physics/BallJoint3D.h"
 #include "engine/physics/HingeJoint3D.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sb {
+
+namespace {
+constexpr int kLimitedJointIterations = 40; // Bullet's world default is 10
+} // namespace
 
 void PhysicsWorld::Internals::dropJoint(JointState& j) {
     if (j.constraint) dynamics.removeConstraint(j.constraint.get());
@@ -63,10 +69,29 @@ void PhysicsWorld::Internals::buildJoint(JointState& j) {
                    : toBt(joint.connectedAnchor);
     }
 
+    bool limited = false;
     switch (joint.kind()) {
-    case Joint3D::Kind::Ball:
-        j.constraint = std::make_unique<btPoint2PointConstraint>(ra, rbB, pivotA, pivotB);
+    case Joint3D::Kind::Ball: {
+        const auto& ball = static_cast<const BallJoint3D&>(joint);
+        if (!ball.useLimits) {
+            j.constraint = std::make_unique<btPoint2PointConstraint>(ra, rbB, pivotA, pivotB);
+            break;
+        }
+        // Bullet's cone-twist joint twists about its frames' X axis and swings that axis
+        // within the cone; B's frame matches A's now, so both limits count from this pose.
+        Vec3 axis = ball.twistAxis.sqrLength() > 1e-12f ? ball.twistAxis.normalized() : Vec3::up();
+        btQuaternion turn = shortestArcQuat(btVector3(1, 0, 0), toBt(axis));
+        btTransform frameA(turn, pivotA);
+        btTransform frameB = tb.inverse() * ta * frameA;
+        frameB.setOrigin(pivotB);
+        auto cone = std::make_unique<btConeTwistConstraint>(ra, rbB, frameA, frameB);
+        const float swing = std::clamp(ball.swingLimit, 1.0f, 180.0f) * kDegToRad;
+        const float twist = std::clamp(ball.twistLimit, 0.0f, 180.0f) * kDegToRad;
+        cone->setLimit(swing, swing, twist);
+        limited = true;
+        j.constraint = std::move(cone);
         break;
+    }
     case Joint3D::Kind::Hinge: {
         const auto& h = static_cast<const HingeJoint3D&>(joint);
         Vec3 axis = h.axis.sqrLength() > 1e-12f ? h.axis.normalized() : Vec3::right();
@@ -77,6 +102,7 @@ void PhysicsWorld::Internals::buildJoint(JointState& j) {
         frameB.setOrigin(pivotB);
         auto hinge = std::make_unique<btHingeConstraint>(ra, rbB, frameA, frameB);
         if (h.useLimits) hinge->setLimit(h.minAngle * kDegToRad, h.maxAngle * kDegToRad);
+        limited = h.useLimits;
         j.constraint = std::move(hinge);
         break;
     }
@@ -88,6 +114,9 @@ void PhysicsWorld::Internals::buildJoint(JointState& j) {
         break;
     }
     }
+    // Limited joints hold chains of light and heavy parts (a ragdoll's limbs on its
+    // trunk): more solver passes keep them on their anchors under a hard blow.
+    if (limited) j.constraint->setOverrideNumSolverIterations(kLimitedJointIterations);
     dynamics.addConstraint(j.constraint.get(), !joint.enableCollision);
     j.a = a;
     j.b = b;

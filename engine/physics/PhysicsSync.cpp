@@ -73,6 +73,8 @@ void PhysicsWorld::Internals::checkBodySettings(BodyState& b) {
         r.setCcdSweptSphereRadius(b.ccd ? size * 0.4f : 0);
     }
     const SceneTransform& t = rb.transform();
+    if (t.changeCount() == b.shapeChange) return; // neither scaled nor moved in the hierarchy
+    b.shapeChange = t.changeCount();
     Vec3 scale = t.parent() ? t.lossyScale() : t.localScale();
     if (!(scale == b.syncedScale)) {
         b.syncedScale = scale;
@@ -178,8 +180,9 @@ void PhysicsWorld::Internals::pushBody(BodyState& b, bool step) {
     SceneTransform& t = rb.transform();
     Vec3 p;
     Quat q;
-    worldPose(t, p, q);
-    if (!p.isFinite() || !finite(q)) {
+    if (t.changeCount() == b.poseChange) {
+        // Untouched since the last sync: nothing to read or compare.
+    } else if (worldPose(t, p, q); !p.isFinite() || !finite(q)) {
         if (!b.nanReported)
             Log::error("physics: \"" + rb.object().path() + "\": non-finite transform refused; the body stays at " +
                        vecText(b.syncedPosition));
@@ -203,6 +206,7 @@ void PhysicsWorld::Internals::pushBody(BodyState& b, bool step) {
         b.syncedRotation = q;
         b.lastGood = pose;
     }
+    b.poseChange = t.changeCount();
     if (step && (b.hasMovePosition || b.hasMoveRotation)) {
         const btTransform& cur = r.getWorldTransform();
         btTransform pose(b.hasMoveRotation ? toBt(b.moveRotation) : cur.getRotation(),
@@ -217,8 +221,11 @@ void PhysicsWorld::Internals::pushBody(BodyState& b, bool step) {
     }
     if (step) {
         b.velocityBeforeStep = fromBt(r.getLinearVelocity());
-        b.prePosition = fromBt(r.getWorldTransform().getOrigin());
-        b.preRotation = fromBt(r.getWorldTransform().getRotation());
+        // Only frozen axes are held to where the step began.
+        if (b.constraints) {
+            b.prePosition = fromBt(r.getWorldTransform().getOrigin());
+            b.preRotation = fromBt(r.getWorldTransform().getRotation());
+        }
     }
 }
 
@@ -240,6 +247,11 @@ void PhysicsWorld::Internals::prepare(bool step) {
             gravityReported = false;
             if (!(g == gravity)) {
                 gravity = g;
+                // Bullet hands a new gravity only to awake bodies and leaves sleeping ones
+                // asleep: a ball resting on a shelf that is now a wall would hang there,
+                // and keep the old gravity once woken. Wake them first.
+                for (auto& b : bodies)
+                    if (b->inWorld && !b->kinematic && !b->outOfBounds) b->body->activate(true);
                 dynamics.setGravity(toBt(g));
             }
         }
@@ -284,6 +296,7 @@ void PhysicsWorld::Internals::writeBack() {
                 const btTransform& w = r.getWorldTransform();
                 t.setPositionAndRotation(fromBt(w.getOrigin()), fromBt(w.getRotation()));
                 worldPose(t, b->syncedPosition, b->syncedRotation);
+                b->poseChange = t.changeCount();
             }
             b->writeMove = false;
             continue;
@@ -326,6 +339,7 @@ void PhysicsWorld::Internals::writeBack() {
         Vec3 p = fromBt(w.getOrigin());
         t.setPositionAndRotation(p, fromBt(w.getRotation()));
         worldPose(t, b->syncedPosition, b->syncedRotation);
+        b->poseChange = t.changeCount();
         b->lastGood = w;
         if (p.y < killHeight) {
             b->outOfBounds = true;

@@ -72,7 +72,15 @@ void Physics2DWorld::physicsStep(float dt) {
     if (!(dt > 0)) return;
     Internals& in = *in_;
     const Vec2 g = gravity();
-    if (isFinite(g.x) && isFinite(g.y)) in.world.SetGravity(toB2(g));
+    if (isFinite(g.x) && isFinite(g.y)) {
+        const b2Vec2 was = in.world.GetGravity();
+        in.world.SetGravity(toB2(g));
+        // Box2D leaves sleeping bodies asleep under a new gravity: a body resting
+        // on a floor that is now a wall would hang there. Turned gravity wakes them.
+        if (was.x != g.x || was.y != g.y)
+            for (b2Body* b = in.world.GetBodyList(); b; b = b->GetNext())
+                if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+    }
     in.prepare();
     in.world.Step(dt, in.velocityIterations, in.positionIterations);
     in.writeBack();

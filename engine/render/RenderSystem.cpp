@@ -57,6 +57,7 @@ void RenderSystem::releaseMesh(const MeshData* mesh) {
 }
 
 void RenderSystem::draw(Scene& scene) {
+    if (!renderer_ && !fillWithoutRenderer_) return;
     frame_.reset();
     camera_ = nullptr;
     light_ = nullptr;

@@ -48,6 +48,10 @@ public:
     // runs and tests without drawing. The renderer must outlive its use here.
     void setRenderer(FrameRenderer* renderer);
     FrameRenderer* renderer() const { return renderer_; }
+    // Whether the frame is filled when no renderer is set (on by default, for tests
+    // and benchmarks that read it). A run that draws nothing turns it off, so that
+    // nobody pays for lists nothing reads.
+    void setFillWithoutRenderer(bool on) { fillWithoutRenderer_ = on; }
 
     // Fills the frame from `scene` and draws it (see above). Does not present.
     void draw(Scene& scene) override;
@@ -80,6 +84,7 @@ private:
     FrameRenderer* renderer_ = nullptr;
     RenderFrame frame_;
     long long framesDrawn_ = 0;
+    bool fillWithoutRenderer_ = true;
     // Per walk; capacity kept between frames.
     ViewCamera* camera_ = nullptr;
     DirectionalLightRef* light_ = nullptr;

@@ -400,6 +400,10 @@ void Renderer::draw(const RenderFrame& frame) {
     gl.glDisable(GL_BLEND);
     gl.glBindSampler(0, 0);
     if (r.frameNumber % 64 == 0) r.meshes.evictIdle(r.frameNumber, r.options.meshIdleFrames);
+    // Nothing presents an off-screen target, so nothing would ever wait for its
+    // frames: the driver would queue every frame's commands and streamed buffers
+    // without end. Finish each one here, as a swap does for a window.
+    if (ctx.headless()) ctx.finish();
 }
 
 } // namespace sb

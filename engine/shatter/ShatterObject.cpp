@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <future>
 #include <string>
 
 namespace sb {
@@ -62,33 +63,71 @@ Inherited inheritedFrom(const SceneObject& subject) {
     return in;
 }
 
-SceneObject* makePiece(Scene& scene, const SceneObject& subject, const Inherited& in, MeshData mesh, int index,
-                       float volumeShare) {
-    // The piece's origin at its centre of volume, so that it turns about it.
-    const Vec3 centre = recentreMesh(mesh);
-    const Vec3 at = subject.transform().transformPoint(centre);
-    MeshData hull = convexHull(mesh);
+// The geometry of a break: everything that needs only the subject's mesh, so
+// that it can be made on any thread.
+struct Plan {
+    struct Piece {
+        MeshData mesh; // centred on its centre of volume
+        MeshData hull;
+        Vec3 centre; // in the subject's local space
+        float volumeShare = 0;
+        int index = 0; // place in the cut
+    };
+    std::vector<Piece> pieces;
+    std::vector<LogCapture::Line> log; // lines held back on a worker
+};
 
-    SceneObject* piece = scene.createObject(subject.name + "_piece" + std::to_string(index));
+Plan planBreak(const MeshData& source, float volume, const ShatterObjectOptions& options, uint64_t seed) {
+    Plan plan;
+    ShatterOptions cut;
+    cut.minPieceFraction = options.minPieceFraction;
+    std::vector<MeshData> parts = shatter(source, options.cuttingSteps, seed, cut);
+    std::vector<float> volumes(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) volumes[i] = meshVolume(parts[i]);
+    std::vector<size_t> kept(parts.size());
+    for (size_t i = 0; i < kept.size(); ++i) kept[i] = i;
+    if (options.maxPieces > 0 && kept.size() > size_t(options.maxPieces)) {
+        // The largest, still in the order cut.
+        std::stable_sort(kept.begin(), kept.end(), [&](size_t a, size_t b) { return volumes[a] > volumes[b]; });
+        kept.resize(size_t(options.maxPieces));
+        std::sort(kept.begin(), kept.end());
+    }
+    plan.pieces.reserve(kept.size());
+    for (size_t i : kept) {
+        Plan::Piece p;
+        p.mesh = std::move(parts[i]);
+        // The piece's origin at its centre of volume, so that it turns about it.
+        p.centre = recentreMesh(p.mesh);
+        p.hull = convexHull(p.mesh);
+        p.volumeShare = volumes[i] / volume;
+        p.index = int(i);
+        plan.pieces.push_back(std::move(p));
+    }
+    return plan;
+}
+
+SceneObject* makePiece(Scene& scene, const SceneObject& subject, const Inherited& in, Plan::Piece& p) {
+    const Vec3 at = subject.transform().transformPoint(p.centre);
+    SceneObject* piece = scene.createObject(subject.name + "_piece" + std::to_string(p.index));
     piece->tag = subject.tag;
     piece->layer = subject.layer;
     SceneTransform& t = piece->transform();
     t.setPositionAndRotation(at, in.rotation);
     t.setLocalScale(in.scale);
 
-    piece->addComponent<MeshFilterRef>()->setMesh(std::move(mesh));
+    piece->addComponent<MeshFilterRef>()->setMesh(std::move(p.mesh));
     if (in.renderer) piece->addComponent<RendererRef>()->materials = in.renderer->materials;
-    if (!hull.positions.empty()) {
+    if (!p.hull.positions.empty()) {
         auto* shape = piece->addComponent<MeshShape>();
         shape->convex = true;
         if (in.collider) {
             shape->friction = in.collider->friction;
             shape->bounciness = in.collider->bounciness;
         }
-        shape->setMesh(hull);
+        shape->setMesh(std::move(p.hull));
     }
     auto* rb = piece->addComponent<RigidBody3D>();
-    rb->mass = std::max(in.mass * volumeShare, 1e-4f);
+    rb->mass = std::max(in.mass * p.volumeShare, 1e-4f);
     rb->drag = in.drag;
     rb->angularDrag = in.angularDrag;
     rb->useGravity = in.useGravity;
@@ -96,6 +135,37 @@ SceneObject* makePiece(Scene& scene, const SceneObject& subject, const Inherited
     rb->setVelocity(in.velocity + Vec3::cross(in.angularVelocity, at - in.position));
     rb->setAngularVelocity(in.angularVelocity);
     return piece;
+}
+
+// Reads what a break cuts; false (with one error line when it is a fault of
+// the subject) when there is nothing to cut.
+bool readSubject(const SceneObject& subject, MeshData& source, float& volume) {
+    if (subject.isBeingDestroyed() || subject.isTemplate()) return false;
+    if (!shatterSourceMesh(subject, source)) {
+        Log::error("shatter: \"" + subject.path() + "\" has no mesh to break (no MeshFilterRef or MeshShape with one)");
+        return false;
+    }
+    volume = meshVolume(source);
+    if (!source.valid() || !(volume > 0)) {
+        Log::error("shatter: the mesh of \"" + subject.path() + "\" encloses no volume; it is left whole");
+        return false;
+    }
+    return true;
+}
+
+// Replaces the subject by the planned pieces.
+std::vector<SceneObject*> placePieces(Scene& scene, SceneObject& subject, Plan& plan, bool destroySubject) {
+    for (const LogCapture::Line& l : plan.log) Log::write(l.level, l.text);
+    std::vector<SceneObject*> pieces;
+    if (plan.pieces.empty()) {
+        Log::error("shatter: cutting \"" + subject.path() + "\" left no piece; it is left whole");
+        return pieces;
+    }
+    const Inherited in = inheritedFrom(subject);
+    pieces.reserve(plan.pieces.size());
+    for (Plan::Piece& p : plan.pieces) pieces.push_back(makePiece(scene, subject, in, p));
+    if (destroySubject) scene.destroy(&subject);
+    return pieces;
 }
 
 } // namespace
@@ -121,31 +191,50 @@ std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, int 
 }
 
 std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options) {
-    std::vector<SceneObject*> pieces;
-    if (subject.isBeingDestroyed() || subject.isTemplate()) return pieces;
     MeshData source;
-    if (!shatterSourceMesh(subject, source)) {
-        Log::error("shatter: \"" + subject.path() + "\" has no mesh to break (no MeshFilterRef or MeshShape with one)");
-        return pieces;
-    }
-    const float volume = meshVolume(source);
-    if (!source.valid() || !(volume > 0)) {
-        Log::error("shatter: the mesh of \"" + subject.path() + "\" encloses no volume; it is left whole");
-        return pieces;
-    }
+    float volume = 0;
+    if (!readSubject(subject, source, volume)) return {};
+    Plan plan = planBreak(source, volume, options, options.seed ? options.seed : drawSeed(scene));
+    return placePieces(scene, subject, plan, options.destroySubject);
+}
 
-    const Inherited in = inheritedFrom(subject);
-    ShatterOptions cut;
-    cut.minPieceFraction = options.minPieceFraction;
-    std::vector<MeshData> parts =
-        shatter(source, options.cuttingSteps, options.seed ? options.seed : drawSeed(scene), cut);
-    pieces.reserve(parts.size());
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const float share = meshVolume(parts[i]) / volume;
-        pieces.push_back(makePiece(scene, subject, in, std::move(parts[i]), int(i), share));
-    }
-    if (options.destroySubject) scene.destroy(&subject);
-    return pieces;
+struct ShatterJob::State {
+    std::future<Plan> plan;
+    bool destroySubject = true;
+};
+
+ShatterJob::ShatterJob() = default;
+ShatterJob::~ShatterJob() = default; // a pending future of std::async waits for its worker
+ShatterJob::ShatterJob(ShatterJob&&) noexcept = default;
+ShatterJob& ShatterJob::operator=(ShatterJob&&) noexcept = default;
+
+bool ShatterJob::start(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options) {
+    state_.reset();
+    MeshData source;
+    float volume = 0;
+    if (!readSubject(subject, source, volume)) return false;
+    // The seed is drawn here, on the main thread, so breaks repeat with --seed.
+    const uint64_t seed = options.seed ? options.seed : drawSeed(scene);
+    state_ = std::make_unique<State>();
+    state_->destroySubject = options.destroySubject;
+    state_->plan = std::async(std::launch::async, [source = std::move(source), volume, options, seed] {
+        LogHold hold;
+        Plan plan = planBreak(source, volume, options, seed);
+        plan.log = hold.take();
+        return plan;
+    });
+    return true;
+}
+
+bool ShatterJob::pending() const { return state_ && state_->plan.valid(); }
+
+std::vector<SceneObject*> ShatterJob::finish(Scene& scene, SceneObject& subject) {
+    if (!pending()) return {};
+    Plan plan = state_->plan.get();
+    const bool destroySubject = state_->destroySubject;
+    state_.reset();
+    if (subject.isBeingDestroyed()) return {};
+    return placePieces(scene, subject, plan, destroySubject);
 }
 
 } // namespace sb

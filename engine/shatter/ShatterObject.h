@@ -24,6 +24,7 @@
 #include "engine/draw/MeshData.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sb {
@@ -34,14 +35,46 @@ struct ShatterObjectOptions {
     uint64_t seed = 0;          // 0: drawn from the engine's random numbers (repeatable with --seed)
     // Pieces smaller than this share of the subject's volume are dropped.
     float minPieceFraction = 1e-6f;
+    // At most this many pieces are made, the largest; the rest crumble away
+    // (0: every piece).
+    int maxPieces = 0;
 };
 
 // Breaks `subject` and returns its pieces, in the order cut (valid until the
 // end of the frame; keep a Ref to hold one longer). Returns nothing, and logs
-// one error line, when the subject has no closed mesh to cut; a subject
-// already being destroyed (broken once this frame) quietly gives nothing.
+// one error line, when the subject has no closed mesh to cut or the cut
+// leaves no piece (the subject then stays whole, even with destroySubject);
+// a subject already being destroyed (broken once this frame) quietly gives nothing.
 std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, int cuttingSteps, bool destroySubject);
 std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options);
+
+// A break whose cuts and hulls are made on a worker thread, so that the frame
+// of the crush does not wait for them. start() reads the subject's mesh and
+// hands it to the worker; finish(), in a later frame, waits for the worker if
+// it is not done yet and then replaces the subject by its pieces as
+// shatterObject does, from the subject's place and speed at that moment. Lines
+// the worker logs are written by finish(), so traces keep their order. A job
+// dropped unfinished waits for its worker and makes nothing.
+class ShatterJob {
+public:
+    ShatterJob();
+    ~ShatterJob();
+    ShatterJob(ShatterJob&&) noexcept;
+    ShatterJob& operator=(ShatterJob&&) noexcept;
+
+    // False, with one error line, when the subject has no closed mesh to cut; a
+    // subject already being destroyed or a template quietly gives false.
+    bool start(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options);
+    // Started and not finished yet.
+    bool pending() const;
+    // The pieces, as shatterObject returns them; nothing when not pending, or
+    // when the subject is being destroyed by then.
+    std::vector<SceneObject*> finish(Scene& scene, SceneObject& subject);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The mesh shatterObject would cut (the subject's local space); false when it has none.
 bool shatterSourceMesh(const SceneObject& subject, MeshData& out);

@@ -28,6 +28,8 @@ public:
 
     // Screen pixels per canvas unit for a screen of `screen` pixels.
     float scaleFactor(Vec2 screen) const;
+
+    Tracked trackedKind() const override { return Tracked::Canvas; }
 };
 
 } // namespace sb

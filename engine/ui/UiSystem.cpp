@@ -127,16 +127,36 @@ UiSystem::~UiSystem() = default;
 
 void UiSystem::collectCanvases(const Scene& scene) const {
     canvases_.clear();
-    scene.forEachObject(
-        [&](SceneObject& o) {
-            for (const auto& b : o.behaviours()) {
-                auto* c = dynamic_cast<Canvas*>(b.get());
-                if (!c || !c->enabled()) continue;
-                if (topCanvasOf(o) == c) canvases_.push_back(c);
-                break;
+    if (!scene.running()) {
+        scene.forEachObject(
+            [&](SceneObject& o) {
+                for (const auto& b : o.behaviours()) {
+                    auto* c = dynamic_cast<Canvas*>(b.get());
+                    if (!c || !c->enabled()) continue;
+                    if (topCanvasOf(o) == c) canvases_.push_back(c);
+                    break;
+                }
+            },
+            false);
+    } else {
+        // The scene keeps its created canvases: no walk. Each object counts its first
+        // enabled canvas, and only a top one; then scene order, by insertion.
+        for (Behaviour* b : scene.tracked(Tracked::Canvas)) {
+            auto* c = static_cast<Canvas*>(b);
+            SceneObject& o = c->object();
+            if (!c->enabled() || !o.activeInHierarchy() || topCanvasOf(o) != c) continue;
+            bool first = true;
+            for (const auto& other : o.behaviours()) {
+                if (other.get() == c) break;
+                if (auto* oc = dynamic_cast<Canvas*>(other.get()); oc && oc->enabled()) first = false;
             }
-        },
-        false);
+            if (!first) continue;
+            canvases_.push_back(c);
+            size_t j = canvases_.size() - 1;
+            for (; j > 0 && scene.comesBefore(o, canvases_[j - 1]->object()); --j) canvases_[j] = canvases_[j - 1];
+            canvases_[j] = c;
+        }
+    }
     // Insertion sort: stable, allocation-free, and there are only a few canvases.
     for (size_t i = 1; i < canvases_.size(); ++i) {
         Canvas* c = canvases_[i];
@@ -250,6 +270,11 @@ void UiSystem::endPress(Vec2 p) {
 void UiSystem::draw(Scene& scene) {
     UiDrawList& list = *list_;
     list.clear();
+    if (!listWanted_) {
+        pending_.clear();
+        pendingText_.clear();
+        return;
+    }
     collectCanvases(scene);
     const Vec2 screen = engine_.screenSize();
     auto visit = [&](SceneObject& o, const UiPlacement& p) { addItems(list, o, p); };

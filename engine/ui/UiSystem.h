@@ -44,6 +44,9 @@ public:
 
     // The list built by the latest draw.
     const UiDrawList& drawList() const { return *list_; }
+    // Whether draw builds the list (on by default). Off when nothing draws it:
+    // the labels asked for are dropped and the list stays empty.
+    void setDrawListWanted(bool on) { listWanted_ = on; }
 
     // An immediate-mode label for the coming draw: `screenPos` is the top-left
     // corner of its first line, in screen pixels (origin bottom-left, y up);
@@ -88,6 +91,7 @@ private:
 
     Engine& engine_;
     std::unique_ptr<UiDrawList> list_;
+    bool listWanted_ = true;
     std::vector<PendingLabel> pending_;
     std::string pendingText_;
     mutable std::vector<Canvas*> canvases_; // reused by every walk

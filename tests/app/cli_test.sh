@@ -4,6 +4,7 @@
 set -uo pipefail
 snackbox=$1
 data=$2
+panel_shots=${3:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fails=0
@@ -34,6 +35,24 @@ expect 1 "could not be written" "${run[@]}" --frames 3 --screenshot 3:"$tmp/no/s
 expect 1 "" --data "$tmp" validate --data "$tmp"
 expect 0 "" --version
 expect 0 "" --help
+# The developer commands.
+expect 0 "" schema
+expect 1 "" report --save "$tmp/empty"
+expect 2 "" report --no-such-option
+expect 2 "FILE" haptics-plot "$tmp/none.ahap"
+expect 2 "" haptics-plot
+echo '{"Pattern": [{"Event": {"Time": -1, "EventType": "HapticTransient"}}]}' >"$tmp/bad.ahap"
+expect 1 "" haptics-plot "$tmp/bad.ahap" --plot "$tmp/bad.png"
+expect 0 "" haptics-plot "$(dirname "$data")/data/haptics/stars.ahap" --plot "$tmp/stars.png"
+[ -s "$tmp/stars.png" ] || { echo "FAIL: haptics-plot wrote no plot"; fails=$((fails + 1)); }
+# The QA screenshot tool keeps the same conventions.
+if [ -n "$panel_shots" ]; then
+  "$panel_shots" --help | grep -q 'OUT_DIR' || { echo "FAIL: sb_panel_shots --help"; fails=$((fails + 1)); }
+  "$panel_shots" "$tmp/shots" --no-such-option >/dev/null 2>&1; code=$?
+  [ "$code" = 2 ] || { echo "FAIL: sb_panel_shots refused an unknown option with $code, not 2"; fails=$((fails + 1)); }
+  "$panel_shots" >/dev/null 2>&1; code=$?
+  [ "$code" = 2 ] || { echo "FAIL: sb_panel_shots without OUT_DIR exited $code, not 2"; fails=$((fails + 1)); }
+fi
 expect 0 "" "${run[@]}" --frames 3
 # A huge unknown click target is shortened in the log, not echoed whole.
 python3 -c "import json; print(json.dumps({'frame': 1, 'type': 'click', 'target': 'x' * 100000}))" >"$tmp/big.jsonl"

@@ -75,6 +75,23 @@ TEST_F(LevelGlue, AWinPlaysAtOnceShowsThePanelAfterItsDelayAndCountsTheMoneyUp) 
     EXPECT_EQ(ui->totalMoneyTxt->text, "150");
 }
 
+// Pickups and gems add to the award as the level is played; the decision freezes it.
+TEST_F(LevelGlue, AddedMoneyIsPaidOnTheWinNeverGoesBelowZeroAndStopsAtTheDecision) {
+    level(R"("money": 50, "winDelay": 0)");
+    gc->currentMoney = 0;
+    result->AddMoney(25);
+    result->AddMoney(25);
+    EXPECT_EQ(result->money, 100);
+    result->AddMoney(-500);
+    EXPECT_EQ(result->money, 0) << "a negative award is none";
+    result->AddMoney(40);
+    result->Win();
+    result->AddMoney(1000);
+    EXPECT_EQ(result->money, 40);
+    seconds(2.5);
+    EXPECT_EQ(gc->currentMoney, 40);
+}
+
 TEST_F(LevelGlue, TheFirstOutcomeDecidesAndTheOtherIsIgnored) {
     struct Case {
         bool winFirst;

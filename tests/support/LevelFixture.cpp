@@ -102,6 +102,11 @@ Vec2 LevelFixture::screenPointOf(const std::string& path) const {
     return {p.x, p.y};
 }
 
+int LevelFixture::money() const {
+    GameController* c = world && world->scene() ? world->scene()->findObjectOfType<GameController>() : nullptr;
+    return c ? c->currentMoney : -1;
+}
+
 bool LevelFixture::visible(const std::string& path) const {
     SceneObject* o = find(path);
     return o && o->activeInHierarchy();

@@ -50,7 +50,8 @@ protected:
     bool visible(const std::string& path) const;
     bool levelCompleteShown() const;
     bool gameOverShown() const;
-    int money() const { return gc ? gc->currentMoney : -1; }
+    // The balance the active scene's game controller holds (the level's, or the next one's after "next").
+    int money() const;
 
     // Haptic presets that reached the haptics library, by trace name ("success", ...).
     std::vector<std::string> presets() const;
@@ -62,8 +63,9 @@ protected:
     std::filesystem::path root, saveDir;
     std::unique_ptr<sb::GameWorld> world;
     sb::Engine* engine = nullptr; // the world's engine, once booted
-    sb::UIController* ui = nullptr;
-    sb::GameController* gc = nullptr;
+    // The booted level's interface and game controller; empty once "next" has replaced the level.
+    sb::Ref<sb::UIController> ui;
+    sb::Ref<sb::GameController> gc;
     std::vector<nlohmann::json> trace;
 
 private:

@@ -122,6 +122,39 @@ Samples canSpray() {
     return s;
 }
 
+Samples boom() {
+    Rng rng(31);
+    Samples s = silence(1.2);
+    // A low drop that a phone speaker still carries through the crack and the rumble on top.
+    addGlide(s, 0.0, 0.9, 110, 35, 1.0f, 0.002, 0.25);
+    addSweptNoise(s, rng, 0.0, 0.12, 3000, 900, 0.6f, 1.0f, 0.0005, 0.03);
+    addSweptNoise(s, rng, 0.0, 1.2, 900, 120, 0.7f, 0.9f, 0.004, 0.35);
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
+Samples bombPick() {
+    Rng rng(32);
+    Samples s = silence(0.25);
+    addGlide(s, 0.0, 0.12, 420, 760, 0.8f, 0.002, 0.05);
+    addHit(s, rng, 0.0, 2200, 2.0f, 0.6f, 0.006);
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
+Samples gem() {
+    Rng rng(33);
+    Samples s = silence(0.5);
+    const double notes[] = {1318.5, 1760.0, 2637.0};
+    for (int i = 0; i < 3; ++i) addGlide(s, 0.06 * i, 0.3, notes[i], notes[i], 0.5f, 0.002, 0.12);
+    addHit(s, rng, 0.0, 5000, 3.0f, 0.3f, 0.004);
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
 Samples stamp() {
     Rng rng(18);
     Samples s = silence(0.3);
@@ -256,6 +289,40 @@ Samples customer() {
     return s;
 }
 
+Samples crunch() {
+    Rng rng(23);
+    Samples s = silence(0.45);
+    // A dull thud for the weight of the blow, then the crack and a scatter of
+    // splinters as the piece gives way.
+    addGlide(s, 0.0, 0.2, 140, 60, 0.9f, 0.001, 0.05);
+    addSweptNoise(s, rng, 0.0, 0.08, 3500, 900, 1.2f, 1.0f, 0.0005, 0.02);
+    for (int i = 0; i < 14; ++i) {
+        const float u = rng.uniform();
+        addHit(s, rng, 0.01 + 0.3 * u * u, rng.range(1200, 4200), 3, 0.6f * (1.0f - 0.6f * u), 0.006);
+    }
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
+Samples poof() {
+    Rng rng(24);
+    Samples s = silence(0.5);
+    // A soft breath of dust: low, airy noise swelling and sinking.
+    addSweptNoise(s, rng, 0.0, 0.5, 1800, 400, 0.6f, 1.0f, 0.03, 0.12);
+    addSweptNoise(s, rng, 0.0, 0.3, 5000, 3000, 0.7f, 0.25f, 0.01, 0.06);
+    normalize(s, kEffectPeak * 0.8f);
+    fadeEdges(s, 0.01);
+    return s;
+}
+
+Samples bonk() {
+    Rng rng(25);
+    Samples s = silence(0.4);
+    // A hollow knock with a little bounce in its pitch: someone knocked over.
+    addGlide(s, 0.0, 0.25, 420, 180, 0.9f, 0.001, 0.06);
+    addTone(s, 0.0, 0.2, 880, 0.25f, 0.001, 0.04, 2, 0.3f);
+    addHit(s, rng, 0.0, 2000, 2, 0.5f, 0.004);
 // A light switch: a short plastic tick and the snap of the rocker a moment later.
 Samples switchClick() {
     Rng rng(31);
@@ -300,6 +367,12 @@ const std::vector<Recipe>& recipes() {
         {"confetti.wav", confetti},
         {"sold.wav", sold},
         {"customer.wav", customer},
+        {"boom.wav", boom},
+        {"bomb_pick.wav", bombPick},
+        {"gem.wav", gem},
+        {"crunch.wav", crunch},
+        {"poof.wav", poof},
+        {"bonk.wav", bonk},
         {"switch_click.wav", switchClick},
         {"bulb_on.wav", bulbOn},
     };

@@ -1,32 +1,38 @@
 // Takes headless pictures of the interface's screens on the first level: start
 // screen, settings, HUD, game over and the stars panel after its reveal; with
 // --race, a careful player's race: the countdown, mid-race and the result.
-//   sb_panel_shots OUT_DIR [--race] [--data DIR]
+//   sb_panel_shots OUT_DIR [--race] [--data DIR]   (--help for more)
 #include "app/GameApp.h"
 #include "engine/core/Engine.h"
 #include "minigames/race/RaceAutopilot.h"
 #include "ui/UIController.h"
 
-#include <cstdio>
+#include <CLI/CLI.hpp>
+
 #include <memory>
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: sb_panel_shots OUT_DIR [--race] [--data DIR]\n");
+    std::string out;
+    sb::GameOptions o;
+    bool race = false;
+    CLI::App cli{"sb_panel_shots: headless pictures of the interface's screens on the first level (start, settings, "
+                 "HUD, game over, stars), or with --race a careful player's race (countdown, mid-race, result)"};
+    cli.add_option("OUT_DIR", out, "Folder the PNGs (and the run's save folder) go to")->required();
+    cli.add_flag("--race", race, "Take the race's pictures instead of the panels'");
+    cli.add_option("--data", o.dataDir, "Data folder; default: ./data or the installed data");
+    cli.footer("Exit codes: 0 ran, 1 the game failed or a picture could not be written, 2 usage.");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
         return 2;
     }
-    std::string out = argv[1];
-    sb::GameOptions o;
     o.headless = true;
     o.scene = 1;
     o.saveDir = out + "/save";
-    bool race = false;
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--race") race = true;
-        if (a == "--data" && i + 1 < argc) o.dataDir = argv[++i];
-    }
     if (race) {
         o.frames = 2700;
         o.screenshots = {

@@ -32,6 +32,12 @@ const char* const kGameClips[] = {
     "confetti.wav",
     "sold.wav",
     "customer.wav",
+    "boom.wav",
+    "bomb_pick.wav",
+    "gem.wav",
+    "crunch.wav",
+    "poof.wav",
+    "bonk.wav",
     "switch_click.wav",
     "bulb_on.wav",
 };

@@ -142,6 +142,21 @@ TEST_F(FrameTest, SurvivorsMoveToTheNextScene) {
     EXPECT_EQ(without(journal(), "physics"), (std::vector<std::string>{"k:start", "k:update", "k:late"}));
 }
 
+TEST_F(FrameTest, AWalkOverTheSceneMayCreateObjects) {
+    Scene& s = engine.startEmptyScene();
+    for (int i = 0; i < 3; ++i) s.createObject("Seed");
+    int seen = 0;
+    // Every object met makes a new root, as a listener spawning an effect would;
+    // the walk stays valid and meets what was made before it ends.
+    s.forEachObject([&](SceneObject& o) {
+        ++seen;
+        if (o.name == "Seed")
+            for (int k = 0; k < 40; ++k) s.createObject("Puff");
+    });
+    EXPECT_EQ(seen, 3 + 3 * 40);
+    EXPECT_EQ(s.roots().size(), 3u + 3 * 40);
+}
+
 TEST_F(FrameTest, ReparentingUnderItsOwnChildIsRefused) {
     LogCapture log;
     Scene& s = engine.startEmptyScene();
@@ -170,4 +185,31 @@ TEST_F(FrameTest, WorldAndLocalTransformsAgree) {
     c->transform().setParent(nullptr, true);
     EXPECT_NEAR(c->transform().position().x, 2, 1e-4);
     EXPECT_NEAR(c->transform().lossyScale().x, 2, 1e-4);
+}
+
+TEST_F(FrameTest, ChangeCountSeesEveryChangeWhoeverClearsTheFlag) {
+    Scene& s = engine.startEmptyScene();
+    SceneObject* p = s.createObject("P");
+    SceneObject* c = s.createObject("C", &p->transform());
+    const uint64_t atCreation = c->transform().changeCount();
+    EXPECT_GE(atCreation, 1u);
+    // One reader clears the shared flag; a reader keeping the count still sees the change.
+    c->transform().hasChanged = false;
+    p->transform().setLocalScale({2, 2, 2});
+    c->transform().hasChanged = false;
+    EXPECT_EQ(c->transform().changeCount(), atCreation + 1);
+    const uint64_t parentCount = p->transform().changeCount();
+    c->transform().setLocalPosition({1, 0, 0});
+    c->transform().setLocalEulerAngles({0, 0, 30});
+    EXPECT_EQ(c->transform().changeCount(), atCreation + 3);
+    EXPECT_EQ(p->transform().changeCount(), parentCount) << "a child's change leaves its parent alone";
+    // Setting what it already has is no change (a mover pushing by zero, a body written back at rest).
+    const uint64_t settled = c->transform().changeCount();
+    c->transform().hasChanged = false;
+    c->transform().setLocalPosition({1, 0, 0});
+    c->transform().setLocalEulerAngles({0, 0, 30});
+    c->transform().translate({0, 0, 0});
+    p->transform().setLocalScale({2, 2, 2});
+    EXPECT_EQ(c->transform().changeCount(), settled);
+    EXPECT_FALSE(c->transform().hasChanged);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace sb;
@@ -88,6 +89,31 @@ TEST(Random, IntegerRangesExcludeTheTopAndFloatRangesIncludeIt) {
     }
     Random a(3), b(3);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));
+}
+
+TEST(Math, VectorSlerpTurnsTheDirectionAndBlendsTheLength) {
+    struct Case {
+        Vec3 a, b;
+        float t;
+        Vec3 expected;
+    };
+    const float s = std::sqrt(0.5f);
+    const Case cases[] = {
+        {{2, 0, 0}, {0, 0, 4}, 0.5f, Vec3{s, 0, s} * 3}, // a quarter turn, half way: 45 degrees, length 3
+        {{2, 0, 0}, {0, 0, 4}, 0, {2, 0, 0}},            // the ends
+        {{2, 0, 0}, {0, 0, 4}, 1, {0, 0, 4}},            //
+        {{2, 0, 0}, {0, 0, 4}, 7, {0, 0, 4}},            // t is clamped
+        {{0, 0, 1}, {0, 0, 5}, 0.25f, {0, 0, 2}},        // one direction: a plain lerp of the length
+        {{0, 0, 0}, {0, 2, 0}, 0.5f, {0, 1, 0}},         // from the origin: lerp
+        {{1, 0, 0}, {-1, 0, 0}, 0.5f, {0, 0, 1}},        // opposite: a half turn about an axis at right angles
+    };
+    for (const Case& c : cases) {
+        Vec3 r = Vec3::slerp(c.a, c.b, c.t);
+        EXPECT_NEAR(r.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(r.y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(r.z, c.expected.z, 1e-5f);
+    }
+    EXPECT_NEAR(Vec3::slerp({1, 0, 0}, {-1, 0, 0}, 0.3f).length(), 1, 1e-5f);
 }
 
 TEST(Transform, RotateAroundSwingsThePositionAndTurnsTheRotation) {

@@ -358,6 +358,63 @@ TEST(NavSceneData, MeshIsBuiltAtActivationFromTheSceneObjects) {
     fs::remove_all(root);
 }
 
+// A level loaded in the background gets its mesh built on the loading thread:
+// activating it builds nothing on the main thread, yet says the same one line.
+// Sources or settings that changed meanwhile are built again at activation.
+TEST(NavSceneData, BackgroundLoadBuildsTheMeshAheadWhileItStillFits) {
+    const fs::path root = fs::temp_directory_path() /
+                          ("sb-nav-ahead-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(root / "scenes");
+    std::ofstream(root / "scenes/Start.json") << R"({"objects": [{"id": 1, "name": "Empty"}]})";
+    std::ofstream(root / "scenes/Nav.json") << R"({"name": "Nav", "objects": [
+        {"id": 1, "name": "Floor", "position": [0, -0.1, 0],
+         "components": [{"type": "NavMeshSource", "fields": {"area": "Walkable", "size": [20, 0.2, 20]}}]},
+        {"id": 2, "name": "Wall", "position": [0, 1, 0],
+         "components": [{"type": "NavMeshSource", "fields": {"area": "Obstacle", "shape": "Box", "size": [8, 2, 1]}}]}
+    ]})";
+    struct Case {
+        const char* name;
+        bool changeSettings; // after the load, before activation
+        int builtAhead;
+    };
+    for (const Case& c : {Case{"unchanged", false, 1}, Case{"settings changed", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        Log::setEcho(false);
+        LogCapture log;
+        EngineConfig config;
+        config.dataDir = root.string();
+        Engine e(config);
+        NavSystem nav(e);
+        e.addSystem(&nav);
+        e.setBuildList({{"scenes/Start.json", "Start"}, {"scenes/Nav.json", "Nav"}});
+        ASSERT_TRUE(e.startScene(0)) << e.lastLoadError();
+        SceneLoadHandle h = e.loadSceneAsync(1);
+        h.setAllowSceneActivation(false);
+        e.frame(kFrame); // headless: the load (and the mesh built ahead) is done here
+        EXPECT_FALSE(nav.hasMesh());
+        EXPECT_EQ(log.count(LogLevel::Info, "navigation mesh built"), 0); // the loading thread logs nothing
+        if (c.changeSettings) {
+            NavBuildSettings finer;
+            finer.cellSize = 0.1f;
+            nav.setBuildSettings(finer);
+        }
+        h.setAllowSceneActivation(true);
+        e.frame(kFrame);
+        e.frame(kFrame);
+        ASSERT_NE(e.activeScene(), nullptr);
+        EXPECT_EQ(e.activeScene()->buildIndex(), 1);
+        EXPECT_TRUE(nav.hasMesh());
+        EXPECT_EQ(nav.preparedBuildsUsed(), c.builtAhead);
+        EXPECT_EQ(log.count(LogLevel::Info, "navigation mesh built"), 1);
+        Vec3 onMesh;
+        EXPECT_TRUE(nav.world().nearestPoint({0, 0, -6}, onMesh));
+        EXPECT_EQ(log.count(LogLevel::Error), 0);
+        e.shutdown();
+        Log::setEcho(true);
+    }
+    fs::remove_all(root);
+}
+
 // A navigation source too large for any grid is a load error, and one that gets
 // past the loader (scaled up at run time) is refused by the builder rather than
 // asking for an allocation beyond any machine.

@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace sb {
 namespace {
@@ -190,6 +194,96 @@ TEST_F(ShatterObjectTest, KeepingTheSubjectAndRepeatableSeeds) {
                  third[0]->transform().position() == fourth[0]->transform().position());
 }
 
+TEST_F(ShatterObjectTest, AtMostMaxPiecesAreMadeTheLargest) {
+    ShatterObjectOptions all;
+    all.cuttingSteps = 5;
+    all.seed = 77;
+    all.destroySubject = false;
+    SceneObject* s = subject();
+    const auto every = shatterObject(*scene, *s, all);
+    ASSERT_GT(every.size(), 3u);
+    std::vector<float> volumes;
+    for (SceneObject* p : every) volumes.push_back(meshVolume(meshOf(*p)));
+    std::vector<float> largest = volumes;
+    std::sort(largest.begin(), largest.end(), std::greater<float>());
+    largest.resize(3);
+
+    ShatterObjectOptions three = all;
+    three.maxPieces = 3;
+    const auto kept = shatterObject(*scene, *s, three);
+    ASSERT_EQ(kept.size(), 3u);
+    std::vector<float> keptVolumes;
+    for (SceneObject* p : kept) keptVolumes.push_back(meshVolume(meshOf(*p)));
+    for (float v : largest) EXPECT_NE(std::find(keptVolumes.begin(), keptVolumes.end(), v), keptVolumes.end()) << v;
+}
+
+TEST_F(ShatterObjectTest, AJobOnAWorkerGivesThePiecesOfTheSameCut) {
+    ShatterObjectOptions options;
+    options.cuttingSteps = 4;
+    options.seed = 321;
+    options.destroySubject = false;
+    SceneObject* s = subject();
+    const auto now = shatterObject(*scene, *s, options);
+
+    ShatterJob job;
+    EXPECT_FALSE(job.pending());
+    EXPECT_TRUE(job.finish(*scene, *s).empty());
+    options.destroySubject = true;
+    ASSERT_TRUE(job.start(*scene, *s, options));
+    EXPECT_TRUE(job.pending());
+    EXPECT_FALSE(s->isBeingDestroyed()) << "the subject stays until its pieces are made";
+    const auto later = job.finish(*scene, *s);
+    EXPECT_FALSE(job.pending());
+    ASSERT_EQ(later.size(), now.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+        EXPECT_EQ(later[i]->name, now[i]->name);
+        EXPECT_EQ(later[i]->transform().position(), now[i]->transform().position());
+        EXPECT_EQ(meshOf(*later[i]).positions, meshOf(*now[i]).positions);
+    }
+    EXPECT_TRUE(s->isBeingDestroyed());
+
+    // Nothing to cut: refused at the start, with one error line.
+    SceneObject* bare = scene->createObject("Bare");
+    log.clear();
+    EXPECT_FALSE(job.start(*scene, *bare, options));
+    EXPECT_FALSE(job.pending());
+    EXPECT_EQ(log.count(LogLevel::Error, "Bare"), 1);
+
+    // A subject gone by the time the cut is done gives no pieces.
+    SceneObject* gone = subject("Gone");
+    ASSERT_TRUE(job.start(*scene, *gone, options));
+    scene->destroy(gone);
+    EXPECT_TRUE(job.finish(*scene, *gone).empty());
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+}
+
+TEST_F(ShatterObjectTest, LinesLoggedOnAWorkerAreWrittenWhenTheJobFinishes) {
+    LogCapture seen;
+    {
+        LogHold hold;
+        Log::warning("held");
+        EXPECT_EQ(seen.count(LogLevel::Warning), 0);
+        const auto lines = hold.take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, "held");
+        Log::error("not taken");
+    }
+    EXPECT_EQ(seen.count(LogLevel::Warning), 0);
+    EXPECT_EQ(seen.count(LogLevel::Error, "not taken"), 1);
+
+    // A negative step count is taken as none, with a warning from the worker.
+    ShatterObjectOptions options;
+    options.cuttingSteps = -2;
+    options.seed = 3;
+    SceneObject* s = subject();
+    ShatterJob job;
+    ASSERT_TRUE(job.start(*scene, *s, options));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(seen.count(LogLevel::Warning, "taken as 0"), 0) << "held back until the job finishes";
+    EXPECT_EQ(job.finish(*scene, *s).size(), 1u);
+    EXPECT_EQ(seen.count(LogLevel::Warning, "taken as 0"), 1);
+}
+
 TEST_F(ShatterObjectTest, ATurningSubjectGivesEachPieceItsPointsSpeed) {
     SceneObject* s = subject();
     auto* rb = s->getComponent<RigidBody3D>();
@@ -234,6 +328,18 @@ TEST_F(ShatterObjectTest, SubjectsThatCannotBreakAreLeftWhole) {
     EXPECT_EQ(log.count(LogLevel::Error, "Flat"), 1);
     EXPECT_FALSE(bare->isBeingDestroyed());
     EXPECT_FALSE(flat->isBeingDestroyed());
+
+    // Every piece dropped as a sliver: nothing is made and the subject stays.
+    SceneObject* whole = subject("Whole");
+    ShatterObjectOptions slivers;
+    slivers.cuttingSteps = 3;
+    slivers.seed = 5;
+    slivers.minPieceFraction = 2;
+    log.clear();
+    EXPECT_TRUE(shatterObject(*scene, *whole, slivers).empty());
+    EXPECT_FALSE(whole->isBeingDestroyed());
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    EXPECT_EQ(log.count(LogLevel::Error, "Whole"), 1);
 
     // Broken once this frame: a second crush gives nothing, quietly.
     SceneObject* s = subject();

@@ -66,10 +66,11 @@ TEST_F(HairLevel, GrownIntoTheBandAndDippedWins) {
         EXPECT_TRUE(p.isFinite());
 
     seconds(3);
-    EXPECT_GT(money(), moneyBefore);
+    const int won = money();
+    EXPECT_GT(won, moneyBefore);
     click("GameRoot/UI/Canvas/LevelCompleteStarsPanel/NextButton");
     frames(5);
-    EXPECT_EQ(gc->currentMoney, money());
+    EXPECT_EQ(engine->prefs().getInt("currentMoney"), won); // saved on "next"
 }
 
 TEST_F(HairLevel, DippedTooLongLoses) {

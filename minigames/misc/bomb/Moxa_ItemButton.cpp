@@ -1,0 +1,23 @@
+#include "minigames/misc/bomb/Moxa_ItemButton.h"
+
+#include "controls/DragMouseToMove.h"
+#include "engine/core/Scene.h"
+
+namespace sb {
+
+SB_REGISTER(Moxa_ItemButton, UiPressTarget) {
+    t.field("itemPrefab", &Moxa_ItemButton::itemPrefab).field("OnPressEvent", &Moxa_ItemButton::OnPressEvent);
+}
+
+void Moxa_ItemButton::pressBegan(Vec2) {
+    if (!itemPrefab) {
+        fieldError("itemPrefab", "no item template is set; the press makes nothing");
+    } else {
+        SceneObject* item = scene().instantiate(*itemPrefab);
+        item->transform().setPositionAndRotation({0, 0, 0}, Quat::identity());
+        if (auto* drag = item->getComponent<DragMouseToMove>()) drag->SelectObject();
+    }
+    OnPressEvent.invoke();
+}
+
+} // namespace sb

@@ -1,0 +1,60 @@
+#include "minigames/misc/crush/Jolvex_Piece.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace sb {
+
+SB_REGISTER(Jolvex_Piece, Behaviour) {
+    t.field("shatterDust", &Jolvex_Piece::shatterDust)
+        .field("piecesKept", &Jolvex_Piece::piecesKept)
+        .op("Shatter", &Jolvex_Piece::Shatter);
+}
+
+void Jolvex_Piece::Shatter() {
+    if (crushed() || object().isTemplate()) return;
+    if (!shatterDust && !dustReported_) {
+        fieldError("shatterDust", "no dust template: the piece and its pieces will go without dust");
+        dustReported_ = true;
+    }
+    if (shatterTimes >= 3) {
+        turnToDust();
+        return;
+    }
+    ShatterObjectOptions options;
+    options.cuttingSteps = cuttingSteps(shatterTimes + 1);
+    options.destroySubject = true;
+    options.maxPieces = piecesKept > 0 ? piecesKept : 0;
+    if (!job_.start(scene(), object(), options)) return; // the library said why; the piece stays whole
+    ++shatterTimes;
+    startSequence(placePieces());
+}
+
+Task Jolvex_Piece::placePieces() {
+    co_await WaitFrame{};
+    const std::vector<SceneObject*> pieces = job_.finish(scene(), object());
+    if (pieces.empty()) {
+        --shatterTimes; // nothing came of the cut (the library said why): still whole
+        co_return;
+    }
+    for (SceneObject* p : pieces) {
+        auto* piece = p->addComponent<Jolvex_Piece>();
+        piece->shatterDust = shatterDust;
+        piece->piecesKept = piecesKept;
+        piece->shatterTimes = shatterTimes;
+        piece->madeAt = time().time;
+        piece->dustReported_ = dustReported_;
+    }
+}
+
+void Jolvex_Piece::turnToDust() {
+    if (SceneObject* dust = shatterDust.get()) {
+        const Vec3 at = transform().position();
+        scene().instantiate(*dust, at, Quat{});
+        scene().instantiate(*dust, at, Quat{});
+    }
+    scene().destroy(&object());
+}
+
+} // namespace sb

@@ -1,0 +1,335 @@
+// The developer commands around the game: the scene schema, the validator's
+// named paths and suggestions, lights boards inside validate, the analytics
+// funnel report and the haptics plot.
+#include "app/Schema.h"
+#include "app/Tools.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
+#include "minigames/lights/LightsBoard.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+using namespace sb;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own per test and run.
+class ToolsDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::setEcho(false);
+        dir = fs::temp_directory_path() /
+              ("sb-tools-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const std::string& rel, const std::string& text) {
+        fs::create_directories((dir / rel).parent_path());
+        std::ofstream(dir / rel) << text;
+    }
+    fs::path dir;
+};
+
+bool isPng(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, 8);
+    return in && std::string(magic, 8) == "\x89PNG\r\n\x1a\n" && fs::file_size(p) > 2000;
+}
+
+// ---- schema
+
+struct SchemaProbe : Behaviour {
+    float speed = 2.5f;
+    int count = 3;
+};
+struct SchemaProbeLater : Behaviour {
+    std::string label = "late";
+};
+
+} // namespace
+
+SB_REGISTER(SchemaProbe, Behaviour) { t.field("speed", &SchemaProbe::speed).field("count", &SchemaProbe::count); }
+
+namespace {
+
+TEST(Schema, EveryRegisteredFieldWithItsTypeAndDefault) {
+    json s = sceneSchema();
+    const json& probe = s["$defs"]["fields"]["SchemaProbe"]["properties"];
+    EXPECT_EQ(probe["speed"]["type"], "number");
+    EXPECT_EQ(probe["speed"]["default"], 2.5);
+    EXPECT_EQ(probe["count"]["type"], "integer");
+    EXPECT_EQ(probe["count"]["default"], 3);
+    EXPECT_EQ(s["$defs"]["fields"]["SchemaProbe"]["additionalProperties"], false);
+    // Event bindings and references have definitions of their own.
+    EXPECT_EQ(s["$defs"]["event"]["type"], "array");
+    EXPECT_TRUE(s["$defs"].contains("reference"));
+    std::string md = fieldReference();
+    EXPECT_NE(md.find("## SchemaProbe"), std::string::npos);
+    EXPECT_NE(md.find("| `speed` | float | `2.5` |"), std::string::npos);
+}
+
+TEST(Schema, ChangesWhenAFieldIsRegistered) {
+    json before = sceneSchema();
+    EXPECT_FALSE(before["$defs"]["fields"].contains("SchemaProbeLater"));
+    registerType<SchemaProbeLater>("SchemaProbeLater", "Behaviour").field("label", &SchemaProbeLater::label);
+    json after = sceneSchema();
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after["$defs"]["fields"]["SchemaProbeLater"]["properties"]["label"]["default"], "late");
+    bool listed = false;
+    for (auto& n : after["$defs"]["component"]["properties"]["type"]["enum"])
+        listed = listed || n == "SchemaProbeLater";
+    EXPECT_TRUE(listed);
+}
+
+// ---- validator messages
+
+TEST_F(ToolsDir, MisspeltNamesGetASuggestionAndTheirPathNamesTheObjects) {
+    struct Case {
+        std::string what;
+        std::string object; // the board's switch, spliced into the scene
+        std::string reason;
+        std::string named;
+    };
+    const std::vector<Case> cases = {
+        {"behaviour", R"({"name": "Switch1", "components": [{"type": "AddForse"}]})",
+         "unknown behaviour \"AddForse\"; did you mean \"AddForce\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"AddForse\"/type"},
+        {"field", R"({"name": "Switch1", "components": [{"type": "AddForce", "fields": {"forse": [0, 0, 1]}}]})",
+         "unknown field of AddForce; did you mean \"force\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"AddForce\"/fields/forse"},
+        {"field by case",
+         R"({"name": "Switch1", "components": [{"type": "AddForce", "fields": {"Force": [0, 0, 1]}}]})",
+         "unknown field of AddForce; did you mean \"force\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"AddForce\"/fields/Force"},
+        {"object key", R"({"name": "Switch1", "postion": [0, 0, 0]})",
+         "unknown key \"postion\"; did you mean \"position\"?", "/objects/0 \"Board\"/children/0 \"Switch1\"/postion"},
+        {"component key", R"({"name": "Switch1", "components": [{"type": "AddForce", "enabeld": false}]})",
+         "unknown key \"enabeld\"; did you mean \"enabled\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"AddForce\"/enabeld"},
+        {"bound operation",
+         R"({"name": "Switch1", "components": [{"type": "LevelTrigger", "fields": {"onEnter": [{"target": 1,
+             "behaviour": "LevelOutcome", "op": "Wni"}]}}]})",
+         "LevelOutcome has no operation \"Wni\"; did you mean \"Win\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"LevelTrigger\"/fields/onEnter/0"},
+        {"bound behaviour",
+         R"({"name": "Switch1", "components": [{"type": "LevelTrigger", "fields": {"onEnter": [{"target": 1,
+             "behaviour": "LevelOutcom", "op": "Win"}]}}]})",
+         "unknown behaviour \"LevelOutcom\"; did you mean \"LevelOutcome\"?",
+         "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"LevelTrigger\"/fields/onEnter/0"},
+        {"far from every name", R"({"name": "Switch1", "components": [{"type": "Qwxyzzy"}]})",
+         "unknown behaviour \"Qwxyzzy\"", "/objects/0 \"Board\"/children/0 \"Switch1\"/components/0 \"Qwxyzzy\"/type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("scenes/a.json",
+              R"({"name": "A", "objects": [{"id": 1, "name": "Board", "children": [)" + c.object + "]}]}");
+        SceneFileResult r = readSceneFile(nullptr, dir.string(), "scenes/a.json", 1);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].reason, c.reason);
+        EXPECT_EQ(r.problems[0].named, c.named);
+        EXPECT_EQ(describe(r.problems[0]).find("scenes/a.json: /objects/0/children/0/"), 0u) << describe(r.problems[0]);
+        EXPECT_NE(describe(r.problems[0]).find("(" + c.named + "): "), std::string::npos);
+    }
+    // A misspelt top-level key of the scene file.
+    write("scenes/a.json", R"({"name": "A", "objets": [], "objects": []})");
+    SceneFileResult r = readSceneFile(nullptr, dir.string(), "scenes/a.json", 1);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].reason, "unknown key \"objets\"; did you mean \"objects\"?");
+}
+
+TEST(ClosestName, WithinASmallEditDistanceOnly) {
+    const std::vector<std::string> names = {"position", "rotation", "scale", "tag", "id"};
+    EXPECT_EQ(closestName("positon", names), "position");
+    EXPECT_EQ(closestName("rotaton", names), "rotation");
+    EXPECT_EQ(closestName("tqq", names), "");    // two slips in a short name
+    EXPECT_EQ(closestName("tga", names), "tag"); // a swap of neighbours is one slip
+    EXPECT_EQ(closestName("tog", names), "tag"); // one
+    EXPECT_EQ(closestName("di", names), "id");
+    EXPECT_EQ(closestName("SCALE", names), "scale");
+    EXPECT_EQ(closestName("colour", names), "");   // nothing near
+    EXPECT_EQ(closestName("position", names), ""); // the name itself is no suggestion
+}
+
+// ---- lights boards inside validate
+
+TEST_F(ToolsDir, ValidateRefusesALightsBoardThatCannotBeWon) {
+    write("scenes/Loader.json", R"({"name": "Loader", "objects": []})");
+    write("build.json", R"({"scenes": ["scenes/Loader.json", "scenes/Board.json"]})");
+    write("scenes/Board.json", R"({"name": "Board", "objects": [
+        {"id": 1, "name": "Controller", "components": [{"type": "Kexo_LevelController", "fields": {"hasStarted": true}}]},
+        {"id": 10, "name": "Orphan", "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": [], "isOn": false}}]},
+        {"id": 20, "name": "S1", "components": [{"type": "Kexo_Switch"}, {"type": "BoxShape"}]}]})");
+    std::ostringstream out;
+    EXPECT_EQ(runValidate(dir.string(), out), 1);
+    EXPECT_NE(out.str().find("scenes/Board.json: /: the lights board cannot be solved: never lit: Orphan"),
+              std::string::npos)
+        << out.str();
+    // Wired to its switch, the same board passes.
+    write("scenes/Board.json", R"({"name": "Board", "objects": [
+        {"id": 1, "name": "Controller", "components": [{"type": "Kexo_LevelController", "fields": {"hasStarted": true}}]},
+        {"id": 10, "name": "Orphan", "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": [20], "isOn": false}}]},
+        {"id": 20, "name": "S1", "components": [{"type": "Kexo_Switch"}, {"type": "BoxShape"}]}]})");
+    std::ostringstream again;
+    EXPECT_EQ(runValidate(dir.string(), again), 0) << again.str();
+}
+
+TEST_F(ToolsDir, CablesMustShowTheWiring) {
+    struct Case {
+        std::string what;
+        std::string bWiredTo; // B's connectedSwitchs
+        std::string wires;    // the wire segments of Cable1
+        std::vector<std::string> want;
+    };
+    const std::string up = R"({"name": "Up", "position": [0, 0, 0], "scale": [0.05, 3.3, 0.04]})";
+    const std::string across = R"({"name": "Across", "position": [1, 1.65, 0], "scale": [2, 0.05, 0.04]})";
+    const std::string away = R"({"name": "Away", "position": [5, 0, 0], "scale": [0.05, 3.3, 0.04]})";
+    const std::vector<Case> table = {
+        {"true to the wiring", "[]", up, {}},
+        {"true to the wiring of two bulbs", "[20]", up + ", " + across, {}},
+        {"reaching a bulb it does not flip",
+         "[]",
+         up + ", " + across,
+         {"cable Board/Cables/Cable1 of Board/S1 reaches Board/B, which it does not flip"}},
+        {"stopping short of a bulb it flips",
+         "[20]",
+         up,
+         {"cable Board/Cables/Cable1 of Board/S1 does not reach Board/B, which it flips"}},
+        {"touching no switch",
+         "[]",
+         away,
+         {"cable Board/Cables/Cable1 touches no switch", "no cable shows the wiring of Board/S1"}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        write("scenes/Board.json", R"({"name": "Board", "objects": [
+            {"id": 1, "name": "Controller", "components": [{"type": "Kexo_LevelController"}]},
+            {"id": 2, "name": "Board", "children": [
+              {"id": 10, "name": "A", "position": [0, 2, 0],
+               "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": [20]}}]},
+              {"id": 11, "name": "B", "position": [2, 2, 0],
+               "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": )" +
+                                       c.bWiredTo + R"(}}]},
+              {"id": 20, "name": "S1", "position": [0, -2, 0], "components": [{"type": "Kexo_Switch"}, {"type": "BoxShape"}]},
+              {"name": "Cables", "children": [{"name": "Cable1", "children": [)" +
+                                       c.wires + "]}]}]}]}");
+        SceneFileResult r = readSceneFile(nullptr, dir.string(), "scenes/Board.json", 1);
+        ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : describe(r.problems[0]));
+        EXPECT_EQ(checkLightsCables(*r.scene, readLightsBoard(*r.scene)), c.want);
+    }
+}
+
+// ---- the analytics funnel
+
+TEST_F(ToolsDir, FunnelReportOfAQueueItWrites) {
+    auto line = [](const char* status, const char* level) {
+        return json{{"call", "progression"}, {"status", status}, {"name", level}, {"time", 1.0}, {"session", "s"}}
+                   .dump() +
+               "\n";
+    };
+    // The rotated older part first, then the queue with a torn last line.
+    write("save/analytics_queue.1.jsonl", json{{"call", "initialise"}}.dump() + "\n" + line("start", "Level 1") +
+                                              line("fail", "Level 1") + line("start", "Level 1"));
+    write("save/analytics_queue.jsonl",
+          line("complete", "Level 1") + line("start", "Level 2") + line("fail", "Level 2") + line("start", "Level 2") +
+              line("fail", "Level 2") + line("start", "Level 2") + line("complete", "Level 2") +
+              line("start", "Level 3") + "{\"call\": \"pro");
+    int skipped = 0;
+    std::vector<FunnelRow> rows = readFunnel((dir / "save").string(), &skipped);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(skipped, 1);
+    struct Want {
+        const char* level;
+        int starts, completes, fails;
+        double rate, retries;
+    };
+    const Want want[] = {
+        {"Level 1", 2, 1, 1, 0.5, 1.0}, {"Level 2", 3, 1, 2, 1.0 / 3, 2.0}, {"Level 3", 1, 0, 0, 0, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(want[i].level);
+        EXPECT_EQ(rows[i].level, want[i].level);
+        EXPECT_EQ(rows[i].starts, want[i].starts);
+        EXPECT_EQ(rows[i].completes, want[i].completes);
+        EXPECT_EQ(rows[i].fails, want[i].fails);
+        EXPECT_DOUBLE_EQ(rows[i].completionRate(), want[i].rate);
+        EXPECT_DOUBLE_EQ(rows[i].retriesPerCompletion(), want[i].retries);
+    }
+    std::ostringstream out;
+    fs::path plot = dir / "funnel.png";
+    ASSERT_EQ(runReport((dir / "save").string(), plot.string(), out), 0) << out.str();
+    EXPECT_NE(out.str().find("Level 2                        3         1      2        33%               2.00"),
+              std::string::npos)
+        << out.str();
+    EXPECT_TRUE(isPng(plot));
+    std::ostringstream none;
+    EXPECT_EQ(runReport((dir / "nothing").string(), "", none), 1);
+    EXPECT_NE(none.str().find("no analytics queue"), std::string::npos);
+}
+
+// ---- haptic patterns
+
+TEST_F(ToolsDir, EveryShippedPatternIsCheckedAndPlotted) {
+    int patterns = 0;
+    for (auto& entry : fs::directory_iterator(fs::path(SB_SOURCE_DIR) / "data/haptics")) {
+        if (entry.path().extension() != ".ahap") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++patterns;
+        fs::path plot = dir / (entry.path().stem().string() + ".png");
+        std::ostringstream out;
+        ASSERT_EQ(runHapticsPlot(entry.path().string(), plot.string(), out), 0) << out.str();
+        EXPECT_NE(out.str().find(" events ("), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("vibration motor: "), std::string::npos) << out.str();
+        EXPECT_TRUE(isPng(plot));
+        // The waveform lasts the pattern (plus the last tap's pulse) and plays something.
+        std::ifstream in(entry.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<AhapPattern> p = parseAhap("shipped", text);
+        ASSERT_TRUE(p);
+        MotorWaveform w = lowerToMotor(*p);
+        int total = 0, loudest = 0;
+        for (size_t i = 0; i < w.timingsMs.size(); ++i) {
+            total += w.timingsMs[i];
+            loudest = std::max(loudest, w.amplitudes[i]);
+        }
+        EXPECT_NEAR(total, p->duration() * 1000 + 20, 10);
+        EXPECT_GT(loudest, 0);
+    }
+    EXPECT_GE(patterns, 4);
+}
+
+TEST(MotorWaveform, TransientsPulseAndContinuousEventsFollowTheIntensityControl) {
+    std::optional<AhapPattern> p = parseAhap("t", R"({"Pattern": [
+        {"Event": {"Time": 0.05, "EventType": "HapticContinuous", "EventDuration": 0.1,
+                   "EventParameters": [{"ParameterID": "HapticIntensity", "ParameterValue": 1.0}]}},
+        {"Parameter": {"ParameterID": "HapticIntensityControl", "Time": 0.1, "ParameterValue": 0.5}},
+        {"Event": {"Time": 0.3, "EventType": "HapticTransient",
+                   "EventParameters": [{"ParameterID": "HapticIntensity", "ParameterValue": 0.4}]}}]})");
+    ASSERT_TRUE(p);
+    MotorWaveform w = lowerToMotor(*p);
+    EXPECT_EQ(w.timingsMs, (std::vector<int>{50, 50, 50, 150, 20}));
+    // The control still halves the transient: 0.4 plays at 0.2.
+    EXPECT_EQ(w.amplitudes, (std::vector<int>{0, 255, 128, 0, 51}));
+}
+
+TEST_F(ToolsDir, ARefusedPatternIsReportedAndDrawsNothing) {
+    write("bad.ahap", R"({"Pattern": [{"Event": {"Time": -1, "EventType": "HapticTransient"}}]})");
+    std::ostringstream out;
+    EXPECT_EQ(runHapticsPlot((dir / "bad.ahap").string(), (dir / "bad.png").string(), out), 1);
+    EXPECT_NE(out.str().find("refused: "), std::string::npos) << out.str();
+    EXPECT_FALSE(fs::exists(dir / "bad.png"));
+}
+
+} // namespace

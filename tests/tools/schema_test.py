@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The scene schema: committed and current, every shipped scene, prefab and asset
+validates against it, and values of the wrong type do not.
+
+    schema_test.py SNACKBOX SOURCE_DIR
+"""
+import copy
+import json
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+import jsonschema
+
+
+def main():
+    snackbox, root = sys.argv[1], pathlib.Path(sys.argv[2])
+    failures = []
+    committed = root / "docs/scene.schema.json"
+    reference = root / "docs/scene-fields.md"
+    with tempfile.TemporaryDirectory() as tmp:
+        fresh_json = pathlib.Path(tmp) / "schema.json"
+        fresh_md = pathlib.Path(tmp) / "fields.md"
+        guide = root / "docs/designing-levels.md"
+        fresh_guide = pathlib.Path(tmp) / "guide.md"
+        fresh_guide.write_text(guide.read_text())
+        subprocess.run([snackbox, "schema", "--json", fresh_json, "--markdown", fresh_md, "--guide", fresh_guide],
+                       check=True)
+        for fresh, kept in ((fresh_json, committed), (fresh_md, reference), (fresh_guide, guide)):
+            if not kept.exists() or fresh.read_text() != kept.read_text():
+                failures.append(f"{kept.relative_to(root)} is not current: run `ninja -C build schema` and commit it")
+        schema = json.loads(fresh_json.read_text())
+
+    jsonschema.Draft202012Validator.check_schema(schema)
+    validator = jsonschema.Draft202012Validator(schema)
+
+    data = root / "data"
+    files = sorted(p for pattern in ("scenes/**/*.json", "prefabs/**/*.json", "assets/**/*.json")
+                   for p in data.glob(pattern))
+    if len(files) < 5:
+        failures.append(f"only {len(files)} data files found under {data}")
+    for path in files:
+        doc = json.loads(path.read_text())
+        for err in validator.iter_errors(doc):
+            failures.append(f"{path.relative_to(root)}: /{'/'.join(map(str, err.absolute_path))}: {err.message}")
+
+    # Wrong values must fail: each case changes one value of a small valid scene.
+    base = {"name": "T", "objects": [{"id": 1, "name": "Spot", "position": [0, 1, 2],
+                                      "components": [{"type": "AddForce", "fields": {"force": [0, 0, 1]}}]}]}
+    if list(validator.iter_errors(base)):
+        failures.append("the small valid scene does not validate")
+    wrong = [
+        ("a field of the wrong type", lambda d: d["objects"][0]["components"][0]["fields"].update(force="up")),
+        ("a vector of two numbers", lambda d: d["objects"][0]["components"][0]["fields"].update(force=[0, 1])),
+        ("an unknown field", lambda d: d["objects"][0]["components"][0]["fields"].update(forse=[0, 0, 1])),
+        ("an unknown behaviour", lambda d: d["objects"][0]["components"][0].update(type="AddForse")),
+        ("an unknown object key", lambda d: d["objects"][0].update(postion=[0, 0, 0])),
+        ("a layer out of range", lambda d: d["objects"][0].update(layer=40)),
+        ("a text id", lambda d: d["objects"][0].update(id="one")),
+        ("no objects", lambda d: d.pop("objects")),
+    ]
+    for what, change in wrong:
+        doc = copy.deepcopy(base)
+        change(doc)
+        if not list(validator.iter_errors(doc)):
+            failures.append(f"{what} passes the schema")
+
+    for f in failures:
+        print(f)
+    print(f"{len(files)} data files checked, {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
