@@ -323,6 +323,11 @@ Samples bonk() {
     addGlide(s, 0.0, 0.25, 420, 180, 0.9f, 0.001, 0.06);
     addTone(s, 0.0, 0.2, 880, 0.25f, 0.001, 0.04, 2, 0.3f);
     addHit(s, rng, 0.0, 2000, 2, 0.5f, 0.004);
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
 // A light switch: a short plastic tick and the snap of the rocker a moment later.
 Samples switchClick() {
     Rng rng(31);
