@@ -80,8 +80,9 @@ bool GameApp::setUp() {
         return false;
     }
     if (!e.startScene(first)) {
-        // A broken level at start-up falls back to the loader; a broken loader ends the run.
-        if (first == 0 || !e.startScene(0)) return false;
+        // Starting another scene instead would hide the fault from whoever asked for this one.
+        Log::error("--scene " + std::to_string(first) + " cannot be started: " + e.lastLoadError());
+        return false;
     }
     return true;
 }
@@ -135,6 +136,12 @@ int GameApp::run() {
         std::printf("snackbox: %lld frames headless, ending in scene %d \"%s\"; save folder %s\n",
                     (long long)world_->engine().time().frameCount, s ? s->buildIndex() : -1, s ? s->name().c_str() : "",
                     options_.saveDir.c_str());
+    }
+    // A level that could not be loaded is a failed run, even though the loading
+    // screen offered the player a way on.
+    if (!world_->engine().brokenScenes().empty()) {
+        Log::error("a scene of the build list could not be loaded: " + world_->engine().lastLoadError());
+        return 1;
     }
     // A picture that was asked for and not written is a failed run, whatever the reason.
     if (shotsTaken_ < options_.screenshots.size()) {

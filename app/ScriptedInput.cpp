@@ -64,6 +64,7 @@ bool ScriptedInput::load(const std::string& path) {
         else if (l.type == "key_down" || l.type == "key_up") ok = str("key", l.key) && Input::keyIndex(l.key) >= 0;
         else if (l.type == "click" || l.type == "tap") ok = str("target", l.target);
         else if (l.type == "axis") ok = str("name", l.key) && num("value", l.value);
+        else if (l.type == "focus_lost" || l.type == "focus_gained") ok = true;
         else {
             bad("unknown type \"" + l.type + "\"");
             continue;
@@ -96,6 +97,8 @@ void ScriptedInput::feed(Engine& engine, long long frame) {
         else if (l.type == "key_down") in.queueKey(l.key, true);
         else if (l.type == "key_up") in.queueKey(l.key, false);
         else if (l.type == "axis") in.queueAxis(l.key, l.value);
+        else if (l.type == "focus_lost") engine.applicationPause(true);
+        else if (l.type == "focus_gained") engine.applicationPause(false);
         else {
             const Locator& find = l.type == "click" ? clickLocator_ : tapLocator_;
             std::optional<Vec2> at = find ? find(engine, l.target) : std::nullopt;

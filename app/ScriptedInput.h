@@ -1,7 +1,8 @@
 // Scripted input for headless runs and QA: JSON lines, each with "frame" and
 // "type" (pointer_down / pointer_move / pointer_up with x, y; key_down / key_up
 // with key; click with an interface element path; tap with a scene object path;
-// axis with name and value). Lines are fed to the engine's input before the
+// axis with name and value; focus_lost and focus_gained, as when the phone
+// sends the game to the background and back). Lines are fed to the engine's input before the
 // frame they name.
 #pragma once
 

@@ -27,6 +27,7 @@ constexpr const char* kFooter = R"(Scripted input (--input): JSON lines, each wi
   {"frame": 30, "type": "click", "target": "GameRoot/UI/Canvas/StartPanel"}   an interface element
   {"frame": 40, "type": "tap", "target": "Board/Switches/Switch1"}            a scene object's collider
   {"frame": 50, "type": "axis", "name": "Horizontal", "value": 1}
+  {"frame": 60, "type": "focus_lost"}                          focus_gained alike (game time stands still)
 Development keys: F1 restarts the level, F2 passes it; Q, Space and V where a level uses them.
 Exit codes: 0 ran, 1 the game or a command failed, 2 usage.)";
 

@@ -127,7 +127,8 @@ Task GameController::LoadAsyncScene() {
     nextLevel = engine().loadSceneAsync(storedLevelIndex(engine(), "LastScene", 1));
     nextLevel.setAllowSceneActivation(false);
     for (;;) {
-        if (nextLevel.isDone()) co_return;
+        // A refused level never gets there; the loading screen says so and offers a way on.
+        if (nextLevel.isDone() || nextLevel.failed()) co_return;
         if (nextLevel.progress() >= 0.9f) {
             nextLevel.setAllowSceneActivation(true);
             co_return;

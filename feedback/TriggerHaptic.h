@@ -1,5 +1,6 @@
-// Plays a haptic preset directly, without the manager and without the vibration
-// switch; bound to interface or animation events in scene data.
+// Plays a haptic preset directly, without the manager; bound to interface or
+// animation events in scene data. Like every haptic of the game it is silent
+// while the scene's vibration switch is off (traced as suppressed).
 #pragma once
 
 #include "engine/core/Behaviour.h"

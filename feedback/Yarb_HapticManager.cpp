@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Trace.h"
 #include "engine/haptics/Haptics.h"
 
 namespace sb {
@@ -39,6 +40,13 @@ void Yarb_HapticManager::onUpdate() {
 }
 
 void Yarb_HapticManager::PlayPreset(HapticPreset type) {
+    if (!switchOn()) {
+        // Nothing reaches the device while vibration is off, but QA still sees in
+        // the trace which feedback the game asked for.
+        if (Trace::enabled())
+            Trace::emit("haptic", {{"call", "preset"}, {"preset", hapticPresetName(type)}, {"suppressed", true}});
+        return;
+    }
     if (Haptics* h = library()) h->playPreset(type);
 }
 

@@ -1,6 +1,7 @@
-// Turns the game's touch-feedback requests into haptics-library calls. The
-// transient, pattern, continuous and button operations are silent while the
-// vibration switch is off; PlayPreset and the repeating preset loop are not.
+// Turns the game's touch-feedback requests into haptics-library calls. Every
+// operation, the presets and the repeating preset loop included, is silent
+// while the vibration switch is off: a switch that shows "off" while the phone
+// still buzzes is wrong. A preset asked for then is traced as suppressed.
 #pragma once
 
 #include "engine/core/Behaviour.h"

@@ -121,14 +121,42 @@ void UIController::DeactivateStartPanel() {
     onStartScreenDisabled.invoke();
 }
 
+void UIController::onUpdate() {
+    if (!input().keyDown("Escape")) return;
+    if (visible(settingsPanel)) {
+        DeactivateSettingsPanel();
+        return;
+    }
+    // Over a result panel there is nothing to pause; its own buttons lead on.
+    const bool decided = visible(gameOverPanel) || visible(levelCompleteScorePanel) || visible(levelCompleteStarsPanel);
+    if (!decided && (visible(startPanel) || visible(hudPanel) || visible(hudBonusPanel))) ActivateSettingsPanel();
+}
+
+void UIController::onDestroy() {
+    if (settingsDuringPlay) engine().setGamePaused(false);
+}
+
 void UIController::ActivateSettingsPanel() {
-    if (visible(startPanel)) startPanel->setActive(false);
+    if (visible(settingsPanel)) return;
+    const bool fromStart = visible(startPanel);
+    if (fromStart) startPanel->setActive(false);
+    if (!fromStart && !settingsDuringPlay) {
+        // The level waits while the player is in the settings.
+        settingsDuringPlay = true;
+        engine().setGamePaused(true);
+    }
     show(sfxBtn, "sfxBtn", true);
     show(settingsPanel, "settingsPanel", true);
 }
 
 void UIController::DeactivateSettingsPanel() {
-    if (!visible(startPanel)) show(startPanel, "startPanel", true);
+    if (settingsDuringPlay) {
+        // Back to play, not to the start screen.
+        settingsDuringPlay = false;
+        engine().setGamePaused(false);
+    } else if (!visible(startPanel)) {
+        show(startPanel, "startPanel", true);
+    }
     show(settingsPanel, "settingsPanel", false);
 }
 

@@ -70,8 +70,13 @@ public:
     bool hasGuideAppeared = false;       // true once the guide button has been shown
     int perfectCounter = 0;              // length of the current perfect streak
     TaskHandle _bobEffect;               // the running scale pulse, if any
+    bool settingsDuringPlay = false;     // the settings panel was opened during play: the game holds still
 
     void onCreate() override;
+    // Escape (the phone's back) opens the settings panel during play and closes it.
+    void onUpdate() override;
+    // A level left with its settings open must not leave the next one held still.
+    void onDestroy() override;
 
     // Panels.
     void UpdateLevelStats();

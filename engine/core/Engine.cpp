@@ -10,6 +10,16 @@
 
 namespace sb {
 
+namespace {
+// What a player (or the person running the game) is told about a refused scene:
+// which one, and the first problem as the validator words it.
+std::string refusal(const std::string& path, const std::vector<LoadProblem>& problems) {
+    std::string why = "scene \"" + path + "\" could not be loaded";
+    if (!problems.empty()) why += ": " + describe(problems.front());
+    return why;
+}
+} // namespace
+
 struct SceneLoadJob {
     int index = 0;
     std::string path;
@@ -28,6 +38,7 @@ struct SceneLoadJob {
 
 float SceneLoadHandle::progress() const { return job_ ? (job_->activated ? 1.0f : job_->published) : 0.0f; }
 bool SceneLoadHandle::isDone() const { return job_ && job_->activated; }
+bool SceneLoadHandle::failed() const { return job_ && job_->failed; }
 bool SceneLoadHandle::allowSceneActivation() const { return job_ && job_->allow; }
 void SceneLoadHandle::setAllowSceneActivation(bool allow) {
     if (job_) job_->allow = allow;
@@ -104,8 +115,9 @@ std::unique_ptr<Scene> Engine::loadNow(int buildIndex, bool* ok) {
     SceneFileResult r = readSceneFile(this, config_.dataDir, build_[size_t(buildIndex)].path, buildIndex);
     for (auto& p : r.problems) Log::error(describe(p));
     if (!r.scene) {
-        lastLoadError_ = "scene \"" + build_[size_t(buildIndex)].path + "\" could not be loaded";
-        Log::error(lastLoadError_);
+        // The problems are logged above; the reason kept for the loader names the first.
+        Log::error("scene \"" + build_[size_t(buildIndex)].path + "\" could not be loaded");
+        lastLoadError_ = refusal(build_[size_t(buildIndex)].path, r.problems);
         if (std::find(brokenScenes_.begin(), brokenScenes_.end(), buildIndex) == brokenScenes_.end())
             brokenScenes_.push_back(buildIndex);
         return nullptr;
@@ -216,7 +228,7 @@ void Engine::runPhysics(Scene& s) {
 }
 
 void Engine::frame(double realSeconds) {
-    float real = float(std::clamp(realSeconds, 0.0, 1.0 / 3.0));
+    float real = appPaused_ || gamePaused_ ? 0.0f : float(std::clamp(realSeconds, 0.0, 1.0 / 3.0));
     time_.unscaledDeltaTime = real;
     time_.deltaTime = real * time_.timeScale;
     time_.time += time_.deltaTime;
@@ -270,13 +282,15 @@ void Engine::finishFrame() {
                 held_->failed = true;
                 for (auto& p : held_->result.problems) Log::error(describe(p));
                 Log::error("scene \"" + held_->path + "\" could not be loaded");
+                // Known at once, so that a loading screen waiting for it can say so.
+                lastLoadError_ = refusal(held_->path, held_->result.problems);
                 if (std::find(brokenScenes_.begin(), brokenScenes_.end(), held_->index) == brokenScenes_.end())
                     brokenScenes_.push_back(held_->index);
             } else if (held_->result.scene) {
                 held_->published = 0.9f;
             }
             if (held_->failed && held_->allow) {
-                lastLoadError_ = "scene \"" + held_->path + "\" could not be loaded";
+                lastLoadError_ = refusal(held_->path, held_->result.problems);
                 bool inLoader = active_ && active_->buildIndex() == 0;
                 held_.reset();
                 // Back to the loader with the message, unless the loader is where we are.
@@ -315,6 +329,9 @@ void Engine::finishFrame() {
 }
 
 void Engine::applicationPause(bool paused) {
+    if (paused == appPaused_) return;
+    appPaused_ = paused;
+    Trace::emit("application_pause", {{"paused", paused}});
     if (!active_) return;
     active_->calls(CallLive).visit([paused](Behaviour& b) {
         if ((b.hooks() & HookPause) && !b.isBeingDestroyed()) b.onApplicationPause(paused);

@@ -80,6 +80,8 @@ public:
     // 0..0.9 while reading; holds at 0.9 until activation is allowed; 1 once active.
     float progress() const;
     bool isDone() const;
+    // The scene was read and refused; it will never activate.
+    bool failed() const;
     bool allowSceneActivation() const;
     void setAllowSceneActivation(bool allow);
     int buildIndex() const;
@@ -134,14 +136,24 @@ public:
     // window never waits). Frame measurements subtract it to see the main
     // thread's own work.
     double backgroundLoadWaitSeconds() const { return loadWaitSeconds_; }
-    // The reason the last scene load was refused, shown by the loader scene.
+    // The reason the last scene load was refused (with the first problem found,
+    // as the validator words it), shown by the loader scene.
     const std::string& lastLoadError() const { return lastLoadError_; }
+    // Build indices of the scenes refused during this run, in the order found.
+    const std::vector<int>& brokenScenes() const { return brokenScenes_; }
 
     // --- the frame -----------------------------------------------------------------
     // Runs one frame with `realSeconds` of real time (headless: 1/60).
     void frame(double realSeconds);
-    // Application focus: pause calls to every behaviour.
+    // Application focus: pause calls to every behaviour, once per change. While
+    // paused, frames still run (so that the window keeps answering) but game and
+    // real time stand still, as on a phone whose game is sent to the background.
     void applicationPause(bool paused);
+    bool applicationPaused() const { return appPaused_; }
+    // The game holds still the same way while a menu is open over a level (the
+    // settings during play); frames and input go on.
+    void setGamePaused(bool paused) { gamePaused_ = paused; }
+    bool gamePaused() const { return gamePaused_; }
     // Unloads the active scene (its destroy calls run while the systems still exist)
     // and ends any background load. The destructor does it too; calling it first lets
     // systems and services be torn down before the engine itself.
@@ -204,6 +216,8 @@ private:
     std::vector<int> brokenScenes_;
     std::string lastLoadError_;
     bool quit_ = false;
+    bool appPaused_ = false;
+    bool gamePaused_ = false;
     double loadWaitSeconds_ = 0;
 };
 

@@ -147,6 +147,8 @@ struct UiDraw {
     bool wrap = false; // break lines at spaces to fit the rect's width
     bool bold = false;
     float lineSpacing = 1; // times the font's line height
+    ColorRgba outlineColor{0, 0, 0, 0};
+    float outline = 0; // outline width, pixels; 0 draws none
 };
 
 // An immediate-mode GUI label: its first line's top-left corner at `point`.

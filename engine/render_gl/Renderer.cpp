@@ -239,10 +239,16 @@ void Renderer::Impl::appendWorldText(const RenderFrame& frame, const WorldText& 
     const size_t first = out.size();
     stats.glyphsDrawn += a->appendText(out, layout.glyphs(), kWorldTextEm, t.color);
     const float k = t.size / kWorldTextEm;
+    bool inView = true;
     for (size_t i = first; i < out.size(); ++i) {
         const Vec3 w = t.position + cameraRight * (out[i].x * k) + cameraUp * (out[i].y * k);
         out[i].x = w.x, out[i].y = w.y, out[i].z = w.z;
+        const Vec4 c = viewProj.transform(Vec4{w.x, w.y, w.z, 1});
+        inView = inView && c.w > 0 && std::fabs(c.x) <= c.w && std::fabs(c.y) <= c.w;
     }
+    // A label is read whole or not at all: one cut by the screen's edge, or behind
+    // the camera, is left out.
+    if (!inView) out.resize(first);
 }
 
 void Renderer::Impl::appendUiText(std::string_view text, const ScreenRect& rect, const TextStyle& style, bool boldFace,
@@ -357,6 +363,17 @@ void Renderer::draw(const RenderFrame& frame) {
             r.quads.use(a->texture(), clip);
             const size_t first = r.quads.vertices().size();
             TextStyle style{item.fontSize, item.alignH, item.alignV, item.wrap, item.lineSpacing};
+            if (item.outline > 0 && item.outlineColor.a > 0) {
+                // Eight offset copies under the text make an outline of about that width.
+                static constexpr float kRing[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                                      {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+                for (const auto& o : kRing) {
+                    ScreenRect moved = item.rect;
+                    moved.x += o[0] * item.outline;
+                    moved.y += o[1] * item.outline;
+                    r.appendUiText(frame.text(item.text), moved, style, item.bold, item.outlineColor);
+                }
+            }
             r.appendUiText(frame.text(item.text), item.rect, style, item.bold, item.color);
             if (item.rotation != 0 && std::isfinite(item.rotation))
                 rotateVertices(

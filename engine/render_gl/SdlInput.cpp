@@ -26,6 +26,7 @@ const char* keyName(SDL_Keycode k) {
     case SDLK_KP_ENTER:
         return "Return";
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // a phone's back button is the game's Escape
         return "Escape";
     case SDLK_BACKSPACE:
         return "Backspace";

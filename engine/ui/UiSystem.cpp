@@ -114,6 +114,8 @@ void addItems(UiDrawList& list, SceneObject& o, const UiPlacement& p) {
             d.wrap = txt->wrap;
             d.bold = txt->bold;
             d.lineSpacing = txt->lineSpacing;
+            d.outlineColor = txt->outlineColor;
+            d.outline = isFinite(txt->outline) ? std::max(0.0f, txt->outline) * std::fabs(p.scale.y) : 0;
         }
     }
 }

@@ -37,9 +37,11 @@ public:
     ColorRgba color{1, 1, 1, 1};
     bool bold = false;
     TextAnchor alignment = TextAnchor::MiddleCenter;
-    bool wrap = true;           // break lines at spaces to fit the width
-    float lineSpacing = 1;      // times the font's line height
-    bool raycastTarget = false; // takes pointer presses
+    bool wrap = true;                   // break lines at spaces to fit the width
+    float lineSpacing = 1;              // times the font's line height
+    bool raycastTarget = false;         // takes pointer presses
+    ColorRgba outlineColor{0, 0, 0, 0}; // drawn around the glyphs; keeps a text readable over any picture
+    float outline = 0;                  // outline width, canvas units; 0 draws none
 
     // Checks the scene values (sizes must not be negative); bad ones are logged.
     void onCreate() override;

@@ -1,8 +1,10 @@
 #include "minigames/lights/Kexo_LevelController.h"
 
+#include "behaviours/LevelOutcome.h"
 #include "core/GameController.h"
 #include "engine/core/Engine.h"
 #include "engine/render/MaterialRef.h"
+#include "feedback/Yarb_AudioManager.h"
 #include "feedback/Yarb_HapticManager.h"
 #include "minigames/lights/Kexo_Light.h"
 #include "minigames/lights/Kexo_Switch.h"
@@ -16,6 +18,8 @@ SB_REGISTER(Kexo_LevelController, Behaviour) {
         .field("wallColors", &Kexo_LevelController::wallColors)
         .field("defaultWallColor", &Kexo_LevelController::defaultWallColor)
         .field("confettiHolder", &Kexo_LevelController::confettiHolder)
+        .field("switchSound", &Kexo_LevelController::switchSound)
+        .field("bulbSound", &Kexo_LevelController::bulbSound)
         .op("GetSceneReferences", &Kexo_LevelController::GetSceneReferences)
         .op("RandomizeBG", &Kexo_LevelController::RandomizeBG)
         .op("CheckProgress", &Kexo_LevelController::CheckProgress)
@@ -26,6 +30,7 @@ void Kexo_LevelController::onCreate() {
     ui = scene().findObjectOfType<UIController>();
     gc = scene().findObjectOfType<GameController>();
     haptic = scene().findObjectOfType<Yarb_HapticManager>();
+    audio = scene().findObjectOfType<Yarb_AudioManager>();
     if (!ui) fieldError("ui", "no UIController in the scene; the win shows no level-complete screen");
     if (!gc) fieldError("gc", "no GameController in the scene; the walls keep their colour");
     if (!haptic) fieldError("haptic", "no Yarb_HapticManager in the scene; the win plays no haptic");
@@ -46,6 +51,7 @@ void Kexo_LevelController::GetSceneReferences() {
     for (Kexo_Light* l : scene().findObjectsOfType<Kexo_Light>()) lights.emplace_back(l);
     switches.clear();
     for (Kexo_Switch* s : scene().findObjectsOfType<Kexo_Switch>()) switches.emplace_back(s);
+    litCount_ = countLit();
     Ref<Kexo_LevelController> self(this);
     for (const Ref<Kexo_Switch>& s : switches)
         s->onToggleSwitch.addListener([self] {
@@ -70,12 +76,26 @@ void Kexo_LevelController::RandomizeBG() {
     wall->setColor("_BaseColor", defaultWallColor);
 }
 
-void Kexo_LevelController::CheckProgress() { invoke("CheckLightsStatus", kCheckDelay); }
+int Kexo_LevelController::countLit() const {
+    int n = 0;
+    for (const Ref<Kexo_Light>& l : lights)
+        if (const Kexo_Light* light = l.get()) n += light->isOn;
+    return n;
+}
+
+void Kexo_LevelController::CheckProgress() {
+    if (Yarb_AudioManager* a = audio.get(); a && hasStarted && !switchSound.empty()) a->PlayEffect(switchSound, 1);
+    invoke("CheckLightsStatus", kCheckDelay);
+}
 
 void Kexo_LevelController::CheckLightsStatus() {
     // Two taps less than kCheckDelay apart schedule two looks at the same lit board:
     // the win is reported once.
     if (won_) return;
+    // The click, then the bulbs the tap lit chime as the board is looked at.
+    const int lit = countLit();
+    if (Yarb_AudioManager* a = audio.get(); a && lit > litCount_ && !bulbSound.empty()) a->PlayEffect(bulbSound, 0.8f);
+    litCount_ = lit;
     for (const Ref<Kexo_Light>& l : lights) {
         Kexo_Light* light = l.get();
         if (light && !light->isOn) return;
@@ -85,7 +105,10 @@ void Kexo_LevelController::CheckLightsStatus() {
     if (Yarb_HapticManager* h = haptic.get()) h->PlayPreset(HapticPreset::RigidImpact);
     if (SceneObject* c = confettiHolder.get()) c->setActive(true);
     else fieldErrorOnce("confettiHolder", "no confetti object is set; the win shows none");
-    if (UIController* u = ui.get()) u->ActivateLevelComplete(true, 3);
+    // The shared outcome awards the money and plays the win's sound; a board
+    // without one still shows its stars.
+    if (LevelOutcome* outcome = LevelOutcome::of(scene())) outcome->Win();
+    else if (UIController* u = ui.get()) u->ActivateLevelComplete(true, 3);
 }
 
 } // namespace sb

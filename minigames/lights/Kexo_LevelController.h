@@ -1,9 +1,12 @@
 // The one controller of a lights level: finds the bulbs and switches, colours
 // the walls when the saved data is loaded, checks the board 0.1 s after every
-// tap and reports the win (haptic, confetti, level complete with three stars).
+// tap and reports the win (haptic, confetti, and the scene's LevelOutcome, which
+// shows level complete with three stars and awards the money; without one, the
+// stars panel alone). Every tap clicks, and a tap that lights a bulb chimes.
 // The level cannot be lost; after the win further taps are ignored.
 #pragma once
 
+#include "engine/audio/SoundClip.h"
 #include "engine/core/Behaviour.h"
 
 #include <vector>
@@ -15,6 +18,7 @@ class Kexo_Light;
 class Kexo_Switch;
 class MaterialRef;
 class UIController;
+class Yarb_AudioManager;
 class Yarb_HapticManager;
 
 class Kexo_LevelController : public Behaviour {
@@ -28,16 +32,20 @@ public:
     std::vector<ColorRgba> wallColors; // drawn from once every level has been passed
     ColorRgba defaultWallColor;        // wall colour until then
     Ref<SceneObject> confettiHolder;   // inactive holder of the win confetti, shown on the win
+    SoundClip switchSound;             // played on every tap of a switch
+    SoundClip bulbSound;               // played when a tap lights more bulbs than before
 
     // Run-time state (not scene data).
     Ref<UIController> ui;                   // found by type on creation; told about the win
     Ref<GameController> gc;                 // found by type on creation
     Ref<Yarb_HapticManager> haptic;         // found by type on creation
+    Ref<Yarb_AudioManager> audio;           // found by type on creation
     std::vector<Ref<Kexo_Light>> lights;    // every active bulb, found on the first frame
     std::vector<Ref<Kexo_Switch>> switches; // every active switch, found on the first frame
 
 private:
     bool won_ = false;
+    int litCount_ = 0; // lit bulbs at the last look
 
 public:
     // Finds the interface, game and haptic managers.
@@ -49,10 +57,14 @@ public:
     void GetSceneReferences();
     // Wall colour: the default until every level has been passed, then a random one of wallColors.
     void RandomizeBG();
-    // A switch was tapped: look at the board in kCheckDelay seconds (every tap schedules its own look).
+    // A switch was tapped: click, then look at the board in kCheckDelay seconds
+    // (every tap schedules its own look).
     void CheckProgress();
-    // The win, when every bulb found is lit.
+    // A chime when more bulbs are lit than at the last look; the win, when every bulb found is lit.
     void CheckLightsStatus();
+
+private:
+    int countLit() const;
 };
 
 } // namespace sb

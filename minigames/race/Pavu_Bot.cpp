@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/physics/BoxShape.h"
 #include "engine/physics/CapsuleShape.h"
@@ -13,6 +14,8 @@
 #include "engine/physics/RigidBody3D.h"
 #include "engine/render/WorldTextRef.h"
 #include "minigames/race/Pavu_Player.h"
+
+#include <algorithm>
 
 namespace sb {
 
@@ -22,6 +25,7 @@ constexpr float kRespawnHeight = -1.4f;
 constexpr float kMaxLag = 50.0f;
 constexpr float kRespawnBehindMin = 30.0f;
 constexpr float kRespawnBehindMax = 50.0f;
+constexpr float kRespawnBeforeLine = 5.0f;
 } // namespace
 
 SB_REGISTER(Pavu_Bot, Behaviour) {
@@ -73,7 +77,17 @@ void Pavu_Bot::onStart() {
     if (botNames.empty()) {
         fieldError("botNames", "the list is empty; the label keeps its text");
     } else if (WorldTextRef* label = botName.get()) {
-        label->text = botNames[size_t(engine().random().range(0, int(botNames.size())))];
+        // Rivals with the same name cannot be told apart: take the next free one.
+        const std::vector<Pavu_Bot*> rivals = scene().findObjectsOfType<Pavu_Bot>();
+        auto taken = [&](const std::string& name) {
+            for (const Pavu_Bot* b : rivals)
+                if (b != this && b->botName && b->botName->text == name) return true;
+            return false;
+        };
+        size_t pick = size_t(engine().random().range(0, int(botNames.size())));
+        for (size_t tries = 0; tries < botNames.size() && taken(botNames[pick]); ++tries)
+            pick = (pick + 1) % botNames.size();
+        label->text = botNames[pick];
     } else {
         fieldError("botName", "no label is set; the name is not shown");
     }
@@ -122,10 +136,14 @@ void Pavu_Bot::onPhysicsStep() {
 
 void Pavu_Bot::onUpdate() {
     Pavu_Player* p = player.get();
-    if (!p || !p->hasStarted) return;
+    // Rivals race while the player does, and on to the line whatever became of the player.
+    if (!p || !(canMove || p->hasStarted)) return;
     NavAgent* a = agent.get();
     if (a && a->enabled()) {
-        if (p->transform().position().z - transform().position().z > kMaxLag) Reposition();
+        // Catching up with a player past the line would put the rival beyond it.
+        if (!p->hasCrossedFinishLine && p->hasStarted &&
+            p->transform().position().z - transform().position().z > kMaxLag)
+            Reposition();
         return;
     }
     const Vec3 step = transform().forward().normalized() * (speed * time().deltaTime);
@@ -186,7 +204,6 @@ void Pavu_Bot::OnDuck(SceneObject* duck) {
 void Pavu_Bot::GetHijacked(Pavu_Player* thief) {
     SceneObject* duck = curDuck.get();
     if (!duck) return;
-    Log::info("Hijack");
     if (thief) thief->OnDuck(duck, false);
     curDuck.reset();
     Reposition();
@@ -203,7 +220,14 @@ void Pavu_Bot::Reposition() {
     if (SceneTransform* holder = meshHolder()) holder->setLocalPosition(initialMeshPos);
     const float behind = engine().random().range(kRespawnBehindMin, kRespawnBehindMax);
     const float baseZ = player ? player->transform().position().z : transform().position().z;
-    const Vec3 place{0, kRespawnHeight, baseZ - behind};
+    Vec3 place{0, kRespawnHeight, baseZ - behind};
+    // Never beyond the line: past it the course is cut off from the finish.
+    if (SceneTransform* goal = destination.get()) place.z = std::min(place.z, goal->position().z - kRespawnBeforeLine);
+    // Land on the navigation mesh, off any obstacle, so that the line can be reached.
+    if (NavSystem* nav = findNavSystem(*this); nav && nav->hasMesh()) {
+        Vec3 onMesh;
+        if (nav->world().nearestPoint(place, onMesh)) place = {onMesh.x, kRespawnHeight, onMesh.z};
+    }
     if (RigidBody3D* body = simulatedBody()) {
         // The teleport drops any move still waiting for a step; so do we.
         movePending_ = false;

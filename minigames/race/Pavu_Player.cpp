@@ -1,5 +1,6 @@
 #include "minigames/race/Pavu_Player.h"
 
+#include "behaviours/LevelOutcome.h"
 #include "engine/anim/AnimController.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -14,6 +15,7 @@
 #include "minigames/race/Pavu_Bot.h"
 #include "ui/UIController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +39,7 @@ SB_REGISTER(Pavu_Player, Behaviour) {
         .field("curDuck", &Pavu_Player::curDuck)
         .field("racers", &Pavu_Player::racers)
         .field("onRaceStart", &Pavu_Player::onRaceStart)
+        .field("money", &Pavu_Player::money)
         .op("OnObstacle", &Pavu_Player::OnObstacle)
         .op("Drown", &Pavu_Player::Drown)
         .op("FinishLine", &Pavu_Player::FinishLine)
@@ -50,6 +53,7 @@ void Pavu_Player::onCreate() {
     rb = object().getComponent<RigidBody3D>();
     ui = scene().findObjectOfType<UIController>();
     haptics = scene().findObjectOfType<Yarb_HapticManager>();
+    outcome = LevelOutcome::of(scene());
     anim = mesh ? mesh->getComponentInChildren<AnimController>() : nullptr;
     SceneObject* finish = scene().findWithTag("Finish");
     finishLine = finish ? &finish->transform() : nullptr;
@@ -60,6 +64,10 @@ void Pavu_Player::onCreate() {
     if (!haptics) fieldError("haptics", "the scene has no Yarb_HapticManager; no haptic presets are played");
     if (!ui) fieldError("ui", "the scene has no UIController; countdown, place and panels are skipped");
     if (!finishLine) fieldError("finishLine", "no object is tagged \"Finish\"; ranking and progress are skipped");
+    if (money < 0) {
+        fieldError("money", "must not be negative; the win awards nothing");
+        money = 0;
+    }
     if (!mesh) fieldError("mesh", "no model is set; animation and sinking are skipped");
     else if (!anim) fieldError("anim", "the model has no AnimController on it or below it");
 }
@@ -149,13 +157,21 @@ void Pavu_Player::SortRacers() {
     int place = 0;
     for (size_t i = 0; i < racers.size(); ++i)
         if (racers[i].get() == &transform()) place = int(i) + 1;
-    if (place == 0 || place == curPosition) return;
+    if (place == 0) return;
     curPosition = place;
+    // While the start screen is up every racer stands on the line: "5th" would only discourage.
     UIController* u = ui.get();
+    const int shown = u && u->startPanel && u->startPanel->activeInHierarchy() ? 0 : place;
+    if (shown == shownPlace_) return;
+    shownPlace_ = shown;
     if (!u) return;
     UiText* text = u->positionText.get();
     if (!text) {
         u->fieldErrorOnce("positionText", "not set; the race place is not shown");
+        return;
+    }
+    if (shown == 0) {
+        text->text.clear();
         return;
     }
     char buf[16];
@@ -186,7 +202,6 @@ void Pavu_Player::OnDuck(SceneObject* duck, bool /*isHiack*/) {
     d.setLocalPosition(initDuckLocalPos);
     d.setLocalRotation(Quat::identity());
     curDuck = duck;
-    Log::info("Duck");
     if (RigidBody3D* body = rb.get()) {
         body->setVelocity(Vec3::zero());
         body->addForce(transform().forward() * boostForce, ForceMode::Impulse);
@@ -209,12 +224,13 @@ void Pavu_Player::OnObstacle() {
     if (AnimController* a = anim.get()) a->setBool("Falling", true);
     play(hitEffect, "hitEffect");
     preset(HapticPreset::LightImpact);
-    Log::info("Obstacle");
 }
 
 void Pavu_Player::onContactBegin(const Contact& contact) {
     SceneObject* other = contact.other;
-    if (!other) return;
+    // The sunken swimmer's collider stays in the water under the game-over panel;
+    // once the race is decided nothing it touches counts.
+    if (!other || raceOver()) return;
     if (other->tag == "Obstacle") OnObstacle();
     if (other->layer == kRivalLayer && !curDuck) {
         play(hitEffect, "hitEffect");
@@ -224,6 +240,7 @@ void Pavu_Player::onContactBegin(const Contact& contact) {
 }
 
 void Pavu_Player::onTriggerEnter(Collider3D& other) {
+    if (raceOver()) return;
     SceneTransform* parent = other.transform().parent();
     if (!parent || parent->object().tag != "Target" || curDuck) return;
     other.setTrigger(false);
@@ -247,8 +264,13 @@ void Pavu_Player::Drown() {
     }
     if (AnimController* a = anim.get()) a->setTrigger("Drown");
     hasStarted = false;
-    if (UIController* u = ui.get()) u->ActivateGameOverPanel();
-    preset(HapticPreset::Failure);
+    // The outcome gives the loss its beat: the splash is seen, then the panel.
+    if (LevelOutcome* o = outcome.get()) {
+        o->Lose();
+    } else {
+        if (UIController* u = ui.get()) u->ActivateGameOverPanel();
+        preset(HapticPreset::Failure);
+    }
 }
 
 Task Pavu_Player::SwimToPlatform() {
@@ -279,8 +301,9 @@ void Pavu_Player::FinishLine() {
 void Pavu_Player::Bounce(SceneTransform* platform, int _multipler) {
     if (!hasStarted) return;
     if (_multipler == 5) {
+        multipler = _multipler;
         Finish();
-        preset(HapticPreset::Success);
+        if (!outcome) preset(HapticPreset::Success); // the outcome plays the win's own
     } else {
         if (RigidBody3D* body = rb.get()) body->addForce(transform().up() * jumpForce, ForceMode::Impulse);
         preset(HapticPreset::LightImpact);
@@ -290,9 +313,18 @@ void Pavu_Player::Bounce(SceneTransform* platform, int _multipler) {
 }
 
 void Pavu_Player::Finish() {
+    if (finished_) return;
     hasStarted = false;
+    finished_ = true;
+    if (LevelOutcome* o = outcome.get()) {
+        // The place-based result: the score panel shows the place, the award grows
+        // with the bonus platform reached.
+        o->starsPanel = false;
+        o->money = money * std::max(1, multipler);
+        o->Win();
+    }
     if (UIController* u = ui.get()) {
-        u->ActivateLevelComplete(false, 0);
+        if (!outcome) u->ActivateLevelComplete(false, 0);
         if (UiText* text = u->highScoreTxt.get()) {
             char buf[16];
             std::snprintf(buf, sizeof buf, "%d%s", curPosition, positionSuffix(curPosition));

@@ -19,6 +19,7 @@ class UIController;
 class Yarb_HapticManager;
 class RigidBody3D;
 class AnimController;
+class LevelOutcome;
 class ParticleEmitter;
 
 class Pavu_Player : public Behaviour {
@@ -36,6 +37,7 @@ public:
     Ref<SceneObject> curDuck;                // the duck carried, or none
     std::vector<Ref<SceneTransform>> racers; // rivals first, then the player; nearest to the finish first
     EventList onRaceStart;                   // raised when the countdown ends; replaced on creation
+    int money = 50;                          // won at the finish, times the bonus multiplier reached
 
     // Run-time state (not scene data).
     Ref<Yarb_HapticManager> haptics;   // found by type on creation
@@ -46,10 +48,13 @@ public:
     Ref<SceneTransform> lastPlatform;  // where a swim after the line ends
     Ref<SceneTransform> finishLine;    // transform of the object tagged "Finish", found on creation
     int multipler = 0;                 // 0 before the line, 1 after it, then the last platform's
-    int curPosition = 0;               // place shown (1 = first); 0 until the first ranking
+    int curPosition = 0;               // place (1 = first); 0 until the first ranking
+    Ref<LevelOutcome> outcome;         // the scene's outcome, if any: awards the money, shows the panels
 
 private:
-    bool drowned_ = false; // lost in the water; the race is over for good
+    bool drowned_ = false;  // lost in the water; the race is over for good
+    bool finished_ = false; // Finish ran: the result is shown
+    int shownPlace_ = -1;   // place on the HUD; 0 shows nothing (before the start)
 
 public:
     // Creation: finds its body, the interface, the haptics, the animator and the
@@ -63,9 +68,13 @@ public:
     // Every frame until the finish line: progress bar and ranking.
     void onUpdate() override;
     // Obstacles knock the duck off; a duckless bump into a rival takes its duck.
+    // Neither once the race is over (drowned or finished).
     void onContactBegin(const Contact& contact) override;
     // A free duck's collider entering the swimmer, while duckless: take it.
     void onTriggerEnter(Collider3D& other) override;
+
+    // Drowned or finished: the player's contacts change nothing any more.
+    bool raceOver() const { return drowned_ || finished_; }
 
     // Takes `duck` (the flag does not change anything).
     void OnDuck(SceneObject* duck, bool isHiack);

@@ -29,9 +29,10 @@ struct HapticsTest : GameRootFixture {
 };
 } // namespace
 
-TEST_F(HapticsTest, WithVibrationOffOnlyPresetsPlay) {
+TEST_F(HapticsTest, WithVibrationOffNothingReachesTheDevice) {
     start(HapticsPlatform::Ios);
     gm->canVibrate = false;
+    trace.clear();
     hm->PlayPreset(HapticPreset::LightImpact);
     hm->PlayTransient(1, 1);
     hm->ButtonPress();
@@ -41,10 +42,21 @@ TEST_F(HapticsTest, WithVibrationOffOnlyPresetsPlay) {
     hm->PlaySplash();
     hm->PlayContinuous(1, 1, 1, true);
     hm->PlayIncrementer();
+    hm->StartAndroidContinuous(HapticPreset::Selection, 0.1f);
     frames(3);
-    ASSERT_EQ(haptics->calls().size(), 1u);
-    EXPECT_EQ(haptics->calls()[0].kind, HapticCallKind::Preset);
+    EXPECT_TRUE(haptics->calls().empty());
     EXPECT_FALSE(hm->isContinuousPlaying);
+    // The presets asked for stay visible to QA, marked as suppressed.
+    int suppressed = 0;
+    for (const auto& l : trace)
+        if (l.value("event", "") == "haptic" && l.value("suppressed", false)) {
+            EXPECT_EQ(l.value("call", ""), "preset");
+            ++suppressed;
+        }
+    EXPECT_GE(suppressed, 2) << "the light impact and the first preset of the loop";
+    gm->canVibrate = true;
+    hm->PlayPreset(HapticPreset::LightImpact);
+    EXPECT_EQ(count(HapticCallKind::Preset), 1) << "switched back on, presets play again";
 }
 
 TEST_F(HapticsTest, ButtonPressDependsOnThePlatform) {
@@ -126,12 +138,14 @@ TEST_F(HapticsTest, AndroidLoopsStopOnlyTheLatestHandle) {
     EXPECT_EQ(selection, 2);
 }
 
-TEST_F(HapticsTest, TriggerHapticIgnoresTheSwitch) {
+TEST_F(HapticsTest, TriggerHapticHonoursTheSwitch) {
     start(HapticsPlatform::Ios);
-    gm->canVibrate = false;
     auto* t = engine->activeScene()->createObject("T")->addComponent<TriggerHaptic>();
     t->triggerHaptic(HapticPreset::Success);
     EXPECT_EQ(count(HapticCallKind::Preset), 1);
+    gm->canVibrate = false;
+    t->triggerHaptic(HapticPreset::Success);
+    EXPECT_EQ(count(HapticCallKind::Preset), 1) << "silent while vibration is off";
 }
 
 namespace {

@@ -19,7 +19,7 @@ ids = iter(range(1, 10000))
 WHITE = [1, 1, 1, 1]
 INK = [0.12, 0.13, 0.22, 1]
 GOLD = [1.0, 0.8, 0.18, 1]
-GREEN = [0.22, 0.78, 0.42, 1]
+GREEN = [0.1, 0.5, 0.25, 1]  # dark enough for white labels (3:1 and more)
 RED = [0.93, 0.32, 0.32, 1]
 BLUE = [0.25, 0.55, 0.95, 1]
 SHADE = [0.05, 0.07, 0.16, 0.62]
@@ -54,9 +54,15 @@ def image(color, raycast=False, **fields):
     return {"type": "UiImage", "fields": f}
 
 
-def text(s, size, color=WHITE, bold=True, align="MiddleCenter"):
-    return {"type": "UiText", "fields": {"text": s, "fontSize": size, "color": color, "bold": bold,
-                                         "alignment": align, "wrap": False}}
+OUTLINE = [0.05, 0.07, 0.16, 1]
+
+
+def text(s, size, color=WHITE, bold=True, align="MiddleCenter", outline=0):
+    f = {"text": s, "fontSize": size, "color": color, "bold": bold, "alignment": align, "wrap": False}
+    if outline:
+        # Texts drawn straight over the level keep 3:1 against any picture behind them.
+        f.update({"outlineColor": OUTLINE, "outline": outline})
+    return {"type": "UiText", "fields": f}
 
 
 def button(target, behaviour, op):
@@ -65,9 +71,10 @@ def button(target, behaviour, op):
         {"target": HAPTICS_ID, "behaviour": "Yarb_HapticManager", "op": "ButtonPress"}]}}
 
 
-def labelled_button(name, label, color, anchor, pos, size, target, behaviour, op, font=64):
+def labelled_button(name, label, color, anchor, pos, size, target, behaviour, op, font=64, oid=None, label_oid=None,
+                    outline=0):
     return obj(name, [rect(anchor, None, pos, size), image(color, True), button(target, behaviour, op)],
-               [obj("Label", [full(), text(label, font)])])
+               [obj("Label", [full(), text(label, font, outline=outline)], oid=label_oid)], oid=oid)
 
 
 ROOT_ID, GC_ID, UI_ID, HAPTICS_ID, AUDIO_ID = 1, 2, 3, 4, 5
@@ -75,28 +82,33 @@ ids = iter(range(10, 10000))
 
 # --- interface ------------------------------------------------------------------------
 start_panel = obj("StartPanel", [full(), image([0, 0, 0, 0.01], True), button(UI_ID, "UIController", "DeactivateStartPanel")], [
-    obj("Title", [rect((0.5, 0.72), None, (0, 0), (1000, 200)), text("SNACKBOX", 150, WHITE)]),
-    obj("Subtitle", [rect((0.5, 0.65), None, (0, 0), (1000, 80)), text("one tiny game per level", 54, GOLD, bold=False)]),
-    obj("TapToStart", [rect((0.5, 0.22), None, (0, 0), (900, 120)), text("TAP TO START", 84, WHITE)], oid=100),
-    labelled_button("SettingsButton", "\u2699", [1, 1, 1, 0.22], (1, 1), (-110, -110), (150, 150),
-                    UI_ID, "UIController", "ActivateSettingsPanel", font=96),
+    # Above the play area of every level (a puzzle's board starts below 0.77 of the height).
+    obj("Title", [rect((0.5, 0.87), None, (0, 0), (1000, 180)), text("SNACKBOX", 130, WHITE, outline=7)]),
+    obj("Subtitle", [rect((0.5, 0.805), None, (0, 0), (1000, 80)), text("one tiny game per level", 54, GOLD, outline=4)]),
+    obj("TapToStart", [rect((0.5, 0.22), None, (0, 0), (900, 120)), text("TAP TO START", 84, WHITE, outline=6)], oid=100),
+    labelled_button("SettingsButton", "\u2699", [0, 0, 0, 0.35], (1, 1), (-110, -150), (150, 150),
+                    UI_ID, "UIController", "ActivateSettingsPanel", font=96, outline=4),
 ], oid=101)
 
 hud = obj("HUD", [full()], [
-    obj("LevelBadge", [rect((0.5, 1), None, (0, -120), (420, 110)), image([0, 0, 0, 0.35])], [
-        obj("LevelText", [full(), text("LEVEL 1", 64)], oid=110)]),
-    obj("Money", [rect((1, 1), None, (-170, -120), (280, 96)), image([0, 0, 0, 0.35])], [
+    obj("LevelBadge", [rect((0.5, 1), None, (0, -150), (420, 110)), image([0, 0, 0, 0.35])], [
+        obj("LevelText", [full(), text("LEVEL 1", 64, outline=4)], oid=110)]),
+    obj("Money", [rect((1, 1), None, (-170, -150), (280, 96)), image([0, 0, 0, 0.35])], [
         obj("Coin", [rect((0, 0.5), None, (48, 0), (72, 72)), image(GOLD)]),
-        obj("MoneyText", [rect((0, 0), (1, 1), (30, 0), (-60, 0)), text("0", 56, WHITE)], oid=111)]),
-    obj("ProgressBar", [rect((0.5, 1), None, (0, -250), (760, 44)), image([0, 0, 0, 0.4])], [
+        obj("MoneyText", [rect((0, 0), (1, 1), (30, 0), (-60, 0)), text("0", 56, WHITE, outline=4)], oid=111)]),
+    obj("ProgressBar", [rect((0.5, 1), None, (0, -275), (760, 44)), image([0, 0, 0, 0.4])], [
         obj("Fill", [rect((0, 0), (1, 1), (0, 0), (-12, -12)), image(GOLD, fillAmount=0, fillMethod="Horizontal",
                                                                   fillOrigin="Left")], oid=112)]),
-    obj("PositionText", [rect((0, 1), None, (150, -380), (240, 120)), text("", 96, WHITE)], oid=113),
-    obj("CountdownText", [rect((0.5, 0.6), None, (0, 0), (600, 400)), text("", 300, WHITE)], oid=114),
+    obj("PositionText", [rect((0, 1), None, (150, -380), (240, 120)), text("", 96, WHITE, outline=6)], oid=113),
+    obj("CountdownText", [rect((0.5, 0.6), None, (0, 0), (600, 400)), text("", 300, WHITE, outline=24)], oid=114),
+    # Settings during play (Escape, the phone's back, does the same); fixed ids keep
+    # every other object's id as it was.
+    labelled_button("SettingsButton", "\u2699", [0, 0, 0, 0.35], (0, 1), (110, -150), (130, 130),
+                    UI_ID, "UIController", "ActivateSettingsPanel", font=84, oid=190, label_oid=191, outline=4),
 ], active=False, oid=102)
 
 hud_bonus = obj("HUDBonus", [full()], [
-    obj("BonusBadge", [rect((0.5, 1), None, (0, -120), (520, 110)), image([0.95, 0.55, 0.1, 0.85])], [
+    obj("BonusBadge", [rect((0.5, 1), None, (0, -150), (520, 110)), image([0.95, 0.55, 0.1, 0.85])], [
         obj("BonusText", [full(), text("BONUS LEVEL", 64)])])], active=False, oid=103)
 
 

@@ -328,6 +328,29 @@ Samples bonk() {
     return s;
 }
 
+// A light switch: a short plastic tick and the snap of the rocker a moment later.
+Samples switchClick() {
+    Rng rng(31);
+    Samples s = silence(0.12);
+    addHit(s, rng, 0.0, 3200, 4.0f, 1.0f, 0.004);
+    addHit(s, rng, 0.018, 1800, 3.0f, 0.8f, 0.006);
+    addGlide(s, 0.0, 0.05, 900, 600, 0.3f, 0.0005, 0.01);
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
+// A bulb coming on: a soft rising chime, bright enough for a phone speaker.
+Samples bulbOn() {
+    Samples s = silence(0.45);
+    addGlide(s, 0.0, 0.08, 700, 1400, 0.4f, 0.002, 0.03);
+    addTone(s, 0.03, 0.4, 1396.91, 0.5f, 0.004, 0.12, 3, 0.3f); // F6
+    addTone(s, 0.03, 0.4, 2093.00, 0.2f, 0.004, 0.09, 2, 0.3f); // C7
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
 } // namespace
 
 const std::vector<Recipe>& recipes() {
@@ -355,6 +378,8 @@ const std::vector<Recipe>& recipes() {
         {"crunch.wav", crunch},
         {"poof.wav", poof},
         {"bonk.wav", bonk},
+        {"switch_click.wav", switchClick},
+        {"bulb_on.wav", bulbOn},
     };
     return all;
 }

@@ -38,6 +38,8 @@ const char* const kGameClips[] = {
     "crunch.wav",
     "poof.wav",
     "bonk.wav",
+    "switch_click.wav",
+    "bulb_on.wav",
 };
 
 std::set<std::string> wavFilesIn(const std::filesystem::path& dir) {
