@@ -57,7 +57,7 @@ def main():
     ap.add_argument("--data", default=str(Path(__file__).resolve().parent.parent / "data"))
     ap.add_argument("--runs", type=int, default=300, help="kills and restarts (default 300)")
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--longest", type=float, default=1.2, help="latest kill, seconds after the start")
+    ap.add_argument("--longest", type=float, default=1.2, help="latest kill, seconds after the first scene is shown")
     a = ap.parse_args()
     if a.runs < 1:
         ap.error("--runs must be at least 1")
@@ -77,6 +77,13 @@ def main():
         p = subprocess.Popen([a.snackbox, "--headless", "--data", a.data, "--save", str(save), "--frames", "1000000",
                               "--input", str(script), "--trace", str(trace), "--log-level", "error", "--seed",
                               str(run + 1)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The kill lands at a random moment after the game is up (a sanitizer build
+        # takes a while to start), so every run kills it in play.
+        started = time.monotonic()
+        while time.monotonic() - started < 20 and p.poll() is None:
+            if trace.exists() and "scene_activated" in trace.read_text(errors="replace"):
+                break
+            time.sleep(0.01)
         time.sleep(rng.uniform(0.05, a.longest))
         p.send_signal(signal.SIGKILL)
         p.wait()
