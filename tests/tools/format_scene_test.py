@@ -43,6 +43,20 @@ class Layout(unittest.TestCase):
         self.assertEqual(json.loads(text), SCENE)
         self.assertEqual(format_scene.layout(format_scene.parse(text)), text)
 
+    def test_an_object_too_long_for_one_line_is_opened_up_until_every_line_fits(self):
+        curve = [[i / 100, i % 7] for i in range(400)]
+        clip = {"name": "Stage", "length": 1, "curves": [{"path": "A/B", "property": "position.y", "curve": curve}]}
+        scene = {"name": "Long", "objects": [
+            {"id": 1, "name": "Short"},
+            {"id": 2, "name": "Anim", "components": [{"type": "AnimController", "fields": {"clips": [clip, clip]}}]},
+            {"id": 3, "name": "Parent", "note": "x" * 2500, "children": [{"name": "Kid"}]}]}
+        text = format_scene.layout(scene)
+        self.assertEqual(json.loads(text), scene)
+        self.assertTrue(all(len(line) <= format_scene.LONG for line in text.splitlines()
+                            if "x" * 2500 not in line), text[:500])
+        self.assertIn(' {"id": 1, "name": "Short"},\n', text)  # short objects keep their one line
+        self.assertEqual(format_scene.layout(format_scene.parse(text)), text)
+
     def test_files_without_objects_are_one_line(self):
         for value in ({"type": "FloatVariable", "fields": {"Value": 0}}, {"name": "Empty", "objects": []}, [1, 2]):
             text = format_scene.layout(value)

@@ -9,7 +9,10 @@ one scene object per line, its children on the lines below it, one space deeper.
      ]}
     ]}
 
-A file without an "objects" list (a data asset, a material) is one line. The JSON
+An object whose line would pass 2,000 characters (one carrying an animation
+controller, say) is opened up instead: its keys, components and fields go one
+to a line, deeper, until every line fits. A file without an "objects" list (a
+data asset, a material) is one line. The JSON
 value never changes: only white space moves, and an object's "children" become its
 last key. Running it twice changes nothing.
 
@@ -57,17 +60,48 @@ def _open(obj, key):
     return (head + ", " if rest else head) + f'"{key}": ['
 
 
+LONG = 2000  # characters a line may take before its value is opened up
+
+
+def _emit(value, depth, out, prefix="", suffix=""):
+    """`value` on one line if it fits, else one member to a line, each as deep as it needs."""
+    pad = " " * depth
+    text = _line(value)
+    if len(pad) + len(prefix) + len(text) + len(suffix) <= LONG or not isinstance(value, (dict, list)) or not value:
+        out.append(pad + prefix + text + suffix)
+        return
+    opener, closer = ("{", "}") if isinstance(value, dict) else ("[", "]")
+    out.append(pad + prefix + opener)
+    items = list(value.items()) if isinstance(value, dict) else [(None, v) for v in value]
+    for i, (k, v) in enumerate(items):
+        _emit(v, depth + 1, out, "" if k is None else json.dumps(k, ensure_ascii=False) + ": ",
+              "," if i + 1 < len(items) else "")
+    out.append(pad + closer + suffix)
+
+
 def _objects(objs, depth, out):
     pad = " " * depth
     for i, o in enumerate(objs):
         comma = "," if i + 1 < len(objs) else ""
         children = o.get("children") if isinstance(o, dict) else None
         if isinstance(children, list) and children:
-            out.append(pad + _open(o, "children"))
-            _objects(children, depth + 1, out)
-            out.append(pad + "]}" + comma)
+            head = _open(o, "children")
+            if len(pad) + len(head) <= LONG:
+                out.append(pad + head)
+                _objects(children, depth + 1, out)
+                out.append(pad + "]}" + comma)
+                continue
+            # A long head: its own keys one to a line, then the children as usual.
+            out.append(pad + "{")
+            for k, v in o.items():
+                if k != "children":
+                    _emit(v, depth + 1, out, json.dumps(k, ensure_ascii=False) + ": ", ",")
+            out.append(pad + ' "children": [')
+            _objects(children, depth + 2, out)
+            out.append(pad + " ]")
+            out.append(pad + "}" + comma)
         else:
-            out.append(pad + _line(o) + comma)
+            _emit(o, depth, out, suffix=comma)
 
 
 def layout(value):
