@@ -21,6 +21,12 @@ namespace sbfuzz {
 
 namespace {
 
+// Readers log every refusal; at fuzzing rates the echo would be most of the work.
+[[maybe_unused]] const bool kQuiet = [] {
+    sb::Log::setEcho(false);
+    return true;
+}();
+
 // One private folder per process, with the shipped prefabs and assets in it so
 // that references from a scene reach real files.
 const fs::path& workDir() {
@@ -126,8 +132,8 @@ int analyticsQueue(const uint8_t* data, size_t size) {
 
 const std::vector<Harness>& harnesses() {
     static const std::vector<Harness> all = {
-        {"scene", sceneFile},         {"asset", assetFile},           {"prefs", preferences},
-        {"ahap", ahap},               {"input", scriptedInput},       {"queue", analyticsQueue},
+        {"scene", sceneFile}, {"asset", assetFile},     {"prefs", preferences},
+        {"ahap", ahap},       {"input", scriptedInput}, {"queue", analyticsQueue},
     };
     return all;
 }
