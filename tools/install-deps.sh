@@ -23,6 +23,8 @@ packages=(
   python3
   # the scene schema check (JSON Schema), the analytics and haptics plots
   python3-jsonschema python3-matplotlib
+  # the fuzz harnesses (tools/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()
