@@ -25,6 +25,8 @@ packages=(
   python3-jsonschema python3-matplotlib
   # the fuzz harnesses (tools/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
+  # the Debian package: CPack works out its library dependencies with dpkg-shlibdeps and file
+  dpkg-dev file
 )
 
 missing=()
