@@ -8,6 +8,7 @@
 // hole stands still, with the allocations.
 #include "app/GameWorld.h"
 #include "bench/common/HeapCount.h"
+#include "bench/common/ShippedWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/MeshShape.h"
@@ -121,13 +122,7 @@ void BM_HoleStillStep(benchmark::State& state) {
 
 // The shipped level, started, with the finger down on the square.
 struct HoleLevel {
-    static sb::GameWorldOptions options() {
-        sb::Log::setEcho(false);
-        sb::GameWorldOptions o;
-        o.dataDir = (std::filesystem::path(SB_SOURCE_DIR) / "data").string();
-        o.analyticsSession = "bench";
-        return o;
-    }
+    static sb::GameWorldOptions options() { return sbbench::shippedWorldOptions(); }
     HoleLevel() : world(options()), engine(&world.engine()) {
         if (!engine->loadBuildList()) return;
         const int index = world.sceneIndex("Hole");

@@ -7,6 +7,7 @@
 // frames: none.
 #include "app/GameWorld.h"
 #include "bench/common/HeapCount.h"
+#include "bench/common/ShippedWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "minigames/misc/cloth/ClothHandler.h"
@@ -35,13 +36,7 @@ struct Level {
         ui->DeactivateStartPanel();
         ready = true;
     }
-    static sb::GameWorldOptions options() {
-        sb::Log::setEcho(false);
-        sb::GameWorldOptions o;
-        o.dataDir = (std::filesystem::path(SB_SOURCE_DIR) / "data").string();
-        o.analyticsSession = "bench";
-        return o;
-    }
+    static sb::GameWorldOptions options() { return sbbench::shippedWorldOptions(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.frame(kFrame);
     }

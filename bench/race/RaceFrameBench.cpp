@@ -7,6 +7,7 @@
 // timed sequence whose frame is allocated; those are counted apart.
 #include "app/GameWorld.h"
 #include "bench/common/HeapCount.h"
+#include "bench/common/ShippedWorld.h"
 #include "controls/DragMouseToMove.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -30,10 +31,7 @@ constexpr int kMeasuredFrames = 150;
 
 struct Race {
     static sb::GameWorldOptions options() {
-        sb::Log::setEcho(false);
-        sb::GameWorldOptions o;
-        o.dataDir = (std::filesystem::path(SB_SOURCE_DIR) / "data").string();
-        o.analyticsSession = "bench";
+        sb::GameWorldOptions o = sbbench::shippedWorldOptions();
         o.fillWithoutDrawing = true; // the interface and render model filled, as for a picture
         return o;
     }

@@ -7,6 +7,7 @@
 // Both count the heap allocations of their frames: none in a steady frame.
 #include "app/GameWorld.h"
 #include "bench/common/HeapCount.h"
+#include "bench/common/ShippedWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -67,13 +68,7 @@ void BM_ChainFollowStep(benchmark::State& state) {
 }
 
 struct Runner {
-    static sb::GameWorldOptions options() {
-        sb::Log::setEcho(false);
-        sb::GameWorldOptions o;
-        o.dataDir = (std::filesystem::path(SB_SOURCE_DIR) / "data").string();
-        o.analyticsSession = "bench";
-        return o;
-    }
+    static sb::GameWorldOptions options() { return sbbench::shippedWorldOptions(); }
     Runner() : world(options()), engine(&world.engine()) {
         if (!engine->loadBuildList()) return;
         const int index = world.sceneIndex("Runner");

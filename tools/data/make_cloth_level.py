@@ -16,6 +16,8 @@ import math
 import os
 import sys
 
+from level_parts import bind as call, rect, text
+
 ids = iter(range(100, 10000))
 AWAY = -60.0  # height at which a mark waits for its stage, far out of view
 
@@ -44,24 +46,6 @@ def shape(mesh, color, glow=None):
         colors["_EmissionColor"] = glow
     return [{"type": "MeshFilterRef", "fields": {"mesh": mesh}},
             {"type": "RendererRef", "fields": {"materials": [{"colors": colors}]}}]
-
-
-def call(target, behaviour, op, arg=None):
-    b = {"target": target, "behaviour": behaviour, "op": op}
-    if arg is not None:
-        b["arg"] = arg
-    return b
-
-
-def rect(anchor, pos=(0, 0), size=(100, 100), anchor_max=None):
-    return {"type": "UiRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
-                                         "anchoredPosition": list(pos), "sizeDelta": list(size),
-                                         "pivot": [0.5, 0.5]}}
-
-
-def text(t, size, color=WHITE, bold=True):
-    return {"type": "UiText", "fields": {"text": t, "fontSize": size, "color": color, "bold": bold,
-                                         "alignment": "MiddleCenter", "wrap": True}}
 
 
 # Ids the bindings use.

@@ -10,6 +10,7 @@ import os
 import sys
 
 from format_scene import layout
+from level_parts import bind, look, obj
 
 GAME_ROOT, CAMERA, SUN, OUTCOME, FLICKS, GOALS, BALL, LAUNCHER, CONFETTI = 1, 2, 3, 10, 11, 12, 100, 101, 300
 GOAL_Z = 13.0
@@ -22,45 +23,6 @@ BLOCKER = [0.9, 0.26, 0.3, 1]
 RAIL = [0.32, 0.34, 0.42, 1]
 POST = [1, 1, 1, 1]
 NET = [1, 1, 1, 0.35]
-
-next_id = [1000]
-
-
-def new_id():
-    next_id[0] += 1
-    return next_id[0]
-
-
-def mat(color, emission=None, transparent=False):
-    m = {"colors": {"_BaseColor": color}}
-    if emission:
-        m["colors"]["_EmissionColor"] = emission
-    if transparent:
-        m["transparent"] = True
-    return m
-
-
-def look(mesh, color, **kw):
-    return [{"type": "MeshFilterRef", "fields": {"mesh": mesh}},
-            {"type": "RendererRef", "fields": {"materials": [mat(color, **kw)]}}]
-
-
-def bind(target, behaviour, op, arg=None):
-    b = {"target": target, "behaviour": behaviour, "op": op}
-    if arg is not None:
-        b["arg"] = arg
-    return b
-
-
-def obj(name, pos=(0, 0, 0), components=(), children=(), oid=None, **extra):
-    o = {"id": oid or new_id(), "name": name, "position": list(pos)}
-    o.update(extra)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
 
 def box(name, pos, size, color, tag=None, **kw):
     extra = {"tag": tag} if tag else {}

@@ -18,6 +18,8 @@ import math
 import os
 import sys
 
+from level_parts import bind as call, rect, text
+
 ids = iter(range(100, 10000))
 
 SKIN = [0.98, 0.84, 0.72, 1]
@@ -65,24 +67,6 @@ def obj(name, components=(), children=(), oid=None, **extra):
 def shape(mesh, color):
     return [{"type": "MeshFilterRef", "fields": {"mesh": mesh}},
             {"type": "RendererRef", "fields": {"materials": [{"colors": {"_BaseColor": color}}]}}]
-
-
-def call(target, behaviour, op, arg=None):
-    b = {"target": target, "behaviour": behaviour, "op": op}
-    if arg is not None:
-        b["arg"] = arg
-    return b
-
-
-def rect(anchor, pos=(0, 0), size=(100, 100), anchor_max=None):
-    return {"type": "UiRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
-                                         "anchoredPosition": list(pos), "sizeDelta": list(size),
-                                         "pivot": [0.5, 0.5]}}
-
-
-def text(t, size, color=WHITE, bold=True):
-    return {"type": "UiText", "fields": {"text": t, "fontSize": size, "color": color, "bold": bold,
-                                         "alignment": "MiddleCenter", "wrap": True}}
 
 
 ROOT, OUTCOME = 1, 10

@@ -9,6 +9,7 @@ import os
 import sys
 
 from format_scene import layout
+from level_parts import bind, look, new_id, obj
 
 GAME_ROOT, CAMERA, SUN, OUTCOME, LENGTH, HEAD, TEMPLATES, PART = 1, 2, 3, 10, 11, 100, 900, 901
 
@@ -20,47 +21,6 @@ SNAKE_BELLY = [1.0, 0.78, 0.32, 1]
 PLATFORM = [0.36, 0.62, 0.95, 1]
 BAR = [0.92, 0.3, 0.36, 1]
 POST = [0.95, 0.95, 0.98, 1]
-
-next_id = [1000]
-
-
-def new_id():
-    next_id[0] += 1
-    return next_id[0]
-
-
-def mat(color, emission=None, transparent=False, lit=True):
-    m = {"colors": {"_BaseColor": color}}
-    if emission:
-        m["colors"]["_EmissionColor"] = emission
-    if transparent:
-        m["transparent"] = True
-    if not lit:
-        m["lit"] = False
-    return m
-
-
-def look(mesh, color, **kw):
-    return [{"type": "MeshFilterRef", "fields": {"mesh": mesh}},
-            {"type": "RendererRef", "fields": {"materials": [mat(color, **kw)]}}]
-
-
-def bind(target, behaviour, op, arg=None):
-    b = {"target": target, "behaviour": behaviour, "op": op}
-    if arg is not None:
-        b["arg"] = arg
-    return b
-
-
-def obj(name, pos=(0, 0, 0), components=(), children=(), oid=None, **extra):
-    o = {"id": oid or new_id(), "name": name, "position": list(pos)}
-    o.update(extra)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
 
 def floor(z0, z1, shade):
     """A floor piece from z0 to z1, top at y = 0, with an earth skirt below."""
