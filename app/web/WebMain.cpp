@@ -1,0 +1,96 @@
+// The game in the browser: SDL2 on the page's canvas (WebGL 2), the data packed
+// at /data, the save folder at /save on IndexedDB (the page mounts and reads it
+// before main runs, see tools/web/shell/game.js), and one frame per animation
+// frame through emscripten's main loop: the loop never sleeps, the browser paces it.
+//
+// The page passes the arguments: --screen WxH, --input FILE (scripted input, as
+// the desktop program's), --trace FILE and --seed N. The race's state is read by
+// the smoke test through sb_race_state().
+#include "app/GameApp.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "minigames/race/Pavu_Player.h"
+
+#include <emscripten.h>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::unique_ptr<sb::GameApp> app;
+double lastFrameMs = 0;
+
+void frame() {
+    const double now = emscripten_get_now();
+    const double seconds = lastFrameMs > 0 ? (now - lastFrameMs) / 1000.0 : 1.0 / 60;
+    lastFrameMs = now;
+    app->advance(seconds);
+}
+
+bool parseSize(std::string_view text, int& w, int& h) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    auto [e1, c1] = std::from_chars(text.data(), text.data() + x, w);
+    auto [e2, c2] = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+    return c1 == std::errc() && c2 == std::errc() && e1 == text.data() + x && e2 == text.data() + text.size() &&
+           w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+} // namespace
+
+// The race as the smoke test sees it: whether it has started, the player's place,
+// and every racer's position (rivals first, as the race ranks them).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sb_race_state() {
+    static std::string text;
+    nlohmann::json j;
+    sb::Scene* scene = app ? app->engine().activeScene() : nullptr;
+    j["scene"] = scene ? scene->name() : "";
+    j["frame"] = app ? app->engine().time().frameCount : 0;
+    if (sb::Pavu_Player* player = scene ? scene->findObjectOfType<sb::Pavu_Player>() : nullptr) {
+        j["started"] = player->hasStarted;
+        j["place"] = player->curPosition;
+        j["crossed"] = player->hasCrossedFinishLine;
+        nlohmann::json racers = nlohmann::json::array();
+        for (auto& r : player->racers) {
+            if (!r) continue;
+            const sb::Vec3 p = r->position();
+            racers.push_back({{"name", r->object().name()}, {"x", p.x}, {"y", p.y}, {"z", p.z}});
+        }
+        j["racers"] = std::move(racers);
+    }
+    text = j.dump();
+    return text.c_str();
+}
+
+int main(int argc, char** argv) {
+    sb::GameOptions opt;
+    opt.dataDir = "/data";
+    opt.saveDir = "/save";
+    opt.screenWidth = 720;
+    opt.screenHeight = 1280;
+    sb::Log::setEchoLevel(sb::LogLevel::Info);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view key = argv[i], value = argv[i + 1];
+        if (key == "--screen" && !parseSize(value, opt.screenWidth, opt.screenHeight))
+            sb::Log::error("--screen expects WxH, got \"" + std::string(value) + "\"");
+        else if (key == "--input")
+            opt.inputScript = value;
+        else if (key == "--trace")
+            opt.tracePath = value;
+        else if (key == "--seed")
+            std::from_chars(value.data(), value.data() + value.size(), opt.seed);
+    }
+    app = std::make_unique<sb::GameApp>(opt);
+    if (!app->begin()) {
+        sb::Log::error("the game could not start");
+        return 1;
+    }
+    // 0: at the browser's own rate (requestAnimationFrame); main returns, the page goes on.
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
