@@ -23,13 +23,17 @@
 namespace {
 
 std::unique_ptr<sb::GameApp> app;
+bool fixedStep = false; // scripted runs step 1/60 s a frame, as the desktop's headless runs
 double lastFrameMs = 0;
+double stepMsMean = 0; // the game's own time per frame, smoothed over about a hundred frames
 
 void frame() {
     const double now = emscripten_get_now();
-    const double seconds = lastFrameMs > 0 ? (now - lastFrameMs) / 1000.0 : 1.0 / 60;
+    const double seconds = fixedStep || lastFrameMs <= 0 ? 1.0 / 60 : (now - lastFrameMs) / 1000.0;
     lastFrameMs = now;
     app->advance(seconds);
+    const double spent = emscripten_get_now() - now;
+    stepMsMean = stepMsMean > 0 ? stepMsMean + (spent - stepMsMean) * 0.01 : spent;
 }
 
 bool parseSize(std::string_view text, int& w, int& h) {
@@ -67,6 +71,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sb_race_state() {
     return text.c_str();
 }
 
+// Milliseconds the game's frame takes in the browser (engine, drawing, sound).
+extern "C" EMSCRIPTEN_KEEPALIVE double sb_frame_ms() { return stepMsMean; }
+
 int main(int argc, char** argv) {
     sb::GameOptions opt;
     opt.dataDir = "/data";
@@ -78,8 +85,10 @@ int main(int argc, char** argv) {
         const std::string_view key = argv[i], value = argv[i + 1];
         if (key == "--screen" && !parseSize(value, opt.screenWidth, opt.screenHeight))
             sb::Log::error("--screen expects WxH, got \"" + std::string(value) + "\"");
-        else if (key == "--input")
+        else if (key == "--input") {
             opt.inputScript = value;
+            fixedStep = true;
+        }
         else if (key == "--trace")
             opt.tracePath = value;
         else if (key == "--seed")

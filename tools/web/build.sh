@@ -163,7 +163,7 @@ build_libs() {
   if [ ! -f "$prefix/.done-glu" ]; then
     echo "== glu (tessellator)"
     EXTRA_CFLAGS="-I$cache/src/glu/include -I$cache/src/glu/src/include -DNDEBUG" \
-      emcc_archive glu libGLU.a "$cache/src/glu"/src/libtess/*.c "$cache/src/glu/src/libutil/error.c"
+      emcc_archive glu libGLU.a "$cache/src/glu"/src/libtess/{dict,geom,memalloc,mesh,normal,priorityq,render,sweep,tess,tessmono}.c
     mkdir -p "$prefix/include/GL"
     cp "$cache/src/glu/include/GL/glu.h" "$prefix/include/GL/"
     write_pc glu "-lGLU" ""
