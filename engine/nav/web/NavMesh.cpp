@@ -54,4 +54,19 @@ bool NavMesh::connected(Vec3 from, Vec3 to, Vec3 searchExtents) const {
     return a >= 0 && a == b;
 }
 
+bool NavMesh::raycast(Vec3 from, Vec3 to, Vec3 searchExtents, Vec3& reached) const {
+    Vec3 start;
+    const NavPolyRef ref = impl_ ? impl_->nearestPoly(from, searchExtents, &start) : 0;
+    if (!ref || !to.isFinite()) return false;
+    const float a[3] = {start.x, start.y, start.z};
+    const float b[3] = {to.x, to.y, to.z};
+    const float t = recast::raycast(impl_->handle, ref, a, b);
+    if (t < 0) return false;
+    // Detour gives the fraction of the line walked before an edge, or a huge
+    // value when the line got through.
+    const bool clear = t > 1.0f;
+    reached = clear ? to : Vec3::lerp(start, to, t);
+    return clear;
+}
+
 } // namespace sb

@@ -17,6 +17,8 @@ EM_JS(int, sb_nav_slide, (int h, uint32_t ref, const float* from, const float* t
       { return sbNav.slide(h, ref >>> 0, from, to, out); });
 EM_JS(float, sb_nav_path_length, (int h, uint32_t fromRef, const float* from, uint32_t toRef, const float* to),
       { return sbNav.pathLength(h, fromRef >>> 0, from, toRef >>> 0, to); });
+EM_JS(float, sb_nav_raycast, (int h, uint32_t ref, const float* from, const float* to),
+      { return sbNav.raycast(h, ref >>> 0, from, to); });
 EM_JS(int, sb_nav_create_crowd, (int h, int n, float r, const float* avoid, int levels, float bias),
       { return sbNav.createCrowd(h, n, r, avoid, levels, bias); });
 EM_JS(void, sb_nav_free_crowd, (int c), { sbNav.freeCrowd(c); });
@@ -52,6 +54,9 @@ bool slide(int mesh, uint32_t fromRef, const float* from, const float* to, float
 }
 float pathLength(int mesh, uint32_t fromRef, const float* from, uint32_t toRef, const float* to) {
     return sb_nav_path_length(mesh, fromRef, from, toRef, to);
+}
+float raycast(int mesh, uint32_t fromRef, const float* from, const float* to) {
+    return sb_nav_raycast(mesh, fromRef, from, to);
 }
 int createCrowd(int mesh, int maxAgents, float maxAgentRadius, const float* avoidance, int levels, float velBias) {
     return sb_nav_create_crowd(mesh, maxAgents, maxAgentRadius, avoidance, levels, velBias);

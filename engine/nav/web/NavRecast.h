@@ -40,6 +40,9 @@ void freeMesh(int mesh);
 uint32_t nearest(int mesh, const float* at, const float* extents, float* onMesh, int32_t* polyIndex);
 bool slide(int mesh, uint32_t fromRef, const float* from, const float* to, float* out);
 float pathLength(int mesh, uint32_t fromRef, const float* from, uint32_t toRef, const float* to);
+// Detour's raycast from `from` (on `fromRef`) towards `to`: the fraction of
+// the line walked before an edge, above 1 when clear, -1 when the query failed.
+float raycast(int mesh, uint32_t fromRef, const float* from, const float* to);
 
 int createCrowd(int mesh, int maxAgents, float maxAgentRadius, const float* avoidance, int levels, float velBias);
 void freeCrowd(int crowd);

@@ -74,12 +74,6 @@ var sbNav = {
     sbNav.R.HEAP32.set(HEAP32.subarray(first, first + count), a.getDataPointer() >> 2);
     return a;
   },
-  bytes: function (first, count) {
-    var a = new sbNav.R.UnsignedCharArray();
-    a.resize(count);
-    sbNav.R.HEAPU8.set(HEAPU8.subarray(first, first + count), a.getDataPointer());
-    return a;
-  },
   vec: function (p) { return [HEAPF32[p >> 2], HEAPF32[(p >> 2) + 1], HEAPF32[(p >> 2) + 2]]; },
 
   // --- Mesh build ---------------------------------------------------------
@@ -217,7 +211,6 @@ var sbNav = {
         if (v === 0 || x > HEAPF32[(bounds >> 2) + 3 + i]) HEAPF32[(bounds >> 2) + 3 + i] = x;
       }
     var base = islands >> 2, island = 0, nullLink = 0xffffffff;
-    var salt = new sbNav.R.UnsignedIntRef(), it = new sbNav.R.UnsignedIntRef(), ip = new sbNav.R.UnsignedIntRef();
     for (var seed = 0; seed < count; ++seed) {
       if (HEAP32[base + seed] >= 0) continue;
       HEAP32[base + seed] = island;
@@ -228,8 +221,7 @@ var sbNav = {
           var link = tile.get_links(l), ref = link.get_ref() >>> 0;
           l = link.get_next() >>> 0;
           if (!ref) continue;
-          m.navMesh.decodePolyId(ref, salt, it, ip);
-          var n = ip.get_value();
+          var n = sbNav.polyIndex(m, ref);
           if (n < 0 || n >= count || HEAP32[base + n] >= 0) continue;
           HEAP32[base + n] = island;
           open.push(n);
@@ -237,9 +229,6 @@ var sbNav = {
       }
       ++island;
     }
-    sbNav.R.destroy(salt);
-    sbNav.R.destroy(it);
-    sbNav.R.destroy(ip);
     return island;
   },
 
@@ -260,14 +249,23 @@ var sbNav = {
       sbNav.scratch = {ref: new R.UnsignedIntRef(), point: new R.Vec3(), over: new R.BoolRef(),
         height: new R.FloatRef(), count: new R.IntRef(), path: new R.UnsignedIntArray(),
         straight: new R.FloatArray(), visited: new R.UnsignedIntArray(), hit: new R.dtRaycastHit(),
-        status: new R.Detour()};
+        status: new R.Detour(), salt: new R.UnsignedIntRef(), tile: new R.UnsignedIntRef(),
+        poly: new R.UnsignedIntRef(), flags: new R.UnsignedCharArray(), refs: new R.UnsignedIntArray()};
       sbNav.scratch.path.resize(256);
       sbNav.scratch.straight.resize(256 * 3);
       sbNav.scratch.visited.resize(16);
+      sbNav.scratch.flags.resize(256);
+      sbNav.scratch.refs.resize(256);
     }
     return sbNav.scratch;
   },
   failed: function (status) { return sbNav.scratchFor().status.statusFailed(status); },
+  // The index in its tile of polygon `ref` of mesh `m`.
+  polyIndex: function (m, ref) {
+    var s = sbNav.scratchFor();
+    m.navMesh.decodePolyId(ref, s.salt, s.tile, s.poly);
+    return s.poly.get_value();
+  },
 
   // The polygon nearest `at` within the half box `extents`; writes the point
   // on it and the polygon's index in the tile. 0 when there is none.
@@ -281,14 +279,7 @@ var sbNav = {
     HEAPF32[out >> 2] = s.point.get_x();
     HEAPF32[(out >> 2) + 1] = s.point.get_y();
     HEAPF32[(out >> 2) + 2] = s.point.get_z();
-    if (index) {
-      var salt = new sbNav.R.UnsignedIntRef(), it = new sbNav.R.UnsignedIntRef(), ip = new sbNav.R.UnsignedIntRef();
-      m.navMesh.decodePolyId(ref, salt, it, ip);
-      HEAP32[index >> 2] = ip.get_value();
-      sbNav.R.destroy(salt);
-      sbNav.R.destroy(it);
-      sbNav.R.destroy(ip);
-    }
+    if (index) HEAP32[index >> 2] = sbNav.polyIndex(m, ref);
     return ref;
   },
 
@@ -317,7 +308,7 @@ var sbNav = {
     if (sbNav.failed(m.query.findPath(fromRef, toRef, a, b, m.filter, s.path, 256))) return -1;
     if (s.path.get_size() === 0) return -1;
     s.count.set_value(0);
-    if (sbNav.failed(m.query.findStraightPath(a, b, s.path, s.straight, null, null, s.count, 256, 0))) return -1;
+    if (sbNav.failed(m.query.findStraightPath(a, b, s.path, s.straight, s.flags, s.refs, s.count, 256, 0))) return -1;
     var n = s.count.get_value();
     if (n === 0) return -1;
     var length = 0, px = s.straight.get(0), py = s.straight.get(1), pz = s.straight.get(2);
@@ -327,6 +318,15 @@ var sbNav = {
       px = x; py = y; pz = z;
     }
     return length + Math.hypot(b[0] - px, b[1] - py, b[2] - pz);
+  },
+
+  raycast: function (h, ref, from, to) {
+    var m = sbNav.objects[h], s = sbNav.scratchFor();
+    s.hit.set_maxPath(0);
+    s.hit.set_pathCount(0);
+    s.hit.set_t(0);
+    if (sbNav.failed(m.query.raycast(ref, sbNav.vec(from), sbNav.vec(to), m.filter, 0, s.hit, 0))) return -1;
+    return s.hit.get_t();
   },
 
   // --- Crowd --------------------------------------------------------------
