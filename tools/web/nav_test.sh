@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the navigation tests for WebAssembly with emscripten and runs them
-# under Node.js against the npm navigation module (the back end the browser
-# build uses). Usage: tools/web/nav_test.sh [gtest options]; the build folder
+# against the npm navigation module, the back end the browser build uses:
+# under Node.js, or with --browser in headless Chromium (served from
+# 127.0.0.1, read from its console).
+# Usage: tools/web/nav_test.sh [--browser] [gtest options]; the build folder
 # is $SB_WEB_NAV_BUILD (default build-web-nav in the checkout).
 # Needs em++ (Debian's emscripten) and node/npm; installs the npm package
 # from tools/web/package-lock.json when it is missing. Exits non-zero when
@@ -11,6 +13,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${SB_WEB_NAV_BUILD:-$root/build-web-nav}
 jobs=${SB_JOBS:-3}
+browser=0
+if [[ ${1:-} == --browser ]]; then
+  browser=1
+  shift
+fi
 mkdir -p "$out/obj"
 out=$(cd "$out" && pwd)
 
@@ -75,10 +82,41 @@ for src in googletest/src/gtest-all.cc googlemock/src/gmock-all.cc googlemock/sr
 done
 xargs -0 -n 3 -P "$jobs" bash -c 'compile "$0" "$1" $2' < "$jobsfile"
 
-# One file: the wasm beside it would be fetched, which Node.js cannot do from disk.
-em++ -O2 -fexceptions "${objects[@]}" -o "$out/sb_nav_web_tests.js" \
-  --pre-js "$root/engine/nav/web/NavRecast.js" \
-  -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1
+link=(-O2 -fexceptions "${objects[@]}" --pre-js "$root/engine/nav/web/NavRecast.js" -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1)
 cp "$module" "$out/"
 cd "$out"
-node sb_nav_web_tests.js "$@"
+if ((!browser)); then
+  # One file: the wasm beside it would be fetched, which Node.js cannot do from disk.
+  em++ "${link[@]}" -o sb_nav_web_tests.js -sENVIRONMENT=node -sSINGLE_FILE=1
+  exec node sb_nav_web_tests.js "$@"
+fi
+
+em++ "${link[@]}" -o sb_nav_page_tests.js -sENVIRONMENT=web
+args=$(printf '"%s",' --gtest_brief=1 "$@")
+cat > sb_nav_page_tests.html <<PAGE
+<!doctype html>
+<script>
+var Module = {
+  arguments: [${args%,}],
+  print: function (t) { console.log(t); },
+  printErr: function (t) { console.log(t); },
+  onExit: function (code) { console.log('tests exited with ' + code); },
+};
+</script>
+<script src="sb_nav_page_tests.js"></script>
+PAGE
+python3 -m http.server 0 --bind 127.0.0.1 > server.log 2>&1 &
+server=$!
+trap 'kill $server' EXIT
+port=
+for _ in $(seq 50); do
+  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' server.log | head -1)
+  [[ -n $port ]] && break
+  sleep 0.1
+done
+[[ -n $port ]] || { echo "the test page server did not start" >&2; exit 1; }
+timeout 300 chromium --headless=new --no-sandbox --disable-gpu --enable-logging=stderr --v=0 \
+  --virtual-time-budget=120000 --dump-dom "http://127.0.0.1:$port/sb_nav_page_tests.html" 2>&1 >/dev/null |
+  sed -n 's/.*INFO:CONSOLE[^"]*"\(.*\)", source:.*/\1/p' | tee console.log
+grep -q '^tests exited with 0$' console.log
