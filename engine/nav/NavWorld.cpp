@@ -1,6 +1,7 @@
 #include "engine/nav/NavWorld.h"
 
 #include "engine/core/Log.h"
+#include "engine/nav/NavCommon.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavWorldImpl.h"
 
@@ -11,40 +12,9 @@
 
 namespace sb {
 
-namespace {
-
-bool finiteAtLeast(float v, float lo) { return isFinite(v) && v >= lo; }
-
-std::string describe(Vec3 p) {
-    char text[64];
-    std::snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
-    return text;
-}
-
-// Clamps values the crowd cannot use; one warning names what was changed.
-NavAgentSettings sanitise(const NavAgentSettings& in) {
-    NavAgentSettings out = in;
-    const NavAgentSettings defaults;
-    std::string fixed;
-    auto check = [&](float& v, float lo, float fallback, const char* name) {
-        if (finiteAtLeast(v, lo)) return;
-        v = isFinite(v) ? lo : fallback;
-        fixed += fixed.empty() ? name : std::string(", ") + name;
-    };
-    check(out.radius, 0.01f, defaults.radius, "radius");
-    check(out.height, 0.01f, defaults.height, "height");
-    check(out.speed, 0.0f, defaults.speed, "speed");
-    check(out.acceleration, 0.0f, defaults.acceleration, "acceleration");
-    check(out.stoppingDistance, 0.0f, defaults.stoppingDistance, "stopping distance");
-    if (out.avoidance > NavAvoidance::High) {
-        out.avoidance = defaults.avoidance;
-        fixed += fixed.empty() ? "avoidance" : ", avoidance";
-    }
-    if (!fixed.empty()) Log::warning("nav agent settings out of range, clamped: " + fixed);
-    return out;
-}
-
-} // namespace
+using nav::describe;
+using nav::finiteAtLeast;
+using nav::sanitise;
 
 // --- Impl: placement and destinations --------------------------------------
 
