@@ -63,7 +63,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sb_race_state() {
         for (auto& r : player->racers) {
             if (!r) continue;
             const sb::Vec3 p = r->position();
-            racers.push_back({{"name", r->object().name()}, {"x", p.x}, {"y", p.y}, {"z", p.z}});
+            racers.push_back({{"name", r->object().name}, {"x", p.x}, {"y", p.y}, {"z", p.z}});
         }
         j["racers"] = std::move(racers);
     }

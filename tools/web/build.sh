@@ -163,7 +163,8 @@ build_libs() {
   if [ ! -f "$prefix/.done-glu" ]; then
     echo "== glu (tessellator)"
     EXTRA_CFLAGS="-I$cache/src/glu/include -I$cache/src/glu/src/include -DNDEBUG" \
-      emcc_archive glu libGLU.a "$cache/src/glu"/src/libtess/{dict,geom,memalloc,mesh,normal,priorityq,render,sweep,tess,tessmono}.c
+      emcc_archive glu libGLU.a "$cache/src/glu"/src/libtess/{dict,geom,memalloc,mesh,normal,priorityq,render,sweep,tess,tessmono}.c \
+      "$cache/src/glu/src/libutil/"{error,glue}.c
     mkdir -p "$prefix/include/GL"
     cp "$cache/src/glu/include/GL/glu.h" "$prefix/include/GL/"
     write_pc glu "-lGLU" ""
@@ -188,7 +189,21 @@ header_libs() {
   cp -r /usr/include/nlohmann "$prefix/include/"
   cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
   cp -r /usr/include/stb "$prefix/include/"
-  write_pc stb "" "-I\${prefix}/include/stb"
+  # Debian's libstb is the headers' implementations compiled once; the same here,
+  # for the three the game uses.
+  printf '#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_truetype.h>\n' \
+    >"$cache/src/stb.c"
+  EXTRA_CFLAGS="-I$prefix/include/stb" emcc_archive stb libstb.a "$cache/src/stb.c"
+  write_pc stb "-lstb" "-I\${prefix}/include/stb"
+  # emscripten's OpenAL has the core headers only, without the extension header that
+  # names the constants the sound device asks for: OpenAL Soft's headers stand in
+  # (the same functions; emscripten answers the HRTF attribute and no loopback).
+  mkdir -p "$prefix/include/AL"
+  cp /usr/include/AL/{al,alc,alext,efx}.h "$prefix/include/AL/"
+  # The GL function table is declared with Khronos' core header (from libgl-dev);
+  # its pointers are filled from WebGL 2 at run time.
+  mkdir -p "$prefix/include/GL"
+  cp /usr/include/GL/glcorearb.h "$prefix/include/GL/"
   touch "$prefix/.done-headers"
 }
 
@@ -205,6 +220,8 @@ build_game() {
   mkdir -p "$out"
   cp "$tree/app/snackbox.js" "$tree/app/snackbox.wasm" "$tree/app/snackbox.data" "$out/"
   cp "$root/tools/web/shell/index.html" "$root/tools/web/shell/game.js" "$out/"
+  # The navigation module, loaded beside the game's script (engine/nav/web/NavRecast.js).
+  cp "$root/tools/web/node_modules/@recast-navigation/wasm/dist/recast-navigation.wasm-compat.js" "$out/"
   echo "build-web: $(du -sh "$out/snackbox.wasm" | cut -f1) wasm, $(du -sh "$out/snackbox.data" | cut -f1) data in $out"
 }
 

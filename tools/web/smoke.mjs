@@ -98,7 +98,7 @@ async function main() {
           s ? `scene ${s.scene}, frame ${s.frame}` : "the game never ran");
     if (!s || s.scene !== "Race") throw new Error("no race to start");
 
-    const box = await page.locator("#game").boundingBox();
+    const box = await page.locator("#canvas").boundingBox();
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height * 0.6);
     let started = s;
     for (let i = 0; i < 80 && !started.started; ++i) {
@@ -120,7 +120,7 @@ async function main() {
     });
     check("a rival moved", moved.length > 0, `${moved.length} of ${before.length} rivals moved over ${frames} frames`);
 
-    await page.locator("#game").screenshot({ path: shotPath });
+    await page.locator("#canvas").screenshot({ path: shotPath });
     check("screenshot written", existsSync(shotPath), shotPath);
 
     const stepMs = await page.evaluate(() => Module.ccall("sb_frame_ms", "number"));

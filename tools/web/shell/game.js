@@ -7,7 +7,7 @@
   const status = document.getElementById("status");
   const fill = document.getElementById("fill");
   const loading = document.getElementById("loading");
-  const canvas = document.getElementById("game");
+  const canvas = document.getElementById("canvas");
 
   function progress(text, fraction) {
     status.textContent = text;
