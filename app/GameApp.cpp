@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "app/RaceState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/render_gl/GlContext.h"
@@ -139,6 +140,7 @@ int GameApp::run() {
 }
 
 int GameApp::end() {
+    Trace::emit("run_ended", raceState(world_->engine()));
     if (options_.headless) {
         Scene* s = world_->engine().activeScene();
         std::printf("snackbox: %lld frames headless, ending in scene %d \"%s\"; save folder %s\n",

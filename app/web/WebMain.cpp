@@ -4,12 +4,12 @@
 // frame through emscripten's main loop: the loop never sleeps, the browser paces it.
 //
 // The page passes the arguments: --screen WxH, --input FILE (scripted input, as
-// the desktop program's), --trace FILE and --seed N. The race's state is read by
+// the desktop program's, stepped 1/60 s a frame like its headless runs), --frames N
+// (stop after N frames), --trace FILE and --seed N. The race's state is read by
 // the smoke test through sb_race_state().
 #include "app/GameApp.h"
+#include "app/RaceState.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
-#include "minigames/race/Pavu_Player.h"
 
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
@@ -25,7 +25,10 @@ namespace {
 std::unique_ptr<sb::GameApp> app;
 bool fixedStep = false; // scripted runs step 1/60 s a frame, as the desktop's headless runs
 double lastFrameMs = 0;
-double stepMsMean = 0; // the game's own time per frame, smoothed over about a hundred frames
+double stepMsMean = 0;     // the game's own time per frame, smoothed over about a hundred frames
+long long frameLimit = -1; // --frames: stop there, as the desktop's headless runs do
+long long framesRun = 0;
+bool ended = false;
 
 void frame() {
     const double now = emscripten_get_now();
@@ -34,6 +37,11 @@ void frame() {
     app->advance(seconds);
     const double spent = emscripten_get_now() - now;
     stepMsMean = stepMsMean > 0 ? stepMsMean + (spent - stepMsMean) * 0.01 : spent;
+    if (++framesRun == frameLimit) {
+        emscripten_cancel_main_loop();
+        app->end();
+        ended = true;
+    }
 }
 
 bool parseSize(std::string_view text, int& w, int& h) {
@@ -47,26 +55,12 @@ bool parseSize(std::string_view text, int& w, int& h) {
 
 } // namespace
 
-// The race as the smoke test sees it: whether it has started, the player's place,
-// and every racer's position (rivals first, as the race ranks them).
+// The race as the smoke test sees it (see app/RaceState.h), with "ended" once a
+// run given --frames has stopped.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sb_race_state() {
     static std::string text;
-    nlohmann::json j;
-    sb::Scene* scene = app ? app->engine().activeScene() : nullptr;
-    j["scene"] = scene ? scene->name() : "";
-    j["frame"] = app ? app->engine().time().frameCount : 0;
-    if (sb::Pavu_Player* player = scene ? scene->findObjectOfType<sb::Pavu_Player>() : nullptr) {
-        j["started"] = player->hasStarted;
-        j["place"] = player->curPosition;
-        j["crossed"] = player->hasCrossedFinishLine;
-        nlohmann::json racers = nlohmann::json::array();
-        for (auto& r : player->racers) {
-            if (!r) continue;
-            const sb::Vec3 p = r->position();
-            racers.push_back({{"name", r->object().name}, {"x", p.x}, {"y", p.y}, {"z", p.z}});
-        }
-        j["racers"] = std::move(racers);
-    }
+    nlohmann::json j = app ? sb::raceState(app->engine()) : nlohmann::json::object();
+    j["ended"] = ended;
     text = j.dump();
     return text.c_str();
 }
@@ -88,11 +82,9 @@ int main(int argc, char** argv) {
         else if (key == "--input") {
             opt.inputScript = value;
             fixedStep = true;
-        }
-        else if (key == "--trace")
-            opt.tracePath = value;
-        else if (key == "--seed")
-            std::from_chars(value.data(), value.data() + value.size(), opt.seed);
+        } else if (key == "--trace") opt.tracePath = value;
+        else if (key == "--frames") std::from_chars(value.data(), value.data() + value.size(), frameLimit);
+        else if (key == "--seed") std::from_chars(value.data(), value.data() + value.size(), opt.seed);
     }
     app = std::make_unique<sb::GameApp>(opt);
     if (!app->begin()) {
@@ -101,5 +93,8 @@ int main(int argc, char** argv) {
     }
     // 0: at the browser's own rate (requestAnimationFrame); main returns, the page goes on.
     emscripten_set_main_loop(frame, 0, false);
+    // A scripted run keeps its own clock, so it need not wait for the screen: its
+    // frames follow one another as fast as they run.
+    if (fixedStep) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return 0;
 }

@@ -32,7 +32,6 @@ struct SceneLoadJob {
     bool failed = false; // read, checked and refused
     SceneFileResult result;
     LoadWorker worker; // last: it finishes its steps before the fields they write go
-
 };
 
 float SceneLoadHandle::progress() const { return job_ ? (job_->activated ? 1.0f : job_->published) : 0.0f; }

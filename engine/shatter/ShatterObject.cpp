@@ -219,12 +219,13 @@ bool ShatterJob::start(Scene& scene, SceneObject& subject, const ShatterObjectOp
     state_ = std::make_unique<State>();
     state_->destroySubject = options.destroySubject;
     // Without threads (the browser) the plan is made when it is collected.
-    state_->plan = std::async(kHasThreads ? std::launch::async : std::launch::deferred, [source = std::move(source), volume, options, seed] {
-        LogHold hold;
-        Plan plan = planBreak(source, volume, options, seed);
-        plan.log = hold.take();
-        return plan;
-    });
+    state_->plan = std::async(kHasThreads ? std::launch::async : std::launch::deferred,
+                              [source = std::move(source), volume, options, seed] {
+                                  LogHold hold;
+                                  Plan plan = planBreak(source, volume, options, seed);
+                                  plan.log = hold.take();
+                                  return plan;
+                              });
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The page's side of the game: the canvas, the loading bar, the arguments from
-// the address (?screen=720x1280&input=/data/...&trace=/dev/stdout&seed=1), the
-// save folder on IndexedDB, and sound unlocked on the first touch.
+// the address (?screen=720x1280&seed=1&frames=N&trace=/trace.jsonl&input=URL, the
+// scripted input fetched from URL into the page's files first), the save folder
+// on IndexedDB, and sound unlocked on the first touch.
 "use strict";
 
 (function () {
@@ -35,7 +36,8 @@
 
   const query = new URLSearchParams(location.search);
   const args = [];
-  for (const key of ["screen", "input", "trace", "seed"]) if (query.has(key)) args.push("--" + key, query.get(key));
+  for (const key of ["screen", "trace", "seed", "frames"]) if (query.has(key)) args.push("--" + key, query.get(key));
+  if (query.has("input")) args.push("--input", "/input.jsonl");
 
   window.Module = {
     canvas: canvas,
@@ -45,6 +47,15 @@
     // The save folder lives in IndexedDB: mounted and read before the game starts,
     // written back by the game after each durable save.
     preRun: [function () {
+      if (query.has("input")) {
+        Module.addRunDependency("input");
+        fetch(query.get("input"))
+          .then((r) => (r.ok ? r.text() : Promise.reject(r.status)))
+          .then((text) => {
+            FS.writeFile("/input.jsonl", text);
+            Module.removeRunDependency("input");
+          }, (err) => progress("The scripted input could not be fetched: " + err, 1));
+      }
       FS.mkdir("/save");
       FS.mount(IDBFS, {}, "/save");
       Module.addRunDependency("save-folder");
