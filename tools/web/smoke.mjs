@@ -108,7 +108,7 @@ const raceState = (page) =>
 // The interactive part: start screen, a tap, rivals moving, a screenshot, saves kept.
 async function playByHand(base) {
   const { page, log, close } = await openBrowser();
-  let frameMs = NaN;
+  const frameTime = { step: NaN, interval: NaN };
   try {
     await page.goto(`${base}/?screen=${screen}`);
     let s = null;
@@ -136,19 +136,23 @@ async function playByHand(base) {
     const before = started.racers.slice(0, -1);
     await page.mouse.move(box.x + box.width / 2, box.y + box.height * 0.6);
     await page.mouse.down();
+    const t0 = Date.now();
+    const f0 = (await raceState(page)).frame;
     await sleep(1500);
     await page.locator("#canvas").screenshot({ path: shotPath });
     check("screenshot written", existsSync(shotPath), shotPath);
     await sleep(2500);
-    await page.mouse.up();
     const after = await raceState(page);
+    const elapsed = Date.now() - t0;
+    await page.mouse.up();
     const moved = before.filter((r, i) => {
       const a = after.racers[i];
       return a && Math.hypot(a.x - r.x, a.z - r.z) > 0.5;
     });
     check("a rival moved", moved.length > 0,
           `${moved.length} of ${before.length} rivals moved over ${after.frame - started.frame} frames`);
-    frameMs = await page.evaluate(() => Module.ccall("sb_frame_ms", "number"));
+    frameTime.step = await page.evaluate(() => Module.ccall("sb_frame_ms", "number"));
+    frameTime.interval = elapsed / Math.max(1, after.frame - f0);
 
     // The save folder is on IndexedDB: what the game saved is still there after a
     // reload. The analytics queue only grows, so the reloaded page, read as soon as
@@ -177,7 +181,7 @@ async function playByHand(base) {
   } finally {
     await close();
   }
-  return frameMs;
+  return frameTime;
 }
 
 // How a traced run ended: its "run_ended" line.
@@ -248,8 +252,12 @@ async function main() {
   const server = await serve(outDir, { "/race_script.jsonl": raceScript });
   const base = `http://127.0.0.1:${server.address().port}`;
   try {
-    const browserMs = await playByHand(base);
-    let line = `race frame time: browser ${browserMs.toFixed(2)} ms a frame (software WebGL in headless Chromium, ${screen})`;
+    // The browser's figure: the game's own work in a frame (its GL calls only queue
+    // commands), and the time from one frame to the next, which adds Chromium
+    // drawing them with SwiftShader and compositing the page.
+    const t = await playByHand(base);
+    let line = `race frame time: browser ${t.step.toFixed(2)} ms a frame in the game, ` +
+      `${t.interval.toFixed(1)} ms from frame to frame (software WebGL in headless Chromium, ${screen})`;
     if (desktop) {
       try {
         const web = await scriptedRaceInBrowser(base);
