@@ -28,12 +28,14 @@ const shotPath = resolve(option("--shot", "docs/screens/web_race.png"));
 const desktop = option("--desktop", "");
 const screen = option("--screen", "540x960");
 const raceScript = resolve(option("--race-script", "tools/web/race_script.jsonl"));
-const raceFrames = Number(option("--race-frames", "2400"));
-// How near the browser's rivals must end to the desktop's, in world units. The two
-// builds agree frame for frame except for navigation (another library build, whose
-// crowd steps in floats of its own) and for when the race scene arrives: the
+// Mid-race, with the rivals swimming, and after the finish, where they stand.
+const raceFrames = [900, 2400];
+// How near the browser's rivals must be to the desktop's, in world units, mid-race
+// and at the finish. The two builds run the same script frame for frame; they
+// differ in navigation (another build of Recast/Detour, in its own module, whose
+// crowd steps in floats of its own) and in when the race scene arrives (the
 // browser loads it in slices over a few frames, the desktop's headless run waits
-// for its loading thread. Rivals that have swum 230 units must end within 2 of
+// for its loading thread). Rivals on a 230-unit course must be within 2 units of
 // each other, and in the same order.
 const kRivalTolerance = 2.0;
 
@@ -191,10 +193,10 @@ function runEnded(traceText) {
 }
 
 // The scripted race in the browser: same script, seed, screen and frame count as the desktop's.
-async function scriptedRaceInBrowser(base) {
+async function scriptedRaceInBrowser(base, frames) {
   const { page, log, close } = await openBrowser();
   try {
-    await page.goto(`${base}/?screen=${screen}&seed=1&frames=${raceFrames}&trace=/trace.jsonl&input=/race_script.jsonl`);
+    await page.goto(`${base}/?screen=${screen}&seed=1&frames=${frames}&trace=/trace.jsonl&input=/race_script.jsonl`);
     let s = null;
     const until = Date.now() + 600000;
     while (Date.now() < until && !(s && s.ended)) {
@@ -226,23 +228,24 @@ function desktopRun(frames, withPictures) {
   return { ended, seconds };
 }
 
-function compareRaces(web, desk) {
-  check("the scripted race ends in the same scene", !!(web && desk && web.scene === desk.scene),
+function compareRaces(web, desk, frames) {
+  const at = ` at frame ${frames}`;
+  check("the scripted race is in the same scene" + at, !!(web && desk && web.scene === desk.scene),
         `browser ${web && web.scene}, desktop ${desk && desk.scene}`);
   if (!web || !desk || !web.racers || !desk.racers) return;
-  check("the player ends the same way", web.place === desk.place && web.crossed === desk.crossed &&
+  check("the player is in the same state" + at, web.place === desk.place && web.crossed === desk.crossed &&
         web.started === desk.started,
         `place ${web.place} / ${desk.place}, crossed ${web.crossed} / ${desk.crossed}`);
   const rivals = (r) => r.racers.filter((x) => x.name !== "Player");
   const w = rivals(web), d = rivals(desk);
   const order = (list) => list.map((r) => r.name).join(" ");
-  check("the rivals finish in the same order", order(w) === order(d), `browser ${order(w)}; desktop ${order(d)}`);
+  check("the rivals are in the same order" + at, order(w) === order(d), `browser ${order(w)}; desktop ${order(d)}`);
   const far = d.map((r) => {
     const o = w.find((x) => x.name === r.name);
     return { name: r.name, z: r.z, off: o ? Math.hypot(o.x - r.x, o.z - r.z) : Infinity };
   });
   const worst = far.reduce((a, b) => (b.off > a.off ? b : a), { off: 0 });
-  check(`the rivals end within ${kRivalTolerance} units of the desktop's`, worst.off <= kRivalTolerance,
+  check(`the rivals are within ${kRivalTolerance} units of the desktop's` + at, worst.off <= kRivalTolerance,
         far.map((f) => `${f.name} at z ${f.z.toFixed(1)} off by ${f.off.toFixed(3)}`).join(", ") +
           ` (frame ${web.frame} / ${desk.frame})`);
 }
@@ -259,12 +262,13 @@ async function main() {
     let line = `race frame time: browser ${t.step.toFixed(2)} ms a frame in the game, ` +
       `${t.interval.toFixed(1)} ms from frame to frame (software WebGL in headless Chromium, ${screen})`;
     if (desktop) {
-      try {
-        const web = await scriptedRaceInBrowser(base);
-        const desk = desktopRun(raceFrames, false).ended;
-        compareRaces(web, desk);
-      } catch (e) {
-        check("the scripted race on both", false, e.message);
+      for (const frames of raceFrames) {
+        try {
+          const web = await scriptedRaceInBrowser(base, frames);
+          compareRaces(web, desktopRun(frames, false).ended, frames);
+        } catch (e) {
+          check(`the scripted race on both to frame ${frames}`, false, e.message);
+        }
       }
       // The desktop's figure: two runs, so that starting up cancels out.
       const short = desktopRun(300, true), long = desktopRun(900, true);
