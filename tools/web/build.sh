@@ -60,8 +60,12 @@ fetch_source() {
     touch "$cache/apt/updated"
   fi
   # A package whose Debian patch file is missing from the mirror still has its
-  # upstream tarball: then that is unpacked as it is.
-  (cd "$cache/src/dl" && apt_src source --download-only "$pkg") || true
+  # upstream tarball: then that is unpacked as it is. Lists kept from an earlier run
+  # may name versions the mirror no longer has: then they are read again.
+  if ! (cd "$cache/src/dl" && apt_src source --download-only "$pkg") && ! ls "$cache/src/dl/${pkg}"_*.orig.tar.* >/dev/null 2>&1; then
+    apt_src update
+    (cd "$cache/src/dl" && apt_src source --download-only "$pkg") || true
+  fi
   rm -rf "$dir.tmp"
   local dsc
   dsc=$(ls -t "$cache/src/dl/${pkg}"_*.dsc 2>/dev/null | head -1)
