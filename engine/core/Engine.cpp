@@ -52,7 +52,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 Engine::~Engine() { shutdown(); }
 
 void Engine::shutdown() {
-    if (held_ && held_->worker.running()) held_->worker.finish();
+    if (held_) held_->worker.finish();
     held_.reset();
     if (active_) {
         for (EngineSystem* s : systems_) s->sceneUnloading(*active_);
@@ -132,7 +132,7 @@ void Engine::loadScene(int buildIndex) {
 SceneLoadHandle Engine::loadSceneAsync(int buildIndex) {
     Trace::emit("scene_load_started", {{"index", buildIndex}, {"mode", "background"}});
     if (held_) {
-        if (held_->worker.running()) held_->worker.finish();
+        held_->worker.finish();
         held_.reset(); // a newer request replaces a held one
     }
     auto job = std::make_shared<SceneLoadJob>();
@@ -280,7 +280,7 @@ void Engine::finishFrame() {
         }
         held_->worker.advance();
         if (held_->finished) {
-            if (held_->worker.running()) held_->worker.finish();
+            held_->worker.finish();
             if (!held_->result.scene && !held_->failed) {
                 // Say why once; the level goes on, and the player is sent back only when
                 // the broken scene would be shown.
@@ -310,7 +310,7 @@ void Engine::finishFrame() {
         int index = requestedSync_;
         requestedSync_ = -1;
         if (held_) {
-            if (held_->worker.running()) held_->worker.finish();
+            held_->worker.finish();
             held_.reset(); // a restart brings back the active scene, never the preloaded one
         }
         bool ok = false;
