@@ -232,7 +232,7 @@ TEST_F(GameRootFixture, EmptyWordListsOrMissingTemplatesDoNothingButSaySo) {
 TEST_F(GameRootFixture, OnlyOnePulseRunsAtATime) {
     boot();
     SceneTransform* level = &find(kHud + "/LevelBadge/LevelText")->transform();
-    SceneTransform* money = &find(kHud + "/Money/MoneyText")->transform();
+    SceneTransform* money = &find(kCanvas + "TotalMoneyPanel/MoneyText")->transform();
     ui->BobText(level, 2);
     ui->BobText(money, 2);
     frames(5);
