@@ -1,5 +1,6 @@
 #include "behaviours/LevelOutcome.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UiRect.h"

@@ -61,6 +61,7 @@ protected:
         o.offscreenWithoutWindow = true;
         world = std::make_unique<GameWorld>(o);
         ASSERT_TRUE(world->drawingReady());
+        ASSERT_TRUE(world->engine().loadBuildList());
         ASSERT_TRUE(world->start(world->sceneIndex("Lights1")));
         world->frames(2);
         ASSERT_TRUE(world->click(kCanvas + "StartPanel"));
