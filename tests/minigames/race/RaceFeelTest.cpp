@@ -140,6 +140,30 @@ TEST_F(RaceFixture, ASkilledRunFinishesFirstAndEarnsTheBaseTimesTheMultiplierSav
     EXPECT_EQ(engine->prefs().getInt("currentMoney"), before + 50 * 5) << "saved on next";
 }
 
+// Tagging along behind the rival ahead keeps the swimmer safe but leaves the
+// fastest rivals in front: a place on the podium, not the top of it.
+TEST_F(RaceFixture, ACarefulRunFinishesSecondOrThirdAndStillEarnsItsAward) {
+    boot();
+    frames(1);
+    auto* gc = scene().findObjectOfType<GameController>();
+    ASSERT_TRUE(gc);
+    const int before = gc->currentMoney;
+    click(panel("StartPanel"));
+    fingerDown(540, RaceAutopilot::Style::Careful);
+    for (int f = 0; !player->hasCrossedFinishLine && !visible(panel("GameOverPanel")) && f < 60 * 60; ++f) drive();
+    ASSERT_TRUE(player->hasCrossedFinishLine) << "a careful run does not drown";
+    EXPECT_GE(player->curPosition, 2) << "the fastest rival is ahead at the line";
+    EXPECT_LE(player->curPosition, 3) << "and most of them behind";
+    const std::string place = ui->positionText->text;
+    for (int f = 0; !visible(panel("LevelCompleteScorePanel")) && f < 60 * 20; ++f) drive();
+    ASSERT_TRUE(visible(panel("LevelCompleteScorePanel")));
+    fingerUp();
+    EXPECT_EQ(ui->highScoreTxt->text, place) << "the panel shows the place reached at the line";
+    seconds(2.5);
+    EXPECT_GE(player->multipler, 1);
+    EXPECT_EQ(gc->currentMoney, before + player->money * player->multipler);
+}
+
 TEST_F(RaceFixture, RivalsHaveDistinctNamesAndThePlayerAMarker) {
     for (uint64_t seed : {1u, 2u, 3u, 7u, 11u}) {
         boot(seed);
