@@ -164,6 +164,25 @@ TEST_F(RaceFixture, ACarefulRunFinishesSecondOrThirdAndStillEarnsItsAward) {
     EXPECT_EQ(gc->currentMoney, before + player->money * player->multipler);
 }
 
+// A swimmer past the line still on a duck (over the boom in a hop, or on a duck
+// taken back) bounces on no platform; the course's end takes the duck and the
+// race ends in the water, instead of swimming on past the course for ever.
+TEST_F(RaceFixture, ASwimmerStillOnADuckPastTheLastPlatformFinishesAllTheSame) {
+    boot();
+    startRace();
+    place(player->object(), {0, -1.4f, 226});
+    for (int f = 0; !player->hasCrossedFinishLine && f < 120; ++f) frames(1);
+    ASSERT_TRUE(player->hasCrossedFinishLine);
+    place(player->object(), {0, -1.4f, 242}); // past the boom, duck and all
+    frames(1);
+    ASSERT_TRUE(player->curDuck);
+    int f = 0;
+    for (; !visible(panel("LevelCompleteScorePanel")) && f < 60 * 20; ++f) frames(1);
+    EXPECT_TRUE(visible(panel("LevelCompleteScorePanel"))) << "the race ends";
+    EXPECT_LT(f, 60 * 12);
+    EXPECT_EQ(player->multipler, 1) << "no platform pays a rider";
+}
+
 TEST_F(RaceFixture, RivalsHaveDistinctNamesAndThePlayerAMarker) {
     for (uint64_t seed : {1u, 2u, 3u, 7u, 11u}) {
         boot(seed);
