@@ -2,7 +2,7 @@
 // confetti flies over the level-complete panel without its dimming, and the
 // money counter stands over the panel, counting the award up to the new balance
 // while the cash flies to it.
-// SB_KEEP_SHOTS=DIR keeps the picture (docs/screens/stars.png comes from there).
+// SB_KEEP_SHOTS=DIR keeps the picture (docs/screens/lights_win.png comes from there).
 #include "app/GameWorld.h"
 #include "core/GameController.h"
 #include "engine/core/Engine.h"
@@ -94,7 +94,7 @@ TEST_F(WinScreen, TheConfettiFliesOverThePanelsDimmingUndimmed) {
     for (int f = 0; f < 60 && !shown("LevelCompleteStarsPanel"); ++f) world->frames(1);
     ASSERT_TRUE(shown("LevelCompleteStarsPanel"));
     world->seconds(0.8); // the stars are out, the confetti high
-    const fs::path file = root / "stars.png";
+    const fs::path file = root / "lights_win.png";
     ASSERT_TRUE(world->screenshot(file.string()));
     if (const char* keep = std::getenv("SB_KEEP_SHOTS"))
         fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
@@ -139,8 +139,9 @@ TEST_F(WinScreen, TheCounterStandsOverThePanelAndCountsUpToTheNewBalanceAsTheCas
             for (const Vec3& p : flying) landed += (p - counterAt).length() < 2;
         if (!shown("LevelCompleteStarsPanel")) continue;
         ASSERT_TRUE(shown("TotalMoneyPanel/MoneyText")) << "frame " << f;
-        ASSERT_GT(drawOrder("TotalMoneyPanel/MoneyText", UiKind::Text),
-                  drawOrder("LevelCompleteStarsPanel", UiKind::Image))
+        const int panelOrder = drawOrder("LevelCompleteStarsPanel", UiKind::Image);
+        ASSERT_GE(panelOrder, 0) << "the panel's dimming is drawn";
+        ASSERT_GT(drawOrder("TotalMoneyPanel/MoneyText", UiKind::Text), panelOrder)
             << "the counter is drawn over the panel";
         const int shownValue = std::stoi(counter->getComponent<UiText>()->text);
         EXPECT_GE(shownValue, last) << "frame " << f;
