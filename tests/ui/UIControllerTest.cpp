@@ -244,3 +244,20 @@ TEST_F(GameRootFixture, OnlyOnePulseRunsAtATime) {
     frames(5);
     EXPECT_GT(money->localScale().x, 1.0f);
 }
+
+// The game root's confetti stays in front of whatever camera the level has, aimed
+// up the screen: under a camera looking down on a board it bursts across the view,
+// not into the lens.
+TEST_F(GameRootFixture, TheConfettiStaysInFrontOfTheCameraAimedUpTheScreen) {
+    for (const char* rotation : {"[0, 0, 0]", "[90, 0, 0]", "[35, 20, 0]"}) {
+        boot(std::string(R"({"id": 900, "name": "Cam", "position": [1, 10, -4], "rotation": )") + rotation +
+             R"(, "components": [{"type": "ViewCamera", "fields": {"isMain": true}}]})");
+        frames(2);
+        const SceneTransform& cam = find("Cam")->transform();
+        const SceneTransform& confetti = find("GameRoot/Confetti")->transform();
+        EXPECT_LT((confetti.position() - (cam.position() + cam.forward() * 7 - cam.up() * 3)).length(), 1e-3f)
+            << rotation;
+        EXPECT_GT(Vec3::dot(confetti.forward(), cam.up()), 0.999f) << rotation << ": the burst goes up the screen";
+        world.reset();
+    }
+}

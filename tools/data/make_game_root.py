@@ -211,7 +211,7 @@ confetti = obj("Confetti", [{"type": "ParticleEmitter", "fields": {
     "startSize": 0.14, "gravityModifier": 0.6, "bursts": [{"time": 0, "count": 120}], "overInterface": True,
     "startColorChoices": [[1, 0.3, 0.35, 1], [1, 0.82, 0.2, 1], [0.3, 0.8, 0.45, 1], [0.3, 0.6, 1, 1], [0.8, 0.4, 1, 1]],
     "shape": "cone", "shapeAngle": 35, "shapeRadius": 0.5, "maxParticles": 200}},
-    {"type": "StayInFrontOfCamera", "fields": {"distance": 7, "height": -3}}],
+    {"type": "StayInFrontOfCamera", "fields": {"distance": 7, "height": -3, "turnWithCamera": True}}],
     position=[0, 2, 6], rotation=[-90, 0, 0], oid=170)
 
 ui_fields = {
