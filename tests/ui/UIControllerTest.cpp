@@ -7,6 +7,8 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 
+#include <functional>
+
 using namespace sb;
 using sbtest::GameRootFixture;
 
@@ -259,5 +261,32 @@ TEST_F(GameRootFixture, TheConfettiStaysInFrontOfTheCameraAimedUpTheScreen) {
             << rotation;
         EXPECT_GT(Vec3::dot(confetti.forward(), cam.up()), 0.999f) << rotation << ": the burst goes up the screen";
         world.reset();
+    }
+}
+
+// The game root's praise texts go by themselves after a beat, so one left over
+// from play never stands over a result panel and the next praise can come.
+TEST_F(GameRootFixture, PraiseTextsGoAfterABeatAndMakeWayForTheNext) {
+    struct Case {
+        const char* what;
+        std::function<void(UIController&)> praise;
+    };
+    const Case cases[] = {{"praise", [](UIController& u) { u.SpawnExpressionPositive(); }},
+                          {"perfect praise", [](UIController& u) { u.SpawnStaticExpressionPositive(true); }},
+                          {"static praise", [](UIController& u) { u.SpawnStaticExpressionPositive(false); }},
+                          {"negative word", [](UIController& u) { u.SpawnExpressionNegative(); }}};
+    for (const Case& c : cases) {
+        boot();
+        SceneTransform* holder = ui->expressionStaticHolder.get();
+        c.praise(*ui);
+        ASSERT_EQ(holder->childCount(), 1) << c.what;
+        seconds(0.6);
+        EXPECT_EQ(holder->childCount(), 1) << c.what << ": read first";
+        ui->SpawnExpressionPositive();
+        EXPECT_EQ(holder->childCount(), 1) << c.what << ": no praise while another is there";
+        seconds(1.5);
+        EXPECT_EQ(holder->childCount(), 0) << c.what << ": gone";
+        ui->SpawnExpressionPositive();
+        EXPECT_EQ(holder->childCount(), 1) << c.what << ": the next one comes";
     }
 }

@@ -185,18 +185,29 @@ stars_panel = obj("LevelCompleteStarsPanel", [full(), image(SHADE, True)], [
 fade = obj("FadePanel", [full(), image([0, 0, 0, 0.85], True)], active=False, oid=109)
 holder = obj("ExpressionHolder", [full()], oid=150)
 
+# A praise text pops up, is read, and goes: one left over from play would stand
+# over a result panel, and while one is there no other praise can come.
+PRAISE_GOES = {"time": 1.2, "op": "Destroy", "arg": 0}
+POP = [[0, 0.2], [0.25, 1.2], [0.4, 1]]
 templates = obj("Templates", [full()], [
-    obj("ExpressionText", [rect((0.5, 0.62), None, (0, 0), (900, 160)), text("Great!", 110, GOLD)], oid=160),
+    obj("ExpressionText", [rect((0.5, 0.62), None, (0, 0), (900, 160)), text("Great!", 110, GOLD),
+                           {"type": "AnimController", "fields": {
+                               "layers": [{"name": "Base", "default": "Pop", "states": [{"name": "Pop", "clip": "Praise_Pop"}]}],
+                               "clips": [{"name": "Praise_Pop", "curves": [
+                                   {"property": "scale.x", "curve": POP}, {"property": "scale.y", "curve": POP}],
+                                   "events": [PRAISE_GOES]}]}},
+                           {"type": "DestroyScript"}], oid=160),
     obj("ExpressionStatic", [rect((0.5, 0.62), None, (0, 0), (900, 160)), text("Perfect!", 110, GOLD),
                              {"type": "AnimController", "fields": {
                                  "layers": [{"name": "Base", "default": "Idle", "states": [
                                      {"name": "Idle", "clip": "Static_Idle"},
                                      {"name": "ExpStatic_AppearPerfect", "clip": "Static_Appear"}]}],
                                  "clips": [
-                                     {"name": "Static_Idle", "length": 0.1},
-                                     {"name": "Static_Appear", "length": 0.4, "curves": [
-                                         {"property": "scale.x", "curve": [[0, 0.2], [0.25, 1.2], [0.4, 1]]},
-                                         {"property": "scale.y", "curve": [[0, 0.2], [0.25, 1.2], [0.4, 1]]}]}]}}], oid=161),
+                                     {"name": "Static_Idle", "events": [PRAISE_GOES]},
+                                     {"name": "Static_Appear", "curves": [
+                                         {"property": "scale.x", "curve": POP},
+                                         {"property": "scale.y", "curve": POP}], "events": [PRAISE_GOES]}]}},
+                             {"type": "DestroyScript"}], oid=161),
     obj("CashIcon", [rect((0.5, 0.5), None, (0, 0), (200, 90)), image(GREEN)], [
         obj("Amount", [full(), text("$0", 56)])], oid=162),
 ], active=False)
