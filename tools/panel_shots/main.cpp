@@ -1,7 +1,7 @@
 // Takes headless pictures of the interface's screens on the first level: start
 // screen, settings, HUD, game over and a three-star win (the reveal, the
-// confetti and the award counting up); with
-// --race, a careful player's race: the countdown, mid-race and the result.
+// confetti and the award counting up); with --race, a skilled player's race:
+// the countdown, mid-race and the result.
 //   sb_panel_shots OUT_DIR [--race] [--data DIR]   (--help for more)
 #include "app/GameApp.h"
 #include "behaviours/LevelOutcome.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     sb::GameOptions o;
     bool race = false;
     CLI::App cli{"sb_panel_shots: headless pictures of the interface's screens on the first level (start, settings, "
-                 "HUD, game over, stars), or with --race a careful player's race (countdown, mid-race, result)"};
+                 "HUD, game over, stars), or with --race a skilled player's race (countdown, mid-race, result)"};
     cli.add_option("OUT_DIR", out, "Folder the PNGs (and the run's save folder) go to")->required();
     cli.add_flag("--race", race, "Take the race's pictures instead of the panels'");
     cli.add_option("--data", o.dataDir, "Data folder; default: ./data or the installed data");
