@@ -186,7 +186,7 @@ TEST_P(ScreenAspects, TheRaceReadsWellFromStartToResult) {
     checkTexts("race_countdown", {"HUD", "TotalMoneyPanel"});
     world->seconds(2.5);
     checkTexts("race_hud", {"HUD", "TotalMoneyPanel"});
-    // A careful player's finger to the result.
+    // A skilled player's finger to the result.
     RaceAutopilot pilot(world->engine());
     pilot.fingerDown(float(GetParam().width) / 2);
     world->frames(1);
