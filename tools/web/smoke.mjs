@@ -124,6 +124,8 @@ async function playByHand(base) {
           s ? `scene ${s.scene}, frame ${s.frame}` : "the game never ran");
     if (!s || s.scene !== "Race") throw new Error("no race to start");
 
+    const sound = () => page.evaluate(() => (window.sbAudioContexts || []).map((c) => c.state).join(" "));
+    const soundBefore = await sound();
     const box = await page.locator("#canvas").boundingBox();
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height * 0.6);
     let started = s;
@@ -132,6 +134,11 @@ async function playByHand(base) {
       started = await raceState(page);
     }
     check("a tap starts the race", started.started === true, `frame ${started.frame}`);
+    const soundAfter = await sound();
+    // Headless Chromium lets sound start without a gesture, so only the state after
+    // the first touch is checked: the game's sound context exists and runs.
+    check("the sound runs after the first touch", soundAfter.split(" ").includes("running"),
+          `audio before the touch: ${soundBefore || "none"}; after it: ${soundAfter || "none"}`);
 
     // Rivals are every racer but the player (the last one). The player swims while
     // a finger is held down: the mouse holds it, as a desktop player would.

@@ -17,7 +17,7 @@
 
   // Browsers start sound only after a gesture: every audio context made (by the
   // game's OpenAL) is resumed on the first touch, click or key.
-  const contexts = [];
+  const contexts = (window.sbAudioContexts = []); // kept on the page for the smoke test
   for (const name of ["AudioContext", "webkitAudioContext"]) {
     const Base = window[name];
     if (!Base) continue;
