@@ -40,11 +40,12 @@ sources=(
   engine/draw/MeshData.cpp
   engine/nav/NavCommon.cpp
   engine/nav/NavGeometry.cpp
+  engine/nav/NavWorld.cpp
+  engine/nav/NavWorldQueries.cpp
+  engine/nav/web/NavCrowd.cpp
   engine/nav/web/NavMesh.cpp
   engine/nav/web/NavMeshBuilder.cpp
   engine/nav/web/NavRecast.cpp
-  engine/nav/web/NavWorld.cpp
-  engine/nav/web/NavWorldQueries.cpp
   tests/engine/nav/NavTestScenes.cpp
   tests/engine/nav/NavMeshBuilderTest.cpp
   tests/engine/nav/NavWorldTest.cpp

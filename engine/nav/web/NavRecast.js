@@ -107,7 +107,9 @@ var sbNav = {
       stringToUTF8(what, error, errorSize);
       return 0;
     };
-    var result = (function () {
+    var result = 0;
+    try {
+      result = (function () {
       var av = sbNav.floats(verts >> 2, nv * 3), at = sbNav.ints(tris >> 2, nt * 3);
       var areas = new R.UnsignedCharArray();
       owned.push(av, at, areas);
@@ -185,7 +187,11 @@ var sbNav = {
       filter.setIncludeFlags(1);
       filter.setExcludeFlags(0);
       return sbNav.put({navMesh: navMesh, query: query, filter: filter});
-    })();
+      })();
+    } catch (e) {
+      // Out of memory inside the module, say: a failed build like any other.
+      result = fail('the navigation module gave up: ' + e);
+    }
     if (hf) rc.freeHeightfield(hf);
     if (chf) rc.freeCompactHeightfield(chf);
     if (cset) rc.freeContourSet(cset);
