@@ -9,7 +9,8 @@
 // dependency holds the game's start until it is ready. It is looked for
 // beside the game's own script (Module.locateFile can point elsewhere), or
 // handed over ready-made as Module.recastNavigation (a module object or the
-// promise of one).
+// promise of one). The module's classes are read as plain properties, so
+// the game must not be linked with --closure 1.
 
 Module['preRun'] = [].concat(Module['preRun'] || [], function () {
   var name = 'recast-navigation.wasm-compat.js';
