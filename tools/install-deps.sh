@@ -28,6 +28,9 @@ packages=(
   clang libclang-rt-14-dev
   # the Debian package: CPack works out its library dependencies with dpkg-shlibdeps and file
   dpkg-dev file
+  # the browser build's navigation tests (tools/web/nav_test.sh; Node.js and npm come with the machine,
+  # Debian's own conflict with them): emscripten, and headless Chromium for --browser
+  emscripten chromium
 )
 
 # Optional groups, named on the command line (tools/install-deps.sh web).

@@ -1,6 +1,7 @@
 #include "engine/nav/NavCommon.h"
 
 #include "engine/core/Log.h"
+#include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavMeshBuilder.h"
 
 #include <cstdio>
@@ -52,6 +53,23 @@ NavAgentSettings nav::sanitise(const NavAgentSettings& in) {
     }
     if (!fixed.empty()) Log::warning("nav agent settings out of range, clamped: " + fixed);
     return out;
+}
+
+NavCrowdParams navCrowdParams(const NavAgentSettings& s) {
+    NavCrowdParams p{};
+    p.radius = s.radius;
+    p.height = s.height;
+    p.maxAcceleration = s.acceleration;
+    p.maxSpeed = s.speed;
+    p.collisionQueryRange = s.radius * 12.0f;
+    p.pathOptimizationRange = s.radius * 30.0f;
+    p.separationWeight = s.avoidance == NavAvoidance::None ? 0.0f : 2.0f;
+    p.updateFlags = kNavCrowdAnticipateTurns | kNavCrowdOptimizeVis | kNavCrowdOptimizeTopo;
+    if (s.avoidance != NavAvoidance::None) {
+        p.updateFlags |= kNavCrowdObstacleAvoidance | kNavCrowdSeparation;
+        p.obstacleAvoidanceType = static_cast<uint8_t>(static_cast<int>(s.avoidance) - 1);
+    }
+    return p;
 }
 
 // The builder's logging is the same whichever back end built the mesh.

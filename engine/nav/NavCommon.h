@@ -19,3 +19,10 @@ bool finiteAtLeast(float v, float lo);
 std::string describe(Vec3 p);
 
 } // namespace sb::nav
+
+namespace sb {
+struct NavCrowdParams;
+// An agent's settings as the crowd of either back end takes them.
+NavCrowdParams navCrowdParams(const NavAgentSettings& settings);
+
+} // namespace sb

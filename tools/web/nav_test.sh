@@ -21,6 +21,10 @@ fi
 mkdir -p "$out/obj"
 out=$(cd "$out" && pwd)
 
+for tool in em++ node npm; do
+  command -v $tool > /dev/null || { echo "nav_test.sh needs $tool (tools/install-deps.sh has em++)" >&2; exit 1; }
+done
+
 module=$root/tools/web/node_modules/@recast-navigation/wasm/dist/recast-navigation.wasm-compat.js
 if [[ ! -f $module ]]; then
   (cd "$root/tools/web" && npm ci --no-audit --no-fund)
@@ -40,11 +44,12 @@ sources=(
   engine/draw/MeshData.cpp
   engine/nav/NavCommon.cpp
   engine/nav/NavGeometry.cpp
+  engine/nav/NavWorld.cpp
+  engine/nav/NavWorldQueries.cpp
+  engine/nav/web/NavCrowd.cpp
   engine/nav/web/NavMesh.cpp
   engine/nav/web/NavMeshBuilder.cpp
   engine/nav/web/NavRecast.cpp
-  engine/nav/web/NavWorld.cpp
-  engine/nav/web/NavWorldQueries.cpp
   tests/engine/nav/NavTestScenes.cpp
   tests/engine/nav/NavMeshBuilderTest.cpp
   tests/engine/nav/NavWorldTest.cpp

@@ -3,15 +3,13 @@
 // sources of engine/nav/web.
 #pragma once
 
+#include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavMesh.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace sb {
-
-// A polygon reference of the module's Detour mesh; 0 is none.
-using NavPolyRef = uint32_t;
 
 struct NavMesh::Impl {
     Impl() = default;

@@ -9,7 +9,8 @@
 // dependency holds the game's start until it is ready. It is looked for
 // beside the game's own script (Module.locateFile can point elsewhere), or
 // handed over ready-made as Module.recastNavigation (a module object or the
-// promise of one).
+// promise of one). The module's classes are read as plain properties, so
+// the game must not be linked with --closure 1.
 
 Module['preRun'] = [].concat(Module['preRun'] || [], function () {
   var name = 'recast-navigation.wasm-compat.js';
@@ -107,7 +108,9 @@ var sbNav = {
       stringToUTF8(what, error, errorSize);
       return 0;
     };
-    var result = (function () {
+    var result = 0;
+    try {
+      result = (function () {
       var av = sbNav.floats(verts >> 2, nv * 3), at = sbNav.ints(tris >> 2, nt * 3);
       var areas = new R.UnsignedCharArray();
       owned.push(av, at, areas);
@@ -185,7 +188,11 @@ var sbNav = {
       filter.setIncludeFlags(1);
       filter.setExcludeFlags(0);
       return sbNav.put({navMesh: navMesh, query: query, filter: filter});
-    })();
+      })();
+    } catch (e) {
+      // Out of memory inside the module, say: a failed build like any other.
+      result = fail('the navigation module gave up: ' + e);
+    }
     if (hf) rc.freeHeightfield(hf);
     if (chf) rc.freeCompactHeightfield(chf);
     if (cset) rc.freeContourSet(cset);
