@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project builds and runs with. Idempotent:
 # when everything is present it only checks and returns. The one list of what
-# the project needs from the system lives here; groups named as arguments add
-# the packages of an optional build.
+# the project needs from the system lives here.
 set -euo pipefail
 
 packages=(
@@ -28,21 +27,11 @@ packages=(
   clang libclang-rt-14-dev
   # the Debian package: CPack works out its library dependencies with dpkg-shlibdeps and file
   dpkg-dev file
-  # the browser build's navigation tests (tools/web/nav_test.sh; Node.js and npm come with the machine,
-  # Debian's own conflict with them): emscripten, and headless Chromium for --browser
+  # the browser build (tools/web/build.sh) and its navigation tests (tools/web/nav_test.sh; Node.js
+  # and npm come with the machine, Debian's own conflict with them): emscripten, and headless
+  # Chromium for the smoke test and --browser
   emscripten chromium
 )
-
-# Optional groups, named on the command line (tools/install-deps.sh web).
-for group in "$@"; do
-  case $group in
-    # the browser build (tools/web/build.sh): emscripten, Debian's Node.js modules it
-    # links with, the source packages' unpacker and headless Chromium for the smoke
-    # test. Node.js and npm themselves are the machine's own.
-    web) packages+=(emscripten binaryen node-acorn dpkg-dev xz-utils chromium) ;;
-    *) echo "unknown group: $group" >&2; exit 2 ;;
-  esac
-done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -24,7 +24,7 @@ what=${1:-all}
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 install_tools() {
-  tools/install-deps.sh web
+  tools/install-deps.sh
   # The npm packages of tools/web/package-lock.json: the navigation module and the
   # smoke test's browser driver.
   if [ ! -d tools/web/node_modules/playwright-core ] || [ ! -d tools/web/node_modules/@recast-navigation/wasm ]; then
@@ -227,7 +227,7 @@ build_game() {
   cp "$tree/app/snackbox.js" "$tree/app/snackbox.wasm" "$tree/app/snackbox.data" "$out/"
   cp "$root/tools/web/shell/index.html" "$root/tools/web/shell/game.js" "$out/"
   # The navigation module, loaded beside the game's script (engine/nav/web/NavRecast.js).
-  cp "$root/tools/web/node_modules/@recast-navigation/wasm/dist/recast-navigation.wasm-compat.js" "$out/"
+  cp "$tree/app/$(basename "$(sed -n 's/^SB_NAV_WEB_MODULE:INTERNAL=//p' "$tree/CMakeCache.txt")")" "$out/"
   echo "build-web: $(du -sh "$out/snackbox.wasm" | cut -f1) wasm, $(du -sh "$out/snackbox.data" | cut -f1) data in $out"
 }
 
