@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there too.
-# `./test.sh --quick` skips the sanitizer pass.
+# Last, the browser build: its navigation tests under Node.js, and the smoke test
+# in headless Chromium (a scripted race compared with the desktop program).
+# `./test.sh --quick` skips the sanitizer pass and the browser build.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -20,4 +22,10 @@ if [ "${1:-}" != "--quick" ]; then
   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 600
+
+  # The libraries are built once into a cache (~/.cache/snackbox-web); later runs
+  # build only the game.
+  tools/web/build.sh
+  tools/web/nav_test.sh
+  node tools/web/smoke.mjs --out build-web --shot build-web/web_race.png --desktop build/app/snackbox
 fi

@@ -2,6 +2,9 @@
 # Installs the Debian 12 packages the project builds and runs with. Idempotent:
 # when everything is present it only checks and returns. The one list of what
 # the project needs from the system lives here.
+#
+#   tools/install-deps.sh         the desktop game, its tools and tests
+#   tools/install-deps.sh --web   the same, and the browser build and its tests
 set -euo pipefail
 
 packages=(
@@ -27,11 +30,14 @@ packages=(
   clang libclang-rt-14-dev
   # the Debian package: CPack works out its library dependencies with dpkg-shlibdeps and file
   dpkg-dev file
-  # the browser build (tools/web/build.sh) and its navigation tests (tools/web/nav_test.sh; Node.js
-  # and npm come with the machine, Debian's own conflict with them): emscripten, and headless
-  # Chromium for the smoke test and --browser
-  emscripten chromium
 )
+
+# The browser build (tools/web/build.sh) and its tests (tools/web/nav_test.sh, the smoke test):
+# emscripten, and headless Chromium. Node.js and npm come with the machine; Debian's own
+# conflict with them. Several hundred megabytes a player of the desktop game does not need.
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -24,7 +24,7 @@ what=${1:-all}
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 install_tools() {
-  tools/install-deps.sh
+  tools/install-deps.sh --web
   # The npm packages of tools/web/package-lock.json: the navigation module and the
   # smoke test's browser driver.
   if [ ! -d tools/web/node_modules/playwright-core ] || [ ! -d tools/web/node_modules/@recast-navigation/wasm ]; then

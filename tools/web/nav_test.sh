@@ -22,7 +22,7 @@ mkdir -p "$out/obj"
 out=$(cd "$out" && pwd)
 
 for tool in em++ node npm; do
-  command -v $tool > /dev/null || { echo "nav_test.sh needs $tool (tools/install-deps.sh has em++)" >&2; exit 1; }
+  command -v $tool > /dev/null || { echo "nav_test.sh needs $tool (tools/install-deps.sh --web installs em++)" >&2; exit 1; }
 done
 
 module=$root/tools/web/node_modules/@recast-navigation/wasm/dist/recast-navigation.wasm-compat.js

@@ -67,7 +67,7 @@ function findChromium() {
       return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
     } catch {}
   }
-  throw new Error("no chromium on PATH (tools/install-deps.sh web installs it)");
+  throw new Error("no chromium on PATH (tools/install-deps.sh --web installs it)");
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
