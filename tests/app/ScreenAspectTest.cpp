@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace sb;
 
@@ -92,7 +94,8 @@ class ScreenAspects : public ::testing::TestWithParam<Aspect> {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("sb-aspect-") + info->name();
+        // The process id too: two runs of this program by hand share one temporary folder.
+        std::string name = "sb-aspect-" + std::to_string(::getpid()) + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
         root = fs::temp_directory_path() / name;
         fs::remove_all(root);
