@@ -281,8 +281,17 @@ void PhysicsWorld::physicsStep(float dt) {
     in.writeBack();
     for (size_t i = 0; i < in.cloths.size(); ++i)
         if (in.cloths[i]->isActiveAndEnabled()) in.cloths[i]->step(dt, in.gravity);
-    in.collectTouching();
-    in.deliver();
+    // Contacts are gathered only while something in the scene can hear them. Pairs
+    // that began while nobody listened are not remembered: the first step with a
+    // listener reports every pair touching then as beginning.
+    Scene* scene = engine_.activeScene();
+    if (scene && scene->calls(CallContacts).size() > 0) {
+        in.collectTouching();
+        in.deliver();
+    } else {
+        in.touching.clear();
+        in.pendingEnds.clear();
+    }
 }
 
 } // namespace sb
