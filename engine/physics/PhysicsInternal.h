@@ -25,11 +25,21 @@ inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); 
 inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
 inline Quat fromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 inline bool finite(Quat q) { return isFinite(q.x) && isFinite(q.y) && isFinite(q.z) && isFinite(q.w); }
+// x * 0 is 0 for every finite x and NaN for an infinity or a NaN, so one sum of
+// such products tells whether all the values are finite, without a branch each.
+inline float finiteProbe(const btVector3& v) { return v.x() * 0.0f + v.y() * 0.0f + v.z() * 0.0f; }
 // Read straight from the matrix: no rotation is built just to be checked.
 inline bool finite(const btTransform& t) {
     const btMatrix3x3& m = t.getBasis();
-    return fromBt(t.getOrigin()).isFinite() && fromBt(m[0]).isFinite() && fromBt(m[1]).isFinite() &&
-           fromBt(m[2]).isFinite();
+    return finiteProbe(t.getOrigin()) + finiteProbe(m[0]) + finiteProbe(m[1]) + finiteProbe(m[2]) == 0.0f;
+}
+// A body's state after a step: its pose and both velocities.
+inline bool finiteState(const btRigidBody& r) {
+    const btTransform& t = r.getWorldTransform();
+    const btMatrix3x3& m = t.getBasis();
+    return finiteProbe(t.getOrigin()) + finiteProbe(m[0]) + finiteProbe(m[1]) + finiteProbe(m[2]) +
+               finiteProbe(r.getLinearVelocity()) + finiteProbe(r.getAngularVelocity()) ==
+           0.0f;
 }
 struct ColliderState;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace sb {
@@ -17,6 +18,12 @@ int depthOf(const SceneTransform& t) {
 }
 
 bool samePose(Vec3 p, Quat q, Vec3 sp, Quat sq) { return p == sp && q == sq; }
+
+// Unchanged down to the bit: one compare of the whole block, and refused values
+// (NaN compares unequal to itself) are not taken for a new change every step.
+bool sameBits(const Collider3D::ShapeParams& a, const Collider3D::ShapeParams& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
 
 } // namespace
 
@@ -96,7 +103,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
         c.needsResolve = true;
         structureDirty = true;
     }
-    if (col.shapeParams() != c.params || col.friction != c.friction || col.bounciness != c.bounciness) {
+    if (!sameBits(col.shapeParams(), c.params) || col.friction != c.friction || col.bounciness != c.bounciness) {
         c.needsShape = true;
         structureDirty = true;
         if (c.shape && !finiteParams(col.shapeParams())) {
@@ -306,7 +313,7 @@ void PhysicsWorld::Internals::writeBack() {
         // when a parent body moved them along.
         if (b->outOfBounds || (!r.isActive() && !t.parent())) continue;
         btTransform w = r.getWorldTransform();
-        if (!finite(w) || !fromBt(r.getLinearVelocity()).isFinite() || !fromBt(r.getAngularVelocity()).isFinite()) {
+        if (!finiteState(r)) {
             if (!b->nanReported)
                 Log::error("physics: \"" + b->owner->object().path() +
                            "\": the step gave a non-finite state; the body is put back at rest");
