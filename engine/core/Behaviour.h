@@ -73,15 +73,18 @@ enum class Tracked : int {
     Count,
 };
 
-// What the render walk does with a behaviour. One virtual call answers it for each
-// behaviour of each drawn object, every frame; a test of its type would compare
-// class names up its chain of bases for every kind asked about.
+// What the drawing (the render walk, the interface list) does with a behaviour.
+// One virtual call answers it for each behaviour of each drawn object, every
+// frame; a test of its type would compare class names up its chain of bases for
+// every kind asked about.
 enum class DrawRole : uint8_t {
     None,
     Render,    // a RenderComponent (mesh holder, renderer, line, text, outline, light)
     Particles, // a ParticleEmitter
     Animator,  // an AnimController
     Camera,    // a ViewCamera
+    UiImage,   // an interface image
+    UiText,    // an interface text
 };
 
 enum Hook : uint32_t {
@@ -156,7 +159,7 @@ public:
 
     // The list of its scene it belongs in, if any (see Tracked).
     virtual Tracked trackedKind() const { return Tracked::None; }
-    // What the render walk does with it (see DrawRole).
+    // What the drawing does with it (see DrawRole).
     virtual DrawRole drawRole() const { return DrawRole::None; }
 
     // Engine bookkeeping.

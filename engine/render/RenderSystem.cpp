@@ -116,6 +116,8 @@ void RenderSystem::visit(SceneTransform& t) {
         Behaviour* b = owned.get();
         switch (b->drawRole()) {
         case DrawRole::None:
+        case DrawRole::UiImage: // drawn by the interface list
+        case DrawRole::UiText:
             break;
         case DrawRole::Render: {
             auto* rc = static_cast<RenderComponent*>(b);
