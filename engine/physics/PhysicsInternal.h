@@ -84,6 +84,8 @@ struct HierarchyLink {
 
 struct ColliderState {
     Collider3D* owner = nullptr;
+    SceneObject* sceneObject = nullptr;  // the owner's, read every step
+    SceneTransform* transform = nullptr; // the owner's object's
     uint32_t id = 0;
     PhysicsWorld::Internals* world = nullptr;
     BodyState* body = nullptr; // solid: part of its shape; trigger: follows it
@@ -115,6 +117,7 @@ struct ColliderState {
 
 struct BodyState {
     RigidBody3D* owner = nullptr;
+    SceneTransform* transform = nullptr; // the owner's object's, read every step
     uint32_t id = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;

@@ -79,7 +79,7 @@ void PhysicsWorld::Internals::checkBodySettings(BodyState& b) {
         r.setCcdMotionThreshold(b.ccd ? size * 0.5f : 0);
         r.setCcdSweptSphereRadius(b.ccd ? size * 0.4f : 0);
     }
-    const SceneTransform& t = rb.transform();
+    const SceneTransform& t = *b.transform;
     if (t.changeCount() == b.shapeChange) return; // neither scaled nor moved in the hierarchy
     b.shapeChange = t.changeCount();
     Vec3 scale = t.parent() ? t.lossyScale() : t.localScale();
@@ -113,7 +113,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
             c.needsShape = false;
         }
     }
-    int layer = std::clamp(col.object().layer, 0, kLayerCount - 1);
+    int layer = std::clamp(c.sceneObject->layer, 0, kLayerCount - 1);
     if (layer != c.layer) {
         if (c.body && !c.trigger) {
             c.layer = layer;
@@ -127,7 +127,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
 
     // The hierarchy between the collider and its body (or the root): re-parenting
     // means finding the body again, a moved link means a new pose.
-    const SceneTransform* t = &col.transform();
+    const SceneTransform* t = c.transform;
     bool moved = false;
     for (HierarchyLink& link : c.chain) {
         if (t != link.transform || t->parent() != link.parent) {
@@ -144,7 +144,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
         }
         t = t->parent();
     }
-    if (c.body && t != &c.body->owner->transform()) {
+    if (c.body && t != c.body->transform) {
         c.needsResolve = true;
         structureDirty = true;
         return;
@@ -184,7 +184,7 @@ void PhysicsWorld::Internals::pushBody(BodyState& b, bool step) {
     if (!b.inWorld) return;
     RigidBody3D& rb = *b.owner;
     btRigidBody& r = *b.body;
-    SceneTransform& t = rb.transform();
+    SceneTransform& t = *b.transform;
     Vec3 p;
     Quat q;
     if (t.changeCount() == b.poseChange) {
@@ -297,7 +297,7 @@ void PhysicsWorld::Internals::writeBack() {
     for (BodyState* b : writeOrder) {
         if (!b->inWorld) continue;
         btRigidBody& r = *b->body;
-        SceneTransform& t = b->owner->transform();
+        SceneTransform& t = *b->transform;
         if (b->kinematic) {
             if (b->writeMove) {
                 const btTransform& w = r.getWorldTransform();

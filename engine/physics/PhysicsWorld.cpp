@@ -64,6 +64,7 @@ void PhysicsWorld::addBody(RigidBody3D& rb) {
     auto s = std::make_unique<BodyState>();
     BodyState& b = *s;
     b.owner = &rb;
+    b.transform = &rb.transform();
     b.id = in.nextId++;
     if (!(rb.mass > 0) || !isFinite(rb.mass)) {
         rb.fieldError("mass", "must be a positive number; using 1");
@@ -143,6 +144,8 @@ void PhysicsWorld::addCollider(Collider3D& c) {
     Internals& in = *in_;
     auto s = std::make_unique<ColliderState>();
     s->owner = &c;
+    s->sceneObject = &c.object();
+    s->transform = &c.transform();
     s->id = in.nextId++;
     s->world = &in;
     s->trigger = c.isTrigger;
