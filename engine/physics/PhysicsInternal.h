@@ -29,16 +29,15 @@ inline bool finite(Quat q) { return isFinite(q.x) && isFinite(q.y) && isFinite(q
 // such products tells whether all the values are finite, without a branch each.
 inline float finiteProbe(const btVector3& v) { return v.x() * 0.0f + v.y() * 0.0f + v.z() * 0.0f; }
 // Read straight from the matrix: no rotation is built just to be checked.
-inline bool finite(const btTransform& t) {
+inline float finiteProbe(const btTransform& t) {
     const btMatrix3x3& m = t.getBasis();
-    return finiteProbe(t.getOrigin()) + finiteProbe(m[0]) + finiteProbe(m[1]) + finiteProbe(m[2]) == 0.0f;
+    return finiteProbe(t.getOrigin()) + finiteProbe(m[0]) + finiteProbe(m[1]) + finiteProbe(m[2]);
 }
+inline bool finite(const btTransform& t) { return finiteProbe(t) == 0.0f; }
 // A body's state after a step: its pose and both velocities.
 inline bool finiteState(const btRigidBody& r) {
-    const btTransform& t = r.getWorldTransform();
-    const btMatrix3x3& m = t.getBasis();
-    return finiteProbe(t.getOrigin()) + finiteProbe(m[0]) + finiteProbe(m[1]) + finiteProbe(m[2]) +
-               finiteProbe(r.getLinearVelocity()) + finiteProbe(r.getAngularVelocity()) ==
+    return finiteProbe(r.getWorldTransform()) + finiteProbe(r.getLinearVelocity()) +
+               finiteProbe(r.getAngularVelocity()) ==
            0.0f;
 }
 struct ColliderState;

@@ -309,11 +309,15 @@ void PhysicsWorld::Internals::writeBack() {
             continue;
         }
         b->writeMove = false;
+        if (b->outOfBounds) continue;
+        // Bullet itself takes a body out of the simulation when its bounds overflow
+        // (a velocity grown past the largest float): that is a broken state too.
+        const bool dropped = r.getActivationState() == DISABLE_SIMULATION;
         // Asleep roots did not move; children are written so that they stay put
         // when a parent body moved them along.
-        if (b->outOfBounds || (!r.isActive() && !t.parent())) continue;
+        if (!dropped && !r.isActive() && !t.parent()) continue;
         btTransform w = r.getWorldTransform();
-        if (!finiteState(r)) {
+        if (dropped || !finiteState(r)) {
             if (!b->nanReported)
                 Log::error("physics: \"" + b->owner->object().path() +
                            "\": the step gave a non-finite state; the body is put back at rest");
@@ -323,6 +327,7 @@ void PhysicsWorld::Internals::writeBack() {
             r.setAngularVelocity(btVector3(0, 0, 0));
             r.setWorldTransform(w);
             r.setInterpolationWorldTransform(w);
+            r.forceActivationState(ACTIVE_TAG);
         }
         if (b->constraints) {
             // The solver honours the frozen axes; this removes what drift remains.
