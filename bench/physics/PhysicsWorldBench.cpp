@@ -2,10 +2,10 @@
 // once through the engine (Engine + PhysicsWorld + scene objects with RigidBody3D
 // and BoxShape) and once straight on Bullet with the same settings. Prints the
 // ratio of the two; the engine's bookkeeping should cost at most 3 % (nothing
-// listens for contacts here, so none are gathered). Both worlds
-// are built alike (same settings, same insertion order, the ground asleep like the
-// engine's static colliders), so they simulate exactly the same motion: the
-// program checks that, and the ratio then measures only the engine's own work.
+// listens for contacts here, so none are gathered). Both worlds are built alike
+// (same settings, same insertion order, the ground asleep like the engine's
+// static colliders), so they simulate exactly the same motion: the program
+// checks that, and the ratio then measures only the engine's own work.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxShape.h"
