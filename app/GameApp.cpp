@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "app/RaceState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/render_gl/GlContext.h"
@@ -105,8 +106,12 @@ void GameApp::step(long long frame, double realSeconds) {
     if (world_->window()) world_->gl()->present();
 }
 
+bool GameApp::begin() { return setUp(); }
+
+void GameApp::advance(double realSeconds) { step(++frame_, realSeconds); }
+
 int GameApp::run() {
-    if (!setUp()) return 1;
+    if (!begin()) return 1;
     using clock = std::chrono::steady_clock;
     if (options_.headless && options_.frames < 0) {
         // Headless with no frame count: long enough for every picture, and at least
@@ -116,7 +121,7 @@ int GameApp::run() {
         options_.frames = lastFrame;
     }
     auto frameStart = clock::now();
-    for (long long frame = 1; options_.frames < 0 || frame <= options_.frames; ++frame) {
+    while (options_.frames < 0 || frame_ < options_.frames) {
         if (world_->engine().quitRequested()) break;
         double dt = 1.0 / 60.0;
         if (!options_.headless) {
@@ -129,8 +134,13 @@ int GameApp::run() {
             dt = std::chrono::duration<double>(now - frameStart).count();
             frameStart = now;
         }
-        step(frame, dt);
+        advance(dt);
     }
+    return end();
+}
+
+int GameApp::end() {
+    Trace::emit("run_ended", raceState(world_->engine()));
     if (options_.headless) {
         Scene* s = world_->engine().activeScene();
         std::printf("snackbox: %lld frames headless, ending in scene %d \"%s\"; save folder %s\n",

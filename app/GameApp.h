@@ -41,6 +41,12 @@ public:
     ~GameApp();
     // Sets everything up and runs; returns the process exit code.
     int run();
+    // The same in parts, for a loop that is not ours (the browser calls one frame
+    // at a time): set up (false: the reason is logged), one frame of
+    // `realSeconds`, and the run's exit code.
+    bool begin();
+    void advance(double realSeconds);
+    int end();
 
     Engine& engine() { return world_->engine(); }
     GameWorld& world() { return *world_; }
@@ -56,6 +62,7 @@ private:
     ScriptedInput script_;
     std::function<void(long long, Engine&)> hook_;
     size_t shotsTaken_ = 0;
+    long long frame_ = 0; // frames advanced
 };
 
 } // namespace sb

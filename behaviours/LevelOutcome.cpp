@@ -1,7 +1,10 @@
 #include "behaviours/LevelOutcome.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
 #include "feedback/Yarb_AudioManager.h"
 #include "feedback/Yarb_HapticManager.h"
 #include "ui/UIController.h"
@@ -80,13 +83,20 @@ Task LevelOutcome::showWin() {
     if (!u) co_return;
     u->ActivateLevelComplete(starsPanel, stars);
     if (money <= 0) co_return;
-    // The counter counts up and adds the award to the balance; the icons fly to it meanwhile.
+    // The counter stands over the panel, counts up and adds the award to the
+    // balance; the icons fly to it meanwhile, wherever the layout put it.
+    if (u->totalMoneyPanel) u->ActivateTotalMoneyPanel();
     u->startSequence(u->UpdateTotalMoney(money, 0.3f));
+    const Vec2 screen = engine().screenSize();
+    const Vec3 from{cashFrom.x * screen.x, cashFrom.y * screen.y, 0};
+    Vec3 to{cashTo.x * screen.x, cashTo.y * screen.y, 0};
+    if (UiText* counter = u->totalMoneyTxt.get())
+        if (UiRect* r = counter->object().getComponent<UiRect>()) to = r->position();
     int icons = std::max(0, cashIcons);
     for (int i = 0; i < icons; ++i) {
         u = ui_.get();
         if (!u) co_return;
-        u->startSequence(u->SpawnPositiveCash(std::max(1, money / std::max(1, icons)), cashFrom, cashTo, 1.5f));
+        u->startSequence(u->SpawnPositiveCash(std::max(1, money / std::max(1, icons)), from, to, 1.5f));
         co_await WaitSeconds{0.08f};
     }
 }

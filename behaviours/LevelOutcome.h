@@ -22,8 +22,8 @@ public:
     float winDelay = 0.5f;                           // game seconds from the win to its panel
     float loseDelay = 0.7f;                          // game seconds from the loss to its panel (a beat to see it)
     int cashIcons = 6;                               // flying cash icons on a win
-    Vec3 cashFrom{540, 960, 0};                      // screen point the icons fly from
-    Vec3 cashTo{860, 1800, 0};                       // screen point they fly to (the money counter)
+    Vec3 cashFrom{0.5f, 0.5f, 0};                    // where the icons fly from, fractions of the screen (x, y)
+    Vec3 cashTo{0.84f, 0.92f, 0};                    // where they fly without a money counter, fractions of the screen
     HapticPreset winPreset = HapticPreset::Success;  // played at the win
     HapticPreset losePreset = HapticPreset::Failure; // played at the loss
     SoundClip winSound;                              // played at the win
@@ -38,7 +38,8 @@ public:
 
     void onCreate() override;
 
-    // The level is won: haptic and sound now, then the level-complete panel and the money.
+    // The level is won: haptic and sound now, then the level-complete panel, the
+    // money counter shown over it counting the award up, and the cash flying to it.
     void Win();
     // The level is lost: haptic and sound now, then the game-over panel.
     void Lose();

@@ -27,6 +27,10 @@ packages=(
   clang libclang-rt-14-dev
   # the Debian package: CPack works out its library dependencies with dpkg-shlibdeps and file
   dpkg-dev file
+  # the browser build (tools/web/build.sh) and its navigation tests (tools/web/nav_test.sh; Node.js
+  # and npm come with the machine, Debian's own conflict with them): emscripten, and headless
+  # Chromium for the smoke test and --browser
+  emscripten chromium
 )
 
 missing=()

@@ -244,7 +244,9 @@ Task UIController::UpdateTotalMoney(int income, float delay) {
     if (UiText* txt = totalMoneyTxt.get()) txt->fontSize = 70;
     while (t < 1) {
         t += time().deltaTime;
-        float f = clamp01(std::sin(t * 90.0f * 0.017453292f));
+        // The last step can pass 1 by a rounding error, and the sine falls again
+        // past 90 degrees: the count would drop back by one for a frame.
+        float f = clamp01(std::sin(clamp01(t) * 90.0f * 0.017453292f));
         GameController* g = gc.get();
         UiText* txt = totalMoneyTxt.get();
         if (!g || !txt) co_return;

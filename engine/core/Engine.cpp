@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/LoadWorker.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Trace.h"
@@ -29,11 +30,8 @@ struct SceneLoadJob {
     bool allow = true;
     bool activated = false;
     bool failed = false; // read, checked and refused
-    std::thread worker;
     SceneFileResult result;
-    ~SceneLoadJob() {
-        if (worker.joinable()) worker.join();
-    }
+    LoadWorker worker; // last: it finishes its steps before the fields they write go
 };
 
 float SceneLoadHandle::progress() const { return job_ ? (job_->activated ? 1.0f : job_->published) : 0.0f; }
@@ -54,7 +52,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 Engine::~Engine() { shutdown(); }
 
 void Engine::shutdown() {
-    if (held_ && held_->worker.joinable()) held_->worker.join();
+    if (held_) held_->worker.finish();
     held_.reset();
     if (active_) {
         for (EngineSystem* s : systems_) s->sceneUnloading(*active_);
@@ -134,7 +132,7 @@ void Engine::loadScene(int buildIndex) {
 SceneLoadHandle Engine::loadSceneAsync(int buildIndex) {
     Trace::emit("scene_load_started", {{"index", buildIndex}, {"mode", "background"}});
     if (held_) {
-        if (held_->worker.joinable()) held_->worker.join();
+        held_->worker.finish();
         held_.reset(); // a newer request replaces a held one
     }
     auto job = std::make_shared<SceneLoadJob>();
@@ -143,13 +141,19 @@ SceneLoadHandle Engine::loadSceneAsync(int buildIndex) {
         job->path = build_[size_t(buildIndex)].path;
         std::string dataDir = config_.dataDir;
         SceneLoadJob* raw = job.get();
-        // The systems live until the engine shuts down, which joins this worker first.
-        job->worker = std::thread([this, raw, dataDir, systems = systems_] {
+        // The systems live until the engine shuts down, which finishes this worker first.
+        // Reading the file is one step, and each system's preparation (navigation
+        // meshes, ...) another, so that a worker without a thread moves in slices.
+        std::vector<LoadWorker::Step> steps;
+        steps.push_back([this, raw, dataDir] {
             raw->result = readSceneFile(this, dataDir, raw->path, raw->index, &raw->progress);
-            if (raw->result.scene)
-                for (EngineSystem* s : systems) s->scenePrepared(*raw->result.scene);
-            raw->finished = true;
         });
+        for (EngineSystem* s : systems_)
+            steps.push_back([raw, s] {
+                if (raw->result.scene) s->scenePrepared(*raw->result.scene);
+            });
+        steps.push_back([raw] { raw->finished = true; });
+        job->worker.start(std::move(steps));
     } else {
         job->result.problems.push_back(
             {"build.json", "", "scene index " + std::to_string(buildIndex) + " is not in the build list"});
@@ -269,13 +273,14 @@ void Engine::finishFrame() {
 
     if (held_) {
         // Headless runs wait for the worker here so that they stay deterministic.
-        if (config_.headless && held_->worker.joinable()) {
+        if (config_.headless && held_->worker.running()) {
             const auto waitStart = std::chrono::steady_clock::now();
-            held_->worker.join();
+            held_->worker.finish();
             loadWaitSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
         }
+        held_->worker.advance();
         if (held_->finished) {
-            if (held_->worker.joinable()) held_->worker.join();
+            held_->worker.finish();
             if (!held_->result.scene && !held_->failed) {
                 // Say why once; the level goes on, and the player is sent back only when
                 // the broken scene would be shown.
@@ -305,7 +310,7 @@ void Engine::finishFrame() {
         int index = requestedSync_;
         requestedSync_ = -1;
         if (held_) {
-            if (held_->worker.joinable()) held_->worker.join();
+            held_->worker.finish();
             held_.reset(); // a restart brings back the active scene, never the preloaded one
         }
         bool ok = false;

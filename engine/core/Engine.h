@@ -104,6 +104,7 @@ public:
 
     const EngineConfig& config() const { return config_; }
     Time& time() { return time_; }
+    const Time& time() const { return time_; }
     Input& input() { return input_; }
     Random& random() { return random_; }
     PreferencesStore& prefs() { return prefs_; }

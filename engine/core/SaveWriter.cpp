@@ -84,18 +84,6 @@ bool SaveWriter::renameDurably(const std::string& from, const std::string& to) {
     return true;
 }
 
-SaveWriter::SaveWriter() : worker_([this] { run(); }) {}
-
-SaveWriter::~SaveWriter() {
-    commit();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    worker_.join();
-}
-
 void SaveWriter::replaceFile(std::string path, std::string contents, std::string copyPath, Done done) {
     staged_.push_back({Kind::Replace, std::move(path), std::move(contents), std::move(copyPath), std::move(done)});
 }
@@ -108,24 +96,9 @@ void SaveWriter::renameFile(std::string from, std::string to, Done done) {
     staged_.push_back({Kind::Rename, std::move(from), "", std::move(to), std::move(done)});
 }
 
-void SaveWriter::commit() {
-    if (staged_.empty()) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(staged_));
-    }
-    staged_.clear();
-    wake_.notify_one();
-}
-
 bool SaveWriter::busy() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return writing_ || !queue_.empty();
-}
-
-void SaveWriter::waitIdle() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return !writing_ && queue_.empty(); });
 }
 
 void SaveWriter::dispatchFinished() {
@@ -175,26 +148,6 @@ void SaveWriter::writeBatch(std::vector<Job>& batch) {
                 batch[i].ok = batch[k].ok;
                 break;
             }
-    }
-}
-
-void SaveWriter::run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-        if (queue_.empty()) {
-            if (stop_) return;
-            continue;
-        }
-        std::vector<Job> batch = std::move(queue_.front());
-        queue_.pop_front();
-        writing_ = true;
-        lock.unlock();
-        writeBatch(batch);
-        lock.lock();
-        writing_ = false;
-        for (Job& j : batch) finished_.push_back(std::move(j));
-        if (queue_.empty()) idle_.notify_all();
     }
 }
 

@@ -8,6 +8,11 @@
 //
 // Completion callbacks run on the main thread, from dispatchFinished(), so that
 // the owners can trace a save as durable ("prefs_saved") once it is.
+//
+// The browser build has no worker (SaveWriterThread.cpp is replaced by
+// web/SaveWriterWeb.cpp): a commit is written at once into the page's file
+// system, and its writes count as durable when the flush to the browser's
+// persistent storage that follows it has finished.
 #pragma once
 
 #include <condition_variable>
@@ -45,6 +50,9 @@ public:
     // Runs the callbacks of the writes finished since the last call (main thread).
     void dispatchFinished();
     bool busy() const;
+    // The browser build: the flush to persistent storage that the last batch
+    // waited for has ended (`ok` false when it failed).
+    void persisted(bool ok);
 
     // The durable forms themselves, for callers with no writer.
     static bool replaceDurably(const std::string& path, const std::string& contents);
@@ -67,6 +75,7 @@ private:
     std::condition_variable wake_, idle_;
     std::deque<std::vector<Job>> queue_;
     std::vector<Job> finished_;
+    std::vector<Job> persisting_; // the browser: written, waiting for the flush
     bool writing_ = false;
     bool stop_ = false;
     std::thread worker_;

@@ -6,7 +6,18 @@
 // Refs kept across a wait must be checked again after it.
 #pragma once
 
+// The browser build's libc++ (13) has coroutines only as <experimental/coroutine>:
+// the names used here are brought into std from there.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+} // namespace std
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <utility>

@@ -26,6 +26,7 @@ void RenderFrame::reset() {
     lines.clear();
     linePoints.clear();
     particles.clear();
+    overlayParticles.clear();
     worldTexts.clear();
     ui.clear();
     guiLabels.clear();
@@ -63,8 +64,8 @@ LineStrip& RenderFrame::addLineStrip(std::span<const Vec3> points, float width, 
     return l;
 }
 
-ParticleQuad& RenderFrame::addParticle(Vec3 position, float size, ColorRgba color) {
-    ParticleQuad& p = particles.emplace_back();
+ParticleQuad& RenderFrame::addParticle(Vec3 position, float size, ColorRgba color, bool overInterface) {
+    ParticleQuad& p = (overInterface ? overlayParticles : particles).emplace_back();
     p.position = position;
     p.size = size;
     p.color = color;

@@ -5,7 +5,9 @@
 //
 // Order on screen: world (opaque meshes, lines, see-through meshes back to
 // front, particles back to front, world texts), then the interface items in
-// list order, then the immediate-mode GUI labels on top of everything.
+// list order, then the overlay particles (seen through the world camera, back
+// to front, over every panel and its dimming), then the immediate-mode GUI
+// labels on top of everything.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -170,6 +172,7 @@ public:
     std::vector<LineStrip> lines;
     std::vector<Vec3> linePoints;
     std::vector<ParticleQuad> particles;
+    std::vector<ParticleQuad> overlayParticles; // drawn after the interface, not hidden by the world
     std::vector<WorldText> worldTexts;
     std::vector<UiDraw> ui;
     std::vector<GuiLabel> guiLabels;
@@ -183,7 +186,8 @@ public:
 
     MeshDraw& addMesh(const MeshData* mesh, uint32_t version, const Mat4& world, const RenderMaterial& material);
     LineStrip& addLineStrip(std::span<const Vec3> points, float width, ColorRgba color);
-    ParticleQuad& addParticle(Vec3 position, float size, ColorRgba color);
+    // Into `particles`, or `overlayParticles` when `overInterface`.
+    ParticleQuad& addParticle(Vec3 position, float size, ColorRgba color, bool overInterface = false);
     WorldText& addWorldText(Vec3 position, std::string_view utf8, float size, ColorRgba color);
     UiDraw& addUiRect(ScreenRect rect, ColorRgba color);
     UiDraw& addUiImage(ScreenRect rect, ColorRgba color, TextureId texture = kNoTexture);

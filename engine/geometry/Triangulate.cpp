@@ -4,7 +4,7 @@
 
 #include <GL/glu.h>
 
-#include <bit>
+#include <cstring>
 #include <cmath>
 #include <deque>
 #include <unordered_map>
@@ -67,9 +67,16 @@ _GLUfuncptr callback(Fn fn) {
     return reinterpret_cast<_GLUfuncptr>(fn);
 }
 
+// A float's bits (std::bit_cast is missing from the browser build's libc++).
+uint32_t floatBits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
 uint64_t pointKey(Vec2 p) {
     // +0.0f folds -0 onto 0 so both spellings of the same point match.
-    return (uint64_t(std::bit_cast<uint32_t>(p.x + 0.0f)) << 32) | std::bit_cast<uint32_t>(p.y + 0.0f);
+    return (uint64_t(floatBits(p.x + 0.0f)) << 32) | floatBits(p.y + 0.0f);
 }
 
 double triangleArea2(Vec2 a, Vec2 b, Vec2 c) {

@@ -12,6 +12,8 @@ namespace {
 // Search nodes of the mesh's own query (nearest polygons and path lengths
 // need none; only path searches would).
 constexpr int kQueryNodes = 2048;
+// Polygons a raycast may note on its way (only counted; the walk goes on past them).
+constexpr int kRaycastPolys = 64;
 } // namespace
 
 NavMesh::Impl::~Impl() {
@@ -108,6 +110,24 @@ bool NavMesh::connected(Vec3 from, Vec3 to, Vec3 searchExtents) const {
     const int a = impl_->islandOf(impl_->nearestPoly(from, searchExtents, nullptr));
     const int b = impl_->islandOf(impl_->nearestPoly(to, searchExtents, nullptr));
     return a >= 0 && a == b;
+}
+
+bool NavMesh::raycast(Vec3 from, Vec3 to, Vec3 searchExtents, Vec3& reached) const {
+    Vec3 start;
+    const dtPolyRef ref = impl_ ? impl_->nearestPoly(from, searchExtents, &start) : 0;
+    if (!ref || !to.isFinite()) return false;
+    const float a[3] = {start.x, start.y, start.z};
+    const float b[3] = {to.x, to.y, to.z};
+    float t = 0, normal[3];
+    dtPolyRef visited[kRaycastPolys];
+    int count = 0;
+    if (dtStatusFailed(impl_->query->raycast(ref, a, b, &impl_->filter, &t, normal, visited, &count, kRaycastPolys)))
+        return false;
+    // Detour gives the fraction of the line walked before an edge, or a huge
+    // value when the line got through.
+    const bool clear = t > 1.0f;
+    reached = clear ? to : Vec3::lerp(start, to, t);
+    return clear;
 }
 
 } // namespace sb

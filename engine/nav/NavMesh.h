@@ -33,6 +33,12 @@ public:
     // Whether an agent could walk from the mesh point nearest `from` to the one
     // nearest `to` (false when either is off the mesh).
     bool connected(Vec3 from, Vec3 to, Vec3 searchExtents) const;
+    // Follows the straight line over the mesh, seen from above, from the mesh
+    // point nearest `from` towards `to`, as a walker would, up to the first
+    // edge it cannot cross. True when nothing is in the way; `reached` is
+    // where the line stopped (`to` itself when clear). False with `reached`
+    // untouched when `from` is off the mesh or `to` is not a finite point.
+    bool raycast(Vec3 from, Vec3 to, Vec3 searchExtents, Vec3& reached) const;
 
     // The back end's data, for the navigation classes only.
     struct Impl;

@@ -1,6 +1,6 @@
 #include "engine/nav/NavMeshBuilder.h"
 
-#include "engine/core/Log.h"
+#include "engine/nav/NavCommon.h"
 #include "engine/nav/NavMeshImpl.h"
 
 #include <DetourNavMeshBuilder.h>
@@ -44,22 +44,6 @@ struct RecastFree {
 };
 template <class T>
 using RecastPtr = std::unique_ptr<T, RecastFree>;
-
-bool positive(float v) { return isFinite(v) && v > 0; }
-
-// Empty when the settings can build anything, else what is wrong with them.
-std::string checkSettings(const NavBuildSettings& s) {
-    if (!positive(s.cellSize)) return "cell size must be positive";
-    if (!positive(s.cellHeight)) return "cell height must be positive";
-    if (!isFinite(s.agentRadius) || s.agentRadius < 0) return "agent radius must not be negative";
-    if (!positive(s.agentHeight)) return "agent height must be positive";
-    if (!isFinite(s.agentMaxClimb) || s.agentMaxClimb < 0) return "agent max climb must not be negative";
-    if (!isFinite(s.agentMaxSlope) || s.agentMaxSlope < 0 || s.agentMaxSlope >= 90)
-        return "agent max slope must lie in [0, 90) degrees";
-    if (!isFinite(s.minRegionArea) || s.minRegionArea < 0) return "min region area must not be negative";
-    if (!isFinite(s.maxEdgeLength) || s.maxEdgeLength < 0) return "max edge length must not be negative";
-    return {};
-}
 
 class Build {
 public:
@@ -238,7 +222,7 @@ std::unique_ptr<NavMesh::Impl> Build::toDetour() {
 }
 
 std::unique_ptr<NavMesh::Impl> Build::run() {
-    std::string bad = checkSettings(set_);
+    std::string bad = nav::buildSettingsProblem(set_);
     if (bad.empty()) bad = geo_.problem();
     if (bad.empty() && geo_.empty()) bad = "no triangles";
     if (!bad.empty()) {
@@ -261,20 +245,6 @@ NavMesh NavMeshBuilder::buildSilently(const NavGeometry& geometry, const NavBuil
     }
     error.clear();
     return NavMesh(std::move(impl));
-}
-
-void NavMeshBuilder::report(const NavMesh& mesh, const std::string& error) {
-    if (!error.empty()) Log::error("navigation mesh build failed: " + error);
-    else
-        Log::info("navigation mesh built: " + std::to_string(mesh.polygonCount()) + " polygons, " +
-                  std::to_string(mesh.islandCount()) + " islands");
-}
-
-NavMesh NavMeshBuilder::build(const NavGeometry& geometry, const NavBuildSettings& settings) {
-    std::string error;
-    NavMesh mesh = buildSilently(geometry, settings, error);
-    report(mesh, error);
-    return mesh;
 }
 
 } // namespace sb

@@ -1,50 +1,18 @@
 #include "engine/nav/NavWorld.h"
 
 #include "engine/core/Log.h"
+#include "engine/nav/NavCommon.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavWorldImpl.h"
 
-#include <DetourCommon.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace sb {
 
-namespace {
-
-bool finiteAtLeast(float v, float lo) { return isFinite(v) && v >= lo; }
-
-std::string describe(Vec3 p) {
-    char text[64];
-    std::snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
-    return text;
-}
-
-// Clamps values the crowd cannot use; one warning names what was changed.
-NavAgentSettings sanitise(const NavAgentSettings& in) {
-    NavAgentSettings out = in;
-    const NavAgentSettings defaults;
-    std::string fixed;
-    auto check = [&](float& v, float lo, float fallback, const char* name) {
-        if (finiteAtLeast(v, lo)) return;
-        v = isFinite(v) ? lo : fallback;
-        fixed += fixed.empty() ? name : std::string(", ") + name;
-    };
-    check(out.radius, 0.01f, defaults.radius, "radius");
-    check(out.height, 0.01f, defaults.height, "height");
-    check(out.speed, 0.0f, defaults.speed, "speed");
-    check(out.acceleration, 0.0f, defaults.acceleration, "acceleration");
-    check(out.stoppingDistance, 0.0f, defaults.stoppingDistance, "stopping distance");
-    if (out.avoidance > NavAvoidance::High) {
-        out.avoidance = defaults.avoidance;
-        fixed += fixed.empty() ? "avoidance" : ", avoidance";
-    }
-    if (!fixed.empty()) Log::warning("nav agent settings out of range, clamped: " + fixed);
-    return out;
-}
-
-} // namespace
+using nav::describe;
+using nav::finiteAtLeast;
+using nav::sanitise;
 
 // --- Impl: placement and destinations --------------------------------------
 
@@ -53,54 +21,15 @@ NavWorld::Impl::Impl(const NavWorldSettings& s) : settings(s) {
     if (!finiteAtLeast(settings.maxAgentRadius, 0.01f)) settings.maxAgentRadius = NavWorldSettings{}.maxAgentRadius;
     if (!settings.searchExtents.isFinite()) settings.searchExtents = NavWorldSettings{}.searchExtents;
     agents.resize(static_cast<size_t>(settings.maxAgents));
-    straightPath.resize(kMaxStraightPath * 3);
-}
-
-NavWorld::Impl::~Impl() { destroyCrowd(); }
-
-void NavWorld::Impl::destroyCrowd() {
-    dtFreeCrowd(crowd);
-    crowd = nullptr;
 }
 
 void NavWorld::Impl::createCrowd() {
-    destroyCrowd();
+    crowd.reset();
     if (mesh.empty()) return;
-    crowd = dtAllocCrowd();
-    if (!crowd || !crowd->init(settings.maxAgents, settings.maxAgentRadius, mesh.impl()->mesh)) {
-        Log::error("navigation crowd could not be set up; agents stay put");
-        destroyCrowd();
-        return;
-    }
-    // Steering sample patterns from coarse to fine, one per avoidance level.
-    static constexpr unsigned char divs[] = {5, 5, 7, 7};
-    static constexpr unsigned char rings[] = {2, 2, 2, 3};
-    static constexpr unsigned char depth[] = {1, 2, 3, 3};
-    for (int i = 0; i < 4; ++i) {
-        dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(0);
-        p.velBias = 0.5f;
-        p.adaptiveDivs = divs[i];
-        p.adaptiveRings = rings[i];
-        p.adaptiveDepth = depth[i];
-        crowd->setObstacleAvoidanceParams(i, &p);
-    }
-}
-
-dtCrowdAgentParams NavWorld::Impl::crowdParams(const NavAgentSettings& s) const {
-    dtCrowdAgentParams p{};
-    p.radius = s.radius;
-    p.height = s.height;
-    p.maxAcceleration = s.acceleration;
-    p.maxSpeed = s.speed;
-    p.collisionQueryRange = s.radius * 12.0f;
-    p.pathOptimizationRange = s.radius * 30.0f;
-    p.separationWeight = s.avoidance == NavAvoidance::None ? 0.0f : 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (s.avoidance != NavAvoidance::None) {
-        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-        p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(s.avoidance) - 1);
-    }
-    return p;
+    crowd = std::make_unique<NavCrowd>(mesh, settings);
+    if (crowd->ok()) return;
+    Log::error("navigation crowd could not be set up; agents stay put");
+    crowd.reset();
 }
 
 NavWorld::Impl::Agent* NavWorld::Impl::find(NavAgentId id) {
@@ -111,19 +40,11 @@ NavWorld::Impl::Agent* NavWorld::Impl::find(NavAgentId id) {
 
 const NavWorld::Impl::Agent* NavWorld::Impl::find(NavAgentId id) const { return const_cast<Impl*>(this)->find(id); }
 
-const dtCrowdAgent* NavWorld::Impl::crowdAgent(const Agent& a) const {
-    return a.crowdIndex >= 0 && crowd ? crowd->getAgent(a.crowdIndex) : nullptr;
-}
-
-dtCrowdAgent* NavWorld::Impl::crowdAgent(const Agent& a) {
-    return a.crowdIndex >= 0 && crowd ? crowd->getEditableAgent(a.crowdIndex) : nullptr;
-}
-
 void NavWorld::Impl::unplace(Agent& a) {
-    if (const dtCrowdAgent* ag = crowdAgent(a)) {
-        a.next = {ag->npos[0], ag->npos[1], ag->npos[2]};
+    if (inCrowd(a) >= 0) {
+        a.next = crowd->position(a.crowdIndex);
         if (a.settings.updatePosition) a.position = a.next;
-        crowd->removeAgent(a.crowdIndex);
+        crowd->remove(a.crowdIndex);
     }
     a.crowdIndex = -1;
 }
@@ -134,16 +55,14 @@ bool NavWorld::Impl::place(Agent& a, Vec3 at) {
     if (a.settings.updatePosition) a.position = at;
     if (!a.enabled || !crowd) return false;
     Vec3 snapped;
-    if (!mesh.impl()->nearestPoly(at, settings.searchExtents, &snapped)) {
+    if (!crowd->nearest(at, settings.searchExtents, &snapped)) {
         if (!a.offMeshLogged)
             Log::warning("nav agent " + std::to_string(slotOf(a)) + " at " + describe(at) +
                          " is off the navigation mesh; it stays put");
         a.offMeshLogged = true;
         return false;
     }
-    const dtCrowdAgentParams params = crowdParams(a.settings);
-    const float pos[3] = {snapped.x, snapped.y, snapped.z};
-    a.crowdIndex = crowd->addAgent(pos, &params);
+    a.crowdIndex = crowd->add(snapped, a.settings);
     if (a.crowdIndex < 0) return false;
     a.offMeshLogged = false;
     a.next = snapped;
@@ -152,12 +71,7 @@ bool NavWorld::Impl::place(Agent& a, Vec3 at) {
 }
 
 void NavWorld::Impl::halt(Agent& a) {
-    if (dtCrowdAgent* ag = crowdAgent(a)) {
-        crowd->resetMoveTarget(a.crowdIndex);
-        dtVset(ag->vel, 0, 0, 0);
-        dtVset(ag->nvel, 0, 0, 0);
-        dtVset(ag->dvel, 0, 0, 0);
-    }
+    if (inCrowd(a) >= 0) crowd->resetMoveTarget(a.crowdIndex, true);
 }
 
 bool NavWorld::Impl::refuse(Agent& a, Vec3 target, const char* reason) {
@@ -178,41 +92,21 @@ bool NavWorld::Impl::requestDestination(Agent& a, Vec3 target) {
     if (!target.isFinite()) return refuse(a, target, "is not a finite point");
     if (!crowd) return refuse(a, target, "cannot be used without a navigation mesh");
     if (!a.enabled) return refuse(a, target, "was given to a disabled agent");
-    const dtCrowdAgent* ag = crowdAgent(a);
-    if (!ag || ag->state != DT_CROWDAGENT_STATE_WALKING)
-        return refuse(a, target, "was given to an agent off the navigation mesh");
+    if (!walking(a)) return refuse(a, target, "was given to an agent off the navigation mesh");
     Vec3 snapped;
-    const NavMesh::Impl& m = *mesh.impl();
-    const dtPolyRef ref = m.nearestPoly(target, settings.searchExtents, &snapped);
+    int island = -1;
+    const NavPolyRef ref = crowd->nearest(target, settings.searchExtents, &snapped, &island);
     if (!ref) return refuse(a, target, "is off the navigation mesh");
     // Islands are known from the build, so an unreachable target is refused at
     // once rather than walked towards as far as the mesh allows.
-    if (m.islandOf(ref) != m.islandOf(ag->corridor.getFirstPoly())) return refuse(a, target, "cannot be reached");
-    const float pos[3] = {snapped.x, snapped.y, snapped.z};
-    if (!crowd->requestMoveTarget(a.crowdIndex, ref, pos)) return refuse(a, target, "was refused by the crowd");
+    if (island != crowd->island(a.crowdIndex)) return refuse(a, target, "cannot be reached");
+    if (!crowd->requestMoveTarget(a.crowdIndex, ref, snapped)) return refuse(a, target, "was refused by the crowd");
     a.refused = false;
     a.goal = Goal::Moving;
     a.requested = target;
     a.target = snapped;
     a.targetRef = ref;
     return true;
-}
-
-float NavWorld::Impl::cornerDistance(const dtCrowdAgent& ag) const {
-    float length = 0;
-    const float* from = ag.npos;
-    for (int i = 0; i < ag.ncorners; ++i) {
-        length += dtVdist(from, &ag.cornerVerts[i * 3]);
-        from = &ag.cornerVerts[i * 3];
-    }
-    return length;
-}
-
-bool NavWorld::Impl::arrived(const Agent& a, const dtCrowdAgent& ag) const {
-    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID || ag.corridor.getLastPoly() != a.targetRef) return false;
-    if (ag.ncorners == 0) return true;
-    if (!(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return false;
-    return cornerDistance(ag) <= std::max(a.settings.stoppingDistance, kArrivalTolerance);
 }
 
 // --- NavWorld: the mesh ----------------------------------------------------
@@ -232,7 +126,7 @@ void NavWorld::setMesh(NavMesh mesh) {
         w.unplace(a);
         a.goal = Impl::Goal::None;
     }
-    w.destroyCrowd();
+    w.crowd.reset();
     w.mesh = std::move(mesh);
     w.createCrowd();
     for (Impl::Agent& a : w.agents)
@@ -296,8 +190,7 @@ bool NavWorld::enabled(NavAgentId id) const {
 
 bool NavWorld::onMesh(NavAgentId id) const {
     const Impl::Agent* a = impl_->find(id);
-    const dtCrowdAgent* ag = a ? impl_->crowdAgent(*a) : nullptr;
-    return ag && ag->state == DT_CROWDAGENT_STATE_WALKING;
+    return a && impl_->walking(*a);
 }
 
 NavAgentSettings NavWorld::settings(NavAgentId id) const {
@@ -312,10 +205,7 @@ void NavWorld::setSettings(NavAgentId id, const NavAgentSettings& settings) {
     // Turning position updates off leaves the object where the agent had it.
     if (a->settings.updatePosition && !clean.updatePosition) a->position = nextPosition(id);
     a->settings = clean;
-    if (a->crowdIndex >= 0) {
-        const dtCrowdAgentParams params = impl_->crowdParams(clean);
-        impl_->crowd->updateAgentParameters(a->crowdIndex, &params);
-    }
+    if (impl_->inCrowd(*a) >= 0) impl_->crowd->setSettings(a->crowdIndex, clean);
 }
 
 void NavWorld::setSpeed(NavAgentId id, float speed) {
@@ -339,7 +229,7 @@ void NavWorld::resetPath(NavAgentId id) {
     Impl::Agent* a = impl_->find(id);
     if (!a) return;
     a->goal = Impl::Goal::None;
-    if (a->crowdIndex >= 0) impl_->crowd->resetMoveTarget(a->crowdIndex);
+    if (impl_->inCrowd(*a) >= 0) impl_->crowd->resetMoveTarget(a->crowdIndex, false);
 }
 
 bool NavWorld::warp(NavAgentId id, Vec3 position) {
@@ -361,16 +251,13 @@ void NavWorld::setPosition(NavAgentId id, Vec3 position) {
     Impl::Agent* a = w.find(id);
     if (!a || !position.isFinite()) return;
     a->position = position;
-    dtCrowdAgent* ag = w.crowdAgent(*a);
-    if (!ag || ag->state != DT_CROWDAGENT_STATE_WALKING) {
+    if (!w.walking(*a)) {
         // Not on the mesh yet: try again from the new spot.
         if (a->enabled && w.crowd) w.place(*a, position);
         else a->next = position;
         return;
     }
-    const float pos[3] = {position.x, position.y, position.z};
-    ag->corridor.movePosition(pos, w.mesh.impl()->query, &w.mesh.impl()->filter);
-    dtVcopy(ag->npos, ag->corridor.getPos());
+    w.crowd->follow(a->crowdIndex, position);
 }
 
 // --- NavWorld: stepping ----------------------------------------------------
@@ -378,14 +265,14 @@ void NavWorld::setPosition(NavAgentId id, Vec3 position) {
 void NavWorld::step(float dt) {
     Impl& w = *impl_;
     if (!w.crowd || !isFinite(dt) || dt <= 0) return;
-    w.crowd->update(dt, nullptr);
+    w.crowd->update(dt);
     for (Impl::Agent& a : w.agents) {
-        const dtCrowdAgent* ag = w.crowdAgent(a);
-        if (!a.used || !ag) continue;
+        if (!a.used || w.inCrowd(a) < 0) continue;
         if (a.goal == Impl::Goal::Moving) {
-            if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+            const float reach = std::max(a.settings.stoppingDistance, kArrivalTolerance);
+            if (w.crowd->targetState(a.crowdIndex) == NavTargetState::Failed) {
                 w.refuse(a, a.requested, "has no path");
-            } else if (w.arrived(a, *ag)) {
+            } else if (w.crowd->arrived(a.crowdIndex, a.targetRef, a.target, reach)) {
                 w.halt(a);
                 a.goal = Impl::Goal::Arrived;
             }

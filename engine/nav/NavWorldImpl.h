@@ -1,20 +1,14 @@
-// The Detour crowd behind a NavWorld. Seen only by the sources of engine/nav.
+// The bookkeeping behind a NavWorld: agent slots, their goals and refusals,
+// over the back end's crowd (NavCrowd). Seen only by the sources of engine/nav.
 #pragma once
 
-#include "engine/nav/NavMeshImpl.h"
+#include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavWorld.h"
 
-#include <DetourCrowd.h>
-
+#include <memory>
 #include <vector>
 
 namespace sb {
-
-// Corners looked at when measuring the path still to walk.
-constexpr int kMaxStraightPath = 256;
-// Closer than this to its destination an agent has arrived even with no
-// stopping distance (the crowd only ever slows down towards the end).
-constexpr float kArrivalTolerance = 0.05f;
 
 struct NavWorld::Impl {
     enum class Goal { None, Moving, Arrived };
@@ -30,7 +24,7 @@ struct NavWorld::Impl {
         Goal goal = Goal::None;
         Vec3 requested; // destination as asked for
         Vec3 target;    // ... and as found on the mesh
-        dtPolyRef targetRef = 0;
+        NavPolyRef targetRef = 0;
         bool offMeshLogged = false;
         // The last refused destination, so that asking again does not log again.
         bool refused = false;
@@ -39,18 +33,14 @@ struct NavWorld::Impl {
     };
 
     explicit Impl(const NavWorldSettings& settings);
-    ~Impl();
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
 
     void createCrowd();
-    void destroyCrowd();
-    dtCrowdAgentParams crowdParams(const NavAgentSettings& s) const;
 
     Agent* find(NavAgentId id);
     const Agent* find(NavAgentId id) const;
-    dtCrowdAgent* crowdAgent(const Agent& a);
-    const dtCrowdAgent* crowdAgent(const Agent& a) const;
+    // The crowd index of an agent that is in the crowd, else -1.
+    int inCrowd(const Agent& a) const { return crowd && a.crowdIndex >= 0 ? a.crowdIndex : -1; }
+    bool walking(const Agent& a) const { return inCrowd(a) >= 0 && crowd->walking(a.crowdIndex); }
     uint32_t slotOf(const Agent& a) const { return static_cast<uint32_t>(&a - agents.data()); }
 
     // Takes the agent out of the crowd, keeping where it was.
@@ -63,15 +53,12 @@ struct NavWorld::Impl {
     // Refuses a destination: warns unless this same refusal was the last one.
     bool refuse(Agent& a, Vec3 target, const char* reason);
     bool requestDestination(Agent& a, Vec3 target);
-    float cornerDistance(const dtCrowdAgent& ag) const;
-    bool arrived(const Agent& a, const dtCrowdAgent& ag) const;
 
     NavWorldSettings settings;
     NavMesh mesh;
-    dtCrowd* crowd = nullptr; // refers to `mesh`; freed first
+    std::unique_ptr<NavCrowd> crowd; // on `mesh`; dropped first
     std::vector<Agent> agents;
     int agentCount = 0;
-    mutable std::vector<float> straightPath; // scratch for remainingDistance
 };
 
 } // namespace sb

@@ -40,6 +40,7 @@ SB_REGISTER(ParticleEmitter, Behaviour) {
         .field("simulationSpace", &ParticleEmitter::simulationSpace)
         .field("maxParticles", &ParticleEmitter::maxParticles)
         .field("seed", &ParticleEmitter::seed)
+        .field("overInterface", &ParticleEmitter::overInterface)
         .op("Play", &ParticleEmitter::Play)
         .op("Stop", &ParticleEmitter::Stop)
         .op("Clear", &ParticleEmitter::Clear);

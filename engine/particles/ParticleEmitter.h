@@ -2,7 +2,8 @@
 // bursts over a cycle of `duration` seconds (repeated when `looping`), particles
 // born on a point, sphere or cone shape, pulled by the world's gravity times
 // `gravityModifier`, coloured and sized over their life. The renderer draws
-// particles() as camera-facing quads.
+// particles() as camera-facing quads, with the world or, for `overInterface`,
+// after the interface (seen through the same camera, over every panel).
 //
 // Scene data: {"type": "ParticleEmitter", "fields": {"duration": 1, "looping": false,
 //   "rateOverTime": 0, "bursts": [[0, 40]], "startLifetime": [0.8, 1.2],
@@ -52,6 +53,7 @@ public:
     ParticleSpace simulationSpace = ParticleSpace::Local; // local: particles move with the object
     int maxParticles = 1000;                              // live particles at most
     int seed = 0;                                         // 0: drawn from the engine's random numbers
+    bool overInterface = false; // drawn after the interface: a celebration over the result panels and their dimming
 
     // Creation: checks the fields (bad values are logged and clamped) and sizes the
     // particle store.

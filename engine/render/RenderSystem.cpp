@@ -78,6 +78,7 @@ void RenderSystem::finishCamera() {
         frame_.lines.clear();
         frame_.linePoints.clear();
         frame_.particles.clear();
+        frame_.overlayParticles.clear();
         frame_.worldTexts.clear();
         frame_.clearColor = {0, 0, 0, 1};
         return;
@@ -238,7 +239,8 @@ void RenderSystem::addParticles(ParticleEmitter& emitter, RendererRef* particleR
         }
     }
     for (const Particle& p : emitter.particles()) {
-        ParticleQuad& q = frame_.addParticle(emitter.worldPosition(p), p.size, multiply(tint, p.color));
+        ParticleQuad& q =
+            frame_.addParticle(emitter.worldPosition(p), p.size, multiply(tint, p.color), emitter.overInterface);
         q.rotation = p.rotation;
         q.texture = texture;
     }

@@ -13,7 +13,8 @@
 //    "_EmissionColor" channels and "_EmissionStrength" written by an
 //    AnimController on the object or above it);
 //  - circle outlines (which rewrite their strips first) and line strips;
-//  - the live particles of every enabled ParticleEmitter;
+//  - the live particles of every enabled ParticleEmitter (those marked
+//    `overInterface` into the overlay list, drawn after the interface);
 //  - world texts;
 // then the UiSystem's interface items and immediate-mode labels, on top.
 // The frame's lists keep their capacity, so a steady frame allocates nothing.

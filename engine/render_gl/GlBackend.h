@@ -29,6 +29,6 @@ public:
 // Each returns null, after logging why, when its library cannot give a context.
 std::unique_ptr<GlBackend> createEglBackend(GlApi api);
 std::unique_ptr<GlBackend> createOsMesaBackend();
-std::unique_ptr<GlBackend> createSdlBackend(const std::string& title, int width, int height, float scale);
+std::unique_ptr<GlBackend> createSdlBackend(const std::string& title, int width, int height, float scale, GlApi api);
 
 } // namespace sb

@@ -1,4 +1,5 @@
-// A desktop window through SDL2 with a GL 3.3 core context.
+// A window through SDL2: a GL 3.3 core context on the desktop, GLES 3.0 (WebGL 2)
+// on the browser's canvas.
 #include "engine/core/Log.h"
 #include "engine/render_gl/GlBackend.h"
 
@@ -21,7 +22,7 @@ public:
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    bool create(const std::string& title, int width, int height, float scale) {
+    bool create(const std::string& title, int width, int height, float scale, GlApi api) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             Log::error(std::string("window: SDL video cannot start: ") + SDL_GetError());
             return false;
@@ -34,9 +35,10 @@ public:
             if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
                 scale = std::min({1.0f, 0.95f * usable.w / float(width), 0.95f * usable.h / float(height)});
         }
+        const bool es = api == GlApi::Es30;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -52,7 +54,7 @@ public:
         }
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) {
-            Log::error(std::string("window: no GL 3.3 core context: ") + SDL_GetError());
+            Log::error(std::string("window: no ") + (es ? "GLES 3.0" : "GL 3.3 core") + " context: " + SDL_GetError());
             return false;
         }
         SDL_GL_SetSwapInterval(1);
@@ -81,9 +83,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<GlBackend> createSdlBackend(const std::string& title, int width, int height, float scale) {
+std::unique_ptr<GlBackend> createSdlBackend(const std::string& title, int width, int height, float scale, GlApi api) {
     auto backend = std::make_unique<SdlBackend>();
-    if (!backend->create(title, width, height, scale)) return nullptr;
+    if (!backend->create(title, width, height, scale, api)) return nullptr;
     return backend;
 }
 

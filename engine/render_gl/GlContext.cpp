@@ -19,6 +19,9 @@ thread_local GlBackend* currentBackend = nullptr;
 thread_local const GlBackend* loadingBackend = nullptr;
 void* loadThroughBackend(const char* name) { return loadingBackend->procAddress(name); }
 
+// The window's API: GL 3.3 core on the desktop, GLES 3.0 in the browser (WebGL 2).
+constexpr GlApi kWindowApi = SB_GL_WINDOW_ES ? GlApi::Es30 : GlApi::Core33;
+
 bool validSize(int w, int h) { return w > 0 && h > 0 && w <= 16384 && h <= 16384; }
 
 } // namespace
@@ -63,10 +66,10 @@ std::unique_ptr<GlContext> GlContext::createWindow(const std::string& title, int
         Log::error("window: bad screen size " + std::to_string(width) + "x" + std::to_string(height));
         return nullptr;
     }
-    auto sdl = createSdlBackend(title, width, height, scale);
+    auto sdl = createSdlBackend(title, width, height, scale, kWindowApi);
     if (!sdl) return nullptr;
     std::unique_ptr<GlContext> ctx(new GlContext());
-    if (!ctx->init(std::move(sdl), width, height, GlApi::Core33)) return nullptr;
+    if (!ctx->init(std::move(sdl), width, height, kWindowApi)) return nullptr;
     return ctx;
 }
 

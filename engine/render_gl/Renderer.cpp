@@ -76,7 +76,7 @@ struct Renderer::Impl {
     void drawMesh(const MeshDraw& d, const GlMeshCache::Entry& e);
     const GlMeshCache::Entry* entryFor(const MeshDraw& d);
     void appendLine(const RenderFrame& frame, const LineStrip& line);
-    void appendParticles(const RenderFrame& frame);
+    void appendParticles(const std::vector<ParticleQuad>& particles);
     void appendWorldText(const RenderFrame& frame, const WorldText& t);
     void appendUiText(std::string_view text, const ScreenRect& rect, const TextStyle& style, bool boldFace,
                       ColorRgba color);
@@ -207,11 +207,11 @@ void Renderer::Impl::appendLine(const RenderFrame& frame, const LineStrip& line)
     }
 }
 
-void Renderer::Impl::appendParticles(const RenderFrame& frame) {
+void Renderer::Impl::appendParticles(const std::vector<ParticleQuad>& particles) {
     order.clear();
-    depth.assign(frame.particles.size(), 0.0f);
-    for (uint32_t i = 0; i < frame.particles.size(); ++i) {
-        const ParticleQuad& q = frame.particles[i];
+    depth.assign(particles.size(), 0.0f);
+    for (uint32_t i = 0; i < particles.size(); ++i) {
+        const ParticleQuad& q = particles[i];
         if (!(q.size > 0) || !q.position.isFinite()) continue;
         depth[i] = Vec3::dot(q.position - cameraPosition, cameraForward);
         order.push_back(i);
@@ -219,7 +219,7 @@ void Renderer::Impl::appendParticles(const RenderFrame& frame) {
     std::sort(order.begin(), order.end(),
               [&](uint32_t a, uint32_t b) { return depth[a] != depth[b] ? depth[a] > depth[b] : a < b; });
     for (uint32_t i : order) {
-        const ParticleQuad& q = frame.particles[i];
+        const ParticleQuad& q = particles[i];
         quads.use(textures.get(q.texture, stats.textureUploads));
         const float a = q.rotation * kDegToRad, c = std::cos(a), s = std::sin(a), h = q.size * 0.5f;
         const Vec3 r = (cameraRight * c + cameraUp * s) * h, u = (cameraUp * c - cameraRight * s) * h;
@@ -349,11 +349,12 @@ void Renderer::draw(const RenderFrame& frame) {
     r.quads.use(r.textures.white());
     for (const LineStrip& l : frame.lines)
         if (l.color.a < 1) r.appendLine(frame, l);
-    r.appendParticles(frame);
+    r.appendParticles(frame.particles);
     for (const WorldText& t : frame.worldTexts) r.appendWorldText(frame, t);
     r.drawQuads(r.viewProj);
 
-    // The interface in list order, then the immediate-mode GUI, over everything.
+    // The interface in list order, the overlay particles, then the immediate-mode
+    // GUI, over everything.
     gl.glDisable(GL_DEPTH_TEST);
     for (const UiDraw& item : frame.ui) {
         const ScreenRect* clip = item.clip ? &item.clipRect : nullptr;
@@ -385,6 +386,14 @@ void Renderer::draw(const RenderFrame& frame) {
             r.quads.use(r.textures.get(tex, r.stats.textureUploads), clip);
             appendUiImage(r.quads.vertices(), item);
         }
+    }
+    if (!frame.overlayParticles.empty()) {
+        // Seen through the world camera but over the interface: nothing of the
+        // world hides them, no panel dims them.
+        r.drawQuads(screenProjection(ctx.width(), ctx.height()));
+        r.quads.use(r.textures.white());
+        r.appendParticles(frame.overlayParticles);
+        r.drawQuads(r.viewProj);
     }
     if (GlyphAtlas* a = r.atlas(false)) {
         r.quads.use(a->texture());

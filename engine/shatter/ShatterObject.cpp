@@ -1,6 +1,7 @@
 #include "engine/shatter/ShatterObject.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/LoadWorker.h"
 #include "engine/core/Log.h"
 #include "engine/geometry/ConvexHull.h"
 #include "engine/geometry/MeshVolume.h"
@@ -217,12 +218,14 @@ bool ShatterJob::start(Scene& scene, SceneObject& subject, const ShatterObjectOp
     const uint64_t seed = options.seed ? options.seed : drawSeed(scene);
     state_ = std::make_unique<State>();
     state_->destroySubject = options.destroySubject;
-    state_->plan = std::async(std::launch::async, [source = std::move(source), volume, options, seed] {
-        LogHold hold;
-        Plan plan = planBreak(source, volume, options, seed);
-        plan.log = hold.take();
-        return plan;
-    });
+    // Without threads (the browser) the plan is made when it is collected.
+    state_->plan = std::async(kHasThreads ? std::launch::async : std::launch::deferred,
+                              [source = std::move(source), volume, options, seed] {
+                                  LogHold hold;
+                                  Plan plan = planBreak(source, volume, options, seed);
+                                  plan.log = hold.take();
+                                  return plan;
+                              });
     return true;
 }
 

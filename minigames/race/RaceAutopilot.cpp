@@ -16,8 +16,9 @@ namespace sb {
 namespace {
 
 // The lane nearest to the swimmer that no obstacle in the next `look` units
-// blocks, keeping out of the rivals' way when it can.
-float clearLane(Scene& s, Vec3 p, float look) {
+// blocks, keeping out of the rivals' way when it can; or, to `follow`, the one
+// nearest to the line of the closest rival ahead.
+float clearLane(Scene& s, Vec3 p, float look, bool follow) {
     std::vector<std::pair<float, float>> hard, soft;
     for (SceneObject* o : s.findAllWithTag("Obstacle")) {
         auto* c = o->getComponent<Collider3D>();
@@ -27,14 +28,16 @@ float clearLane(Scene& s, Vec3 p, float look) {
         if (hi.z < p.z - 1.5f || lo.z > p.z + look) continue;
         hard.push_back({lo.x - 0.7f, hi.x + 0.7f});
     }
+    float wanted = p.x, leadZ = INFINITY;
     for (SceneObject* o : s.findAllWithTag("Bot")) {
         Vec3 q = o->transform().position();
-        if (q.z > p.z - 2 && q.z < p.z + 5) soft.push_back({q.x - 1.3f, q.x + 1.3f});
+        if (follow && q.z > p.z + 0.5f && q.z < leadZ) leadZ = q.z, wanted = q.x;
+        if (!follow && q.z > p.z - 2 && q.z < p.z + 5) soft.push_back({q.x - 1.3f, q.x + 1.3f});
     }
     float best = p.x, bestCost = INFINITY;
     for (int i = 0; i <= 76; ++i) {
         const float x = -3.8f + 0.1f * float(i);
-        float cost = std::fabs(x - p.x);
+        float cost = std::fabs(x - wanted);
         for (auto& b : hard) cost += (x > b.first && x < b.second) ? 1000.0f : 0.0f;
         for (auto& b : soft) cost += (x > b.first && x < b.second) ? 50.0f : 0.0f;
         if (cost < bestCost) {
@@ -86,7 +89,7 @@ void RaceAutopilot::drive() {
     if (!pl) return;
     Scene& scene = *engine_.activeScene();
     const Vec3 p = pl->transform().position();
-    float target = clearLane(scene, p, 7);
+    float target = clearLane(scene, p, 7, style_ == Style::Careful);
     if (!pl->curDuck && !pl->hasCrossedFinishLine) {
         // In the air: where it comes down (the swimmer keeps its forward speed), and the
         // free duck nearest that point.

@@ -1,8 +1,10 @@
-// A careful player for QA runs, screenshots and tests: it holds the finger down
-// and drags it so that the swimmer keeps clear of the obstacles and rivals
-// ahead, heads for a free duck to land on when thrown off, and for the next
-// bonus platform past the line. Not a behaviour: it drives the input as a
-// finger would, before each frame.
+// A player for QA runs, screenshots and tests: it holds the finger down and
+// drags it so that the swimmer keeps clear of the obstacles ahead, heads for a
+// free duck to land on when thrown off, and for the next bonus platform past the
+// line. A skilled player finds its own gaps, out of the rivals' way, and leads
+// at the line; a careful one tags along behind the rival ahead, through the gaps
+// that rival takes, and finishes behind the fastest. Not a behaviour: it drives
+// the input as a finger would, before each frame.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -13,7 +15,9 @@ class Pavu_Player;
 
 class RaceAutopilot {
 public:
-    explicit RaceAutopilot(Engine& engine) : engine_(engine) {}
+    enum class Style { Skilled, Careful };
+
+    explicit RaceAutopilot(Engine& engine, Style style = Style::Skilled) : engine_(engine), style_(style) {}
 
     // The finger goes down at screen x (at 40% of the screen height).
     void fingerDown(float x = 540);
@@ -30,6 +34,7 @@ private:
     Pavu_Player* player() const;
 
     Engine& engine_;
+    Style style_;
     Vec2 finger_;
     float pressX_ = 0;      // screen x of the finger at the press
     float objXAtPress_ = 0; // swimmer's world x at the press

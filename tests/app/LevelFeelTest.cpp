@@ -93,7 +93,7 @@ TEST_F(LightsFeel, EveryPuzzleAwardsItsMoneyWithSoundAndSavesItOnNext) {
         EXPECT_GE(most, 3) << name << ": cash icons fly to the counter";
         EXPECT_TRUE(visible(panel("LevelCompleteStarsPanel"))) << name;
         EXPECT_EQ(money(), before + 100) << name;
-        auto* counter = find(panel("HUD/Money/MoneyText"));
+        auto* counter = find(panel("TotalMoneyPanel/MoneyText"));
         ASSERT_TRUE(counter);
         EXPECT_EQ(counter->getComponent<UiText>()->text, std::to_string(before + 100)) << name;
         EXPECT_GE(countSound("audio/switch_click.wav"), int(c.solution.taps.size())) << name;

@@ -134,23 +134,26 @@ protected:
         return Image::readFile(file.string());
     }
 
-    // Takes the picture and checks every shown text below `under` (a path under the canvas).
-    void checkTexts(const std::string& shot, const std::string& under) {
+    // Takes the picture and checks every shown text below the `under` paths (under the canvas).
+    void checkTexts(const std::string& shot, const std::vector<std::string>& under) {
         const fs::path file = root / (shot + "_" + GetParam().name + ".png");
         std::optional<Image> img = picture(file);
         ASSERT_TRUE(img);
         if (const char* keep = std::getenv("SB_KEEP_SHOTS"))
             fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
-        SceneObject* top = world->scene()->find("GameRoot/UI/Canvas/" + under);
-        ASSERT_TRUE(top) << under;
         std::vector<SceneObject*> texts;
         std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
             if (!o.activeInHierarchy()) return;
             if (auto* t = o.getComponent<UiText>(); t && !t->text.empty()) texts.push_back(&o);
             for (int i = 0; i < o.transform().childCount(); ++i) collect(o.transform().child(i)->object());
         };
-        collect(*top);
-        EXPECT_GE(texts.size(), 2u) << under << " at " << GetParam().name;
+        for (const std::string& u : under) {
+            SceneObject* top = world->scene()->find("GameRoot/UI/Canvas/" + u);
+            ASSERT_TRUE(top) << u;
+            EXPECT_TRUE(top->activeInHierarchy()) << u << " at " << GetParam().name;
+            collect(*top);
+        }
+        EXPECT_GE(texts.size(), 2u) << under.front() << " at " << GetParam().name;
         const float w = float(GetParam().width), h = float(GetParam().height);
         // Clear of the rounded corners and the notch or camera hole of a tall phone.
         const float side = 0.02f * w, topMargin = 0.035f * h, bottomMargin = 0.02f * h;
@@ -186,13 +189,13 @@ protected:
 
 TEST_P(ScreenAspects, TheRaceReadsWellFromStartToResult) {
     boot("Race");
-    checkTexts("race_start", "StartPanel");
+    checkTexts("race_start", {"StartPanel"});
     ASSERT_TRUE(world->click("GameRoot/UI/Canvas/StartPanel"));
     world->frames(20);
-    checkTexts("race_countdown", "HUD");
+    checkTexts("race_countdown", {"HUD", "TotalMoneyPanel"});
     world->seconds(2.5);
-    checkTexts("race_hud", "HUD");
-    // A careful player's finger to the result.
+    checkTexts("race_hud", {"HUD", "TotalMoneyPanel"});
+    // A skilled player's finger to the result.
     RaceAutopilot pilot(world->engine());
     pilot.fingerDown(float(GetParam().width) / 2);
     world->frames(1);
@@ -203,15 +206,15 @@ TEST_P(ScreenAspects, TheRaceReadsWellFromStartToResult) {
     }
     pilot.fingerUp();
     world->seconds(2); // the counter and the cash are done
-    checkTexts("race_result", "LevelCompleteScorePanel");
+    checkTexts("race_result", {"LevelCompleteScorePanel", "TotalMoneyPanel"});
 }
 
 TEST_P(ScreenAspects, APuzzleReadsWellFromTheStart) {
     boot("Lights1");
-    checkTexts("lights_start", "StartPanel");
+    checkTexts("lights_start", {"StartPanel"});
     ASSERT_TRUE(world->click("GameRoot/UI/Canvas/StartPanel"));
     world->frames(20);
-    checkTexts("lights_hud", "HUD");
+    checkTexts("lights_hud", {"HUD", "TotalMoneyPanel"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ScreenAspects, ::testing::ValuesIn(kAspects), [](const auto& info) {

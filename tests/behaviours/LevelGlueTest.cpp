@@ -70,6 +70,7 @@ TEST_F(LevelGlue, AWinPlaysAtOnceShowsThePanelAfterItsDelayAndCountsTheMoneyUp) 
     EXPECT_FALSE(visible(kStars));
     seconds(0.3);
     EXPECT_TRUE(visible(kStars));
+    EXPECT_TRUE(visible(kCanvas + "TotalMoneyPanel/MoneyText")) << "the counter is shown over the panel";
     seconds(2.5); // the counter counts up, the icons fly
     EXPECT_EQ(gc->currentMoney, 150);
     EXPECT_EQ(ui->totalMoneyTxt->text, "150");

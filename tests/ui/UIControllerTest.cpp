@@ -7,6 +7,8 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 
+#include <functional>
+
 using namespace sb;
 using sbtest::GameRootFixture;
 
@@ -232,7 +234,7 @@ TEST_F(GameRootFixture, EmptyWordListsOrMissingTemplatesDoNothingButSaySo) {
 TEST_F(GameRootFixture, OnlyOnePulseRunsAtATime) {
     boot();
     SceneTransform* level = &find(kHud + "/LevelBadge/LevelText")->transform();
-    SceneTransform* money = &find(kHud + "/Money/MoneyText")->transform();
+    SceneTransform* money = &find(kCanvas + "TotalMoneyPanel/MoneyText")->transform();
     ui->BobText(level, 2);
     ui->BobText(money, 2);
     frames(5);
@@ -243,4 +245,48 @@ TEST_F(GameRootFixture, OnlyOnePulseRunsAtATime) {
     ui->BobText(money, 2);
     frames(5);
     EXPECT_GT(money->localScale().x, 1.0f);
+}
+
+// The game root's confetti stays in front of whatever camera the level has, aimed
+// up the screen: under a camera looking down on a board it bursts across the view,
+// not into the lens.
+TEST_F(GameRootFixture, TheConfettiStaysInFrontOfTheCameraAimedUpTheScreen) {
+    for (const char* rotation : {"[0, 0, 0]", "[90, 0, 0]", "[35, 20, 0]"}) {
+        boot(std::string(R"({"id": 900, "name": "Cam", "position": [1, 10, -4], "rotation": )") + rotation +
+             R"(, "components": [{"type": "ViewCamera", "fields": {"isMain": true}}]})");
+        frames(2);
+        const SceneTransform& cam = find("Cam")->transform();
+        const SceneTransform& confetti = find("GameRoot/Confetti")->transform();
+        EXPECT_LT((confetti.position() - (cam.position() + cam.forward() * 7 - cam.up() * 3)).length(), 1e-3f)
+            << rotation;
+        EXPECT_GT(Vec3::dot(confetti.forward(), cam.up()), 0.999f) << rotation << ": the burst goes up the screen";
+        world.reset();
+    }
+}
+
+// The game root's praise texts go by themselves after a beat, so one left over
+// from play never stands over a result panel and the next praise can come.
+TEST_F(GameRootFixture, PraiseTextsGoAfterABeatAndMakeWayForTheNext) {
+    struct Case {
+        const char* what;
+        std::function<void(UIController&)> praise;
+    };
+    const Case cases[] = {{"praise", [](UIController& u) { u.SpawnExpressionPositive(); }},
+                          {"perfect praise", [](UIController& u) { u.SpawnStaticExpressionPositive(true); }},
+                          {"static praise", [](UIController& u) { u.SpawnStaticExpressionPositive(false); }},
+                          {"negative word", [](UIController& u) { u.SpawnExpressionNegative(); }}};
+    for (const Case& c : cases) {
+        boot();
+        SceneTransform* holder = ui->expressionStaticHolder.get();
+        c.praise(*ui);
+        ASSERT_EQ(holder->childCount(), 1) << c.what;
+        seconds(0.6);
+        EXPECT_EQ(holder->childCount(), 1) << c.what << ": read first";
+        ui->SpawnExpressionPositive();
+        EXPECT_EQ(holder->childCount(), 1) << c.what << ": no praise while another is there";
+        seconds(1.5);
+        EXPECT_EQ(holder->childCount(), 0) << c.what << ": gone";
+        ui->SpawnExpressionPositive();
+        EXPECT_EQ(holder->childCount(), 1) << c.what << ": the next one comes";
+    }
 }

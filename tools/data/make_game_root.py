@@ -71,6 +71,13 @@ def button(target, behaviour, op):
         {"target": HAPTICS_ID, "behaviour": "Yarb_HapticManager", "op": "ButtonPress"}]}}
 
 
+def start_button():
+    # Dismisses the start screen (HUD shown, the level starts) and shows the money counter.
+    b = button(UI_ID, "UIController", "DeactivateStartPanel")
+    b["fields"]["onClick"].insert(1, {"target": UI_ID, "behaviour": "UIController", "op": "ActivateTotalMoneyPanel"})
+    return b
+
+
 def labelled_button(name, label, color, anchor, pos, size, target, behaviour, op, font=64, oid=None, label_oid=None,
                     outline=0):
     return obj(name, [rect(anchor, None, pos, size), image(color, True), button(target, behaviour, op)],
@@ -81,7 +88,7 @@ ROOT_ID, GC_ID, UI_ID, HAPTICS_ID, AUDIO_ID = 1, 2, 3, 4, 5
 ids = iter(range(10, 10000))
 
 # --- interface ------------------------------------------------------------------------
-start_panel = obj("StartPanel", [full(), image([0, 0, 0, 0.01], True), button(UI_ID, "UIController", "DeactivateStartPanel")], [
+start_panel = obj("StartPanel", [full(), image([0, 0, 0, 0.01], True), start_button()], [
     # Above the play area of every level (a puzzle's board starts below 0.77 of the height).
     obj("Title", [rect((0.5, 0.87), None, (0, 0), (1000, 180)), text("SNACKBOX", 130, WHITE, outline=7)]),
     obj("Subtitle", [rect((0.5, 0.805), None, (0, 0), (1000, 80)), text("one tiny game per level", 54, GOLD, outline=4)]),
@@ -90,12 +97,17 @@ start_panel = obj("StartPanel", [full(), image([0, 0, 0, 0.01], True), button(UI
                     UI_ID, "UIController", "ActivateSettingsPanel", font=96, outline=4),
 ], oid=101)
 
+level_badge = obj("LevelBadge", [rect((0.5, 1), None, (0, -150), (420, 110)), image([0, 0, 0, 0.35])], [
+    obj("LevelText", [full(), text("LEVEL 1", 64, outline=4)], oid=110)])
+# The money counter stands apart from the HUD, drawn over the result panels: a win
+# counts the award up on it while the cash flies to it. The start button shows it
+# with the HUD (the start screen's settings button sits where it does).
+money_panel = obj("TotalMoneyPanel", [rect((1, 1), None, (-170, -150), (280, 96)), image([0, 0, 0, 0.35])], [
+    obj("Coin", [rect((0, 0.5), None, (48, 0), (72, 72)), image(GOLD)]),
+    obj("MoneyText", [rect((0, 0), (1, 1), (30, 0), (-60, 0)), text("0", 56, WHITE, outline=4)], oid=111)],
+    active=False)
 hud = obj("HUD", [full()], [
-    obj("LevelBadge", [rect((0.5, 1), None, (0, -150), (420, 110)), image([0, 0, 0, 0.35])], [
-        obj("LevelText", [full(), text("LEVEL 1", 64, outline=4)], oid=110)]),
-    obj("Money", [rect((1, 1), None, (-170, -150), (280, 96)), image([0, 0, 0, 0.35])], [
-        obj("Coin", [rect((0, 0.5), None, (48, 0), (72, 72)), image(GOLD)]),
-        obj("MoneyText", [rect((0, 0), (1, 1), (30, 0), (-60, 0)), text("0", 56, WHITE, outline=4)], oid=111)]),
+    level_badge,
     obj("ProgressBar", [rect((0.5, 1), None, (0, -275), (760, 44)), image([0, 0, 0, 0.4])], [
         obj("Fill", [rect((0, 0), (1, 1), (0, 0), (-12, -12)), image(GOLD, fillAmount=0, fillMethod="Horizontal",
                                                                   fillOrigin="Left")], oid=112)]),
@@ -171,35 +183,46 @@ stars_panel = obj("LevelCompleteStarsPanel", [full(), image(SHADE, True)], [
 ], active=False, oid=108)
 
 fade = obj("FadePanel", [full(), image([0, 0, 0, 0.85], True)], active=False, oid=109)
-money_panel = obj("TotalMoneyPanel", [rect((0.5, 0.45), None, (0, 0), (500, 120)), image([0, 0, 0, 0.35])], [
-    obj("Label", [full(), text("BANK", 56)])], active=False, oid=115)
 holder = obj("ExpressionHolder", [full()], oid=150)
 
+# A praise text pops up, is read, and goes: one left over from play would stand
+# over a result panel, and while one is there no other praise can come.
+PRAISE_GOES = {"time": 1.2, "op": "Destroy", "arg": 0}
+POP = [[0, 0.2], [0.25, 1.2], [0.4, 1]]
 templates = obj("Templates", [full()], [
-    obj("ExpressionText", [rect((0.5, 0.62), None, (0, 0), (900, 160)), text("Great!", 110, GOLD)], oid=160),
+    obj("ExpressionText", [rect((0.5, 0.62), None, (0, 0), (900, 160)), text("Great!", 110, GOLD),
+                           {"type": "AnimController", "fields": {
+                               "layers": [{"name": "Base", "default": "Pop", "states": [{"name": "Pop", "clip": "Praise_Pop"}]}],
+                               "clips": [{"name": "Praise_Pop", "curves": [
+                                   {"property": "scale.x", "curve": POP}, {"property": "scale.y", "curve": POP}],
+                                   "events": [PRAISE_GOES]}]}},
+                           {"type": "DestroyScript"}], oid=160),
     obj("ExpressionStatic", [rect((0.5, 0.62), None, (0, 0), (900, 160)), text("Perfect!", 110, GOLD),
                              {"type": "AnimController", "fields": {
                                  "layers": [{"name": "Base", "default": "Idle", "states": [
                                      {"name": "Idle", "clip": "Static_Idle"},
                                      {"name": "ExpStatic_AppearPerfect", "clip": "Static_Appear"}]}],
                                  "clips": [
-                                     {"name": "Static_Idle", "length": 0.1},
-                                     {"name": "Static_Appear", "length": 0.4, "curves": [
-                                         {"property": "scale.x", "curve": [[0, 0.2], [0.25, 1.2], [0.4, 1]]},
-                                         {"property": "scale.y", "curve": [[0, 0.2], [0.25, 1.2], [0.4, 1]]}]}]}}], oid=161),
+                                     {"name": "Static_Idle", "events": [PRAISE_GOES]},
+                                     {"name": "Static_Appear", "curves": [
+                                         {"property": "scale.x", "curve": POP},
+                                         {"property": "scale.y", "curve": POP}], "events": [PRAISE_GOES]}]}},
+                             {"type": "DestroyScript"}], oid=161),
     obj("CashIcon", [rect((0.5, 0.5), None, (0, 0), (200, 90)), image(GREEN)], [
         obj("Amount", [full(), text("$0", 56)])], oid=162),
 ], active=False)
 
 canvas = obj("Canvas", [{"type": "Canvas"}, full()],
-             [hud, hud_bonus, start_panel, guide, holder, money_panel, game_over, score_panel, stars_panel, settings, fade, templates])
+             # Praise texts and flying cash, then the money counter, over the result panels.
+             [hud, hud_bonus, start_panel, guide, game_over, score_panel, stars_panel, holder, money_panel, settings, fade,
+              templates])
 
 confetti = obj("Confetti", [{"type": "ParticleEmitter", "fields": {
     "duration": 2, "looping": False, "playOnAwake": False, "startLifetime": 2.2, "startSpeed": 9,
-    "startSize": 0.14, "gravityModifier": 0.6, "bursts": [{"time": 0, "count": 120}],
+    "startSize": 0.14, "gravityModifier": 0.6, "bursts": [{"time": 0, "count": 120}], "overInterface": True,
     "startColorChoices": [[1, 0.3, 0.35, 1], [1, 0.82, 0.2, 1], [0.3, 0.8, 0.45, 1], [0.3, 0.6, 1, 1], [0.8, 0.4, 1, 1]],
     "shape": "cone", "shapeAngle": 35, "shapeRadius": 0.5, "maxParticles": 200}},
-    {"type": "StayInFrontOfCamera", "fields": {"distance": 7, "height": -3}}],
+    {"type": "StayInFrontOfCamera", "fields": {"distance": 7, "height": -3, "turnWithCamera": True}}],
     position=[0, 2, 6], rotation=[-90, 0, 0], oid=170)
 
 ui_fields = {
@@ -212,7 +235,7 @@ ui_fields = {
     "expressionColors": [GOLD, [0.4, 0.9, 0.5, 1], [0.45, 0.75, 1, 1], WHITE],
     "expressionPerfectColors": [GOLD, [1, 0.6, 0.2, 1], [1, 0.35, 0.6, 1]],
     "levelText": 110, "progressBarFill": 112, "positionText": 113, "countdownTxt": 114, "highScoreTxt": 130,
-    "endStarsHolder": 140, "totalMoneyTxt": 111, "totalMoneyPanel": 115, "guideBtn": 105,
+    "endStarsHolder": 140, "totalMoneyTxt": 111, "totalMoneyPanel": 16, "guideBtn": 105,
     "vibrationBtn": 122, "sfxBtn": 121, "confettiBurst": 170,
     "bobCurve": [[0, 0], [0.5, 1], [1, 0]],
 }

@@ -1,8 +1,10 @@
 // Takes headless pictures of the interface's screens on the first level: start
-// screen, settings, HUD, game over and the stars panel after its reveal; with
-// --race, a careful player's race: the countdown, mid-race and the result.
+// screen, settings, HUD, game over and a three-star win (the reveal, the
+// confetti and the award counting up); with --race, a skilled player's race:
+// the countdown, mid-race and the result.
 //   sb_panel_shots OUT_DIR [--race] [--data DIR]   (--help for more)
 #include "app/GameApp.h"
+#include "behaviours/LevelOutcome.h"
 #include "engine/core/Engine.h"
 #include "minigames/race/RaceAutopilot.h"
 #include "ui/UIController.h"
@@ -17,7 +19,7 @@ int main(int argc, char** argv) {
     sb::GameOptions o;
     bool race = false;
     CLI::App cli{"sb_panel_shots: headless pictures of the interface's screens on the first level (start, settings, "
-                 "HUD, game over, stars), or with --race a careful player's race (countdown, mid-race, result)"};
+                 "HUD, game over, stars), or with --race a skilled player's race (countdown, mid-race, result)"};
     cli.add_option("OUT_DIR", out, "Folder the PNGs (and the run's save folder) go to")->required();
     cli.add_flag("--race", race, "Take the race's pictures instead of the panels'");
     cli.add_option("--data", o.dataDir, "Data folder; default: ./data or the installed data");
@@ -42,7 +44,11 @@ int main(int argc, char** argv) {
         app.setFrameHook([&](long long frame, sb::Engine& e) {
             sb::Scene* s = e.activeScene();
             sb::UIController* ui = s ? s->findObjectOfType<sb::UIController>() : nullptr;
-            if (frame == 10 && ui) ui->DeactivateStartPanel();
+            if (frame == 10 && ui) {
+                // What the start button does: the HUD and the money counter come up.
+                ui->DeactivateStartPanel();
+                ui->ActivateTotalMoneyPanel();
+            }
             if (frame == 12) {
                 pilot = std::make_unique<sb::RaceAutopilot>(e);
                 pilot->fingerDown();
@@ -56,7 +62,7 @@ int main(int argc, char** argv) {
                      {60, out + "/settings.png"},
                      {150, out + "/hud.png"},
                      {230, out + "/game_over.png"},
-                     {370, out + "/stars.png"}};
+                     {300, out + "/stars.png"}};
     sb::GameApp app(o);
     app.setFrameHook([](long long frame, sb::Engine& e) {
         sb::Scene* s = e.activeScene();
@@ -71,13 +77,23 @@ int main(int argc, char** argv) {
             break;
         case 80:
             ui->DeactivateStartPanel();
+            ui->ActivateTotalMoneyPanel();
             break;
         case 200:
             ui->ActivateGameOverPanel();
             break;
         case 240:
             if (ui->gameOverPanel) ui->gameOverPanel->setActive(false);
-            ui->ActivateLevelComplete(true, 3);
+            // A three-star win as a puzzle has it: the panel, the confetti over it and
+            // the award counted up on the counter while the cash flies.
+            if (sb::LevelOutcome* outcome = sb::LevelOutcome::of(*s)) {
+                outcome->starsPanel = true;
+                outcome->stars = 3;
+                outcome->winDelay = 0;
+                outcome->Win();
+            } else {
+                ui->ActivateLevelComplete(true, 3);
+            }
             break;
         default:
             break;

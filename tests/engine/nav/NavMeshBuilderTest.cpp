@@ -81,6 +81,39 @@ TEST_F(NavMeshBuilderTest, MirroredMeshStaysWalkableAndDownwardFacesDoNot) {
     EXPECT_EQ(log.count(LogLevel::Error, "no walkable surface"), 1);
 }
 
+struct Ray {
+    const char* name;
+    Vec3 from, to;
+    bool clear;
+    float stopZ; // where a blocked line ends, on the z axis
+};
+
+TEST_F(NavMeshBuilderTest, RaycastStopsAtTheFirstEdgeItCannotCross) {
+    NavMesh mesh = NavMeshBuilder::build(navtest::groundWithWall());
+    ASSERT_FALSE(mesh.empty());
+    const float wallFace = navtest::kWallHalfZ + NavBuildSettings{}.agentRadius;
+    const Ray cases[] = {
+        {"open ground beside the wall", {-6, 0, -6}, {6, 0, -6}, true, -6},
+        {"into the wall", {0, 0, -6}, {0, 0, 6}, false, -wallFace},
+        {"from the far side", {1, 0, 6}, {1, 0, -6}, false, wallFace},
+        {"off the eroded border", {-6, 0, 5}, {-6, 0, 30}, false, 10.0f - NavBuildSettings{}.agentRadius},
+    };
+    for (const Ray& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vec3 reached{99, 99, 99};
+        EXPECT_EQ(mesh.raycast(c.from, c.to, kSearch, reached), c.clear);
+        EXPECT_NEAR(reached.x, c.clear ? c.to.x : c.from.x, 1e-3);
+        // Erosion rounds the agent radius up to whole cells, and the border moves by a cell more.
+        EXPECT_NEAR(reached.z, c.clear ? c.to.z : c.stopZ, 2 * NavBuildSettings{}.cellSize);
+    }
+    // Nowhere to start from, or nowhere to go: nothing is written.
+    Vec3 untouched{7, 7, 7};
+    EXPECT_FALSE(mesh.raycast({40, 0, 40}, {0, 0, -6}, kSearch, untouched));
+    EXPECT_FALSE(mesh.raycast({-6, 0, -6}, {NAN, 0, 0}, kSearch, untouched));
+    EXPECT_FALSE(NavMesh{}.raycast({-6, 0, -6}, {6, 0, -6}, kSearch, untouched));
+    EXPECT_EQ(untouched, (Vec3{7, 7, 7}));
+}
+
 struct BadBuild {
     const char* name;
     std::function<void(NavGeometry&, NavBuildSettings&)> make;

@@ -177,6 +177,39 @@ TEST_F(NavWorldTest, RefusedDestinationsLogOnceAndKeepTheAgentStill) {
     }
 }
 
+TEST_F(NavWorldTest, RemainingDistanceCoversAWindingPathToItsEnd) {
+    // Four walls, each open at alternate ends: the way through zigzags with
+    // more corners than the agent steers by at once.
+    NavGeometry winding;
+    navtest::addGround(winding, 10.0f, 10.0f);
+    for (int i = 0; i < 4; ++i)
+        winding.addBox(navtest::placedAt({i % 2 ? -2.0f : 2.0f, 0.5f, -6.0f + 4.0f * i}), {8.0f, 0.5f, 0.5f}, false);
+    NavWorld maze;
+    ASSERT_TRUE(maze.build(winding));
+    const Vec3 start{0, 0, -9}, goal{0, 0, 9};
+    NavAgentId agent = maze.addAgent(start);
+    ASSERT_TRUE(maze.setDestination(agent, goal));
+    maze.step(kStep);
+    const float planned = maze.remainingDistance(agent);
+    // Each of the five legs crosses most of the floor's width.
+    EXPECT_GT(planned, Vec3::distance(start, goal) + 4 * 10.0f);
+
+    float walked = 0;
+    Vec3 last = maze.position(agent);
+    for (int i = 0; i < int(60.0f / kStep) && maze.hasPath(agent); ++i) {
+        maze.step(kStep);
+        walked += Vec3::distance(last, maze.position(agent));
+        last = maze.position(agent);
+        if (i % 100 == 0) {
+            // What is left and what was walked always add up to about the plan.
+            EXPECT_NEAR(walked + maze.remainingDistance(agent), planned, 0.05f * planned) << "step " << i;
+        }
+    }
+    EXPECT_FALSE(maze.hasPath(agent));
+    EXPECT_LT(flatDistance(maze.position(agent), goal), 0.1f);
+    EXPECT_NEAR(walked, planned, 0.05f * planned);
+}
+
 TEST_F(NavWorldTest, StoppingDistanceEndsThePathEarly) {
     NavAgentSettings settings;
     settings.stoppingDistance = 3.0f;

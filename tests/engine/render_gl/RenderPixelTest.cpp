@@ -212,3 +212,47 @@ TEST_F(RenderPixels, AMeshEditedAtRunTimeIsSentAgain) {
 }
 
 } // namespace
+
+// A result panel dims everything drawn before it; a celebration drawn over the
+// interface keeps its colours, whether the world would hide it or not.
+TEST_F(RenderPixels, OverlayParticlesAreDrawnOverTheInterfaceAndItsDimming) {
+    struct Case {
+        const char* what;
+        bool overInterface;
+        ColorRgba expected; // at the piece's centre
+    };
+    // The shade is black at alpha 0.6 over the red piece: 0.4 of its red is left.
+    const Case cases[] = {{"with the world, under the panel", false, {0.4f, 0, 0}},
+                          {"over the interface", true, {1, 0, 0}}};
+    const Vec3 pieceAt{0, 0, 6};
+    // An opaque wall in front of the piece: the world hides a world particle, not an overlay one.
+    SceneObject* wall = meshObject("Wall", BuiltinMesh::Box, {0, 0, 4}, material({0, 0, 1, 1}, false));
+    wall->setActive(false);
+    SceneObject* fx = scene->createObject("Confetti");
+    fx->transform().setPosition(pieceAt);
+    auto* piece = fx->addComponent<ParticleEmitter>();
+    piece->looping = piece->playOnAwake = false;
+    piece->startSpeed = 0;
+    piece->startSize = 0.5f;
+    piece->startLifetime = 10;
+    piece->startColor = {1, 0, 0, 1};
+    piece->shape = ParticleShape::Sphere;
+    piece->shapeRadius = 0;
+    SceneObject* canvas = scene->createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    uiElement(canvas, "Shade", {0, 0}, {1, 1})->addComponent<UiImage>()->color = {0, 0, 0, 0.6f};
+    for (const Case& c : cases) {
+        piece->overInterface = c.overInterface;
+        piece->clear();
+        piece->emit(1);
+        wall->setActive(false);
+        frame();
+        EXPECT_EQ(drawn().overlayParticles.size(), c.overInterface ? 1u : 0u) << c.what;
+        EXPECT_EQ(drawn().particles.size(), c.overInterface ? 0u : 1u) << c.what;
+        EXPECT_TRUE(colorNear(at(shot(), pieceAt), c.expected)) << c.what;
+        wall->setActive(true);
+        frame();
+        EXPECT_TRUE(colorNear(at(shot(), pieceAt), c.overInterface ? c.expected : ColorRgba{0, 0, 0.4f}))
+            << c.what << ", behind a wall";
+    }
+}

@@ -140,6 +140,49 @@ TEST_F(RaceFixture, ASkilledRunFinishesFirstAndEarnsTheBaseTimesTheMultiplierSav
     EXPECT_EQ(engine->prefs().getInt("currentMoney"), before + 50 * 5) << "saved on next";
 }
 
+// Tagging along behind the rival ahead keeps the swimmer safe but leaves the
+// fastest rivals in front: a place on the podium, not the top of it.
+TEST_F(RaceFixture, ACarefulRunFinishesSecondOrThirdAndStillEarnsItsAward) {
+    boot();
+    frames(1);
+    auto* gc = scene().findObjectOfType<GameController>();
+    ASSERT_TRUE(gc);
+    const int before = gc->currentMoney;
+    click(panel("StartPanel"));
+    fingerDown(540, RaceAutopilot::Style::Careful);
+    for (int f = 0; !player->hasCrossedFinishLine && !visible(panel("GameOverPanel")) && f < 60 * 60; ++f) drive();
+    ASSERT_TRUE(player->hasCrossedFinishLine) << "a careful run does not drown";
+    EXPECT_GE(player->curPosition, 2) << "the fastest rival is ahead at the line";
+    EXPECT_LE(player->curPosition, 3) << "and most of them behind";
+    const std::string place = ui->positionText->text;
+    for (int f = 0; !visible(panel("LevelCompleteScorePanel")) && f < 60 * 20; ++f) drive();
+    ASSERT_TRUE(visible(panel("LevelCompleteScorePanel")));
+    fingerUp();
+    EXPECT_EQ(ui->highScoreTxt->text, place) << "the panel shows the place reached at the line";
+    seconds(2.5);
+    EXPECT_GE(player->multipler, 1);
+    EXPECT_EQ(gc->currentMoney, before + player->money * player->multipler);
+}
+
+// A swimmer past the line still on a duck (over the boom in a hop, or on a duck
+// taken back) bounces on no platform; the course's end takes the duck and the
+// race ends in the water, instead of swimming on past the course for ever.
+TEST_F(RaceFixture, ASwimmerStillOnADuckPastTheLastPlatformFinishesAllTheSame) {
+    boot();
+    startRace();
+    place(player->object(), {0, -1.4f, 226});
+    for (int f = 0; !player->hasCrossedFinishLine && f < 120; ++f) frames(1);
+    ASSERT_TRUE(player->hasCrossedFinishLine);
+    place(player->object(), {0, -1.4f, 242}); // past the boom, duck and all
+    frames(1);
+    ASSERT_TRUE(player->curDuck);
+    int f = 0;
+    for (; !visible(panel("LevelCompleteScorePanel")) && f < 60 * 20; ++f) frames(1);
+    EXPECT_TRUE(visible(panel("LevelCompleteScorePanel"))) << "the race ends";
+    EXPECT_LT(f, 60 * 12);
+    EXPECT_EQ(player->multipler, 1) << "no platform pays a rider";
+}
+
 TEST_F(RaceFixture, RivalsHaveDistinctNamesAndThePlayerAMarker) {
     for (uint64_t seed : {1u, 2u, 3u, 7u, 11u}) {
         boot(seed);

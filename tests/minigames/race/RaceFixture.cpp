@@ -75,8 +75,8 @@ void RaceFixture::startRace() {
     seconds(1.5);
 }
 
-void RaceFixture::fingerDown(float x) {
-    pilot_ = std::make_unique<RaceAutopilot>(*engine);
+void RaceFixture::fingerDown(float x, RaceAutopilot::Style style) {
+    pilot_ = std::make_unique<RaceAutopilot>(*engine, style);
     pilot_->fingerDown(x);
     frames(1);
 }

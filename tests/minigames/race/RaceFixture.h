@@ -40,11 +40,12 @@ protected:
 
     // The finger: down at `x` (screen pixels, at 40% of the screen height), then
     // held; steerTo moves it so that the swimmer heads for world x.
-    void fingerDown(float x = 540);
+    void fingerDown(float x = 540, sb::RaceAutopilot::Style style = sb::RaceAutopilot::Style::Skilled);
     void fingerUp();
     void steerTo(float worldX);
 
-    // One frame of a careful player: keeps clear of the obstacles and rivals ahead,
+    // One frame of the player fingerDown chose (skilled: its own gaps, out of the
+    // rivals' way; careful: behind the rival ahead): keeps clear of the obstacles,
     // heads for a free duck to land on when thrown off, and for the next bonus
     // platform past the line. Needs the finger held (fingerDown).
     void drive();
