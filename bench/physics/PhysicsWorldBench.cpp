@@ -1,10 +1,11 @@
 // 1,000 boxes dropped in stacks on a ground and stepped for 2 s of 0.02 s steps:
 // once through the engine (Engine + PhysicsWorld + scene objects with RigidBody3D
 // and BoxShape) and once straight on Bullet with the same settings. Prints the
-// ratio of the two; the engine's bookkeeping should cost at most 15 %. Both worlds
-// are built alike (same settings, same insertion order, the ground asleep like the
-// engine's static colliders), so they simulate exactly the same motion: the
-// program checks that, and the ratio then measures only the engine's own work.
+// ratio of the two; the engine's bookkeeping should cost at most 3 % (nothing
+// listens for contacts here, so none are gathered). Both worlds are built alike
+// (same settings, same insertion order, the ground asleep like the engine's
+// static colliders), so they simulate exactly the same motion: the program
+// checks that, and the ratio then measures only the engine's own work.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxShape.h"
@@ -37,6 +38,16 @@ Vec3 placeOf(int i) {
     return {float(i % 10) * 1.5f - 7, 0.6f + float(i / 100) * 1.2f, float((i / 10) % 10) * 1.5f - 7};
 }
 
+// The measured stepping of each world, apart so that an instruction count can take
+// exactly it: valgrind --tool=callgrind --toggle-collect='*stepEngineWorld*' (or
+// '*stepBulletWorld*'), one run for each benchmark.
+[[gnu::noinline]] void stepEngineWorld(Engine& engine) {
+    for (int s = 0; s < kSteps; ++s) engine.frame(kDt);
+}
+[[gnu::noinline]] void stepBulletWorld(btDiscreteDynamicsWorld& world) {
+    for (int s = 0; s < kSteps; ++s) world.stepSimulation(kDt, 0, kDt);
+}
+
 void BM_EngineWorld(benchmark::State& state) {
     Log::setEcho(false);
     for (auto _ : state) {
@@ -56,7 +67,7 @@ void BM_EngineWorld(benchmark::State& state) {
         }
         engine->frame(kDt); // builds the Bullet side; not part of the stepping measured
         state.ResumeTiming();
-        for (int s = 0; s < kSteps; ++s) engine->frame(kDt);
+        stepEngineWorld(*engine);
         state.PauseTiming();
         engineChecksum = 0;
         for (size_t r = 1; r < scene.roots().size(); ++r) {
@@ -108,7 +119,7 @@ void BM_BulletWorld(benchmark::State& state) {
         world->addCollisionObject(&ground);
         world->stepSimulation(kDt, 0, kDt);
         state.ResumeTiming();
-        for (int s = 0; s < kSteps; ++s) world->stepSimulation(kDt, 0, kDt);
+        stepBulletWorld(*world);
         state.PauseTiming();
         bulletChecksum = 0;
         for (auto& b : bodies) {

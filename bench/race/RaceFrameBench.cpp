@@ -79,6 +79,10 @@ struct Race {
     bool ready = false;
 };
 
+// The measured frame, apart so that an instruction count can take exactly it:
+// valgrind --tool=callgrind --toggle-collect='*measuredFrame*'.
+[[gnu::noinline]] void measuredFrame(Race& race) { race.frame(); }
+
 void BM_RaceFrame(benchmark::State& state) {
     sb::Log::setEcho(false);
     Race race;
@@ -91,7 +95,7 @@ void BM_RaceFrame(benchmark::State& state) {
     for (auto _ : state) {
         const int place = race.player->curPosition;
         const long long before = sbbench::heapAllocations();
-        race.frame();
+        measuredFrame(race);
         const long long made = sbbench::heapAllocations() - before;
         ++frames;
         if (race.player->curPosition == place) {

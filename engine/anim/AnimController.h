@@ -43,6 +43,7 @@ public:
 
     AnimController();
     ~AnimController() override;
+    DrawRole drawRole() const override { return DrawRole::Animator; }
 
     // Per-frame call: advances every layer by the frame time × speed, calls the
     // events passed, takes at most one transition per layer, then writes the pose.

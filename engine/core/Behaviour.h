@@ -15,9 +15,11 @@
 //   onDestroy      when its object or itself is destroyed (at the end of a frame).
 //   onApplicationPause(paused)  when the application loses (true) or regains focus.
 // Defaults do nothing and cost nothing: a call a class does not override is
-// dropped from the engine's lists after its first invocation. The scene keeps one
-// list per kind of call (first frame pending, per frame, late per frame, physics
-// step) of the behaviours that take it, in creation order; a frame visits only those.
+// dropped from the engine's lists after its first invocation (the contact and
+// trigger calls already when it is made: see madeAs). The scene keeps one list per
+// kind of call (first frame pending, per frame, late per frame, physics step,
+// contacts) of the behaviours that take it, in creation order; a frame visits only
+// those.
 #pragma once
 
 #include "engine/core/Assert.h"
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace sb {
@@ -56,6 +59,7 @@ enum CallKind : uint32_t {
     CallUpdate,      // per frame
     CallLateUpdate,  // late per frame
     CallPhysicsStep, // every physics step
+    CallContacts,    // with a contact or trigger call, from creation to destroy (enabled or not)
     CallKindCount,
 };
 
@@ -67,6 +71,20 @@ enum class Tracked : int {
     Camera,
     Canvas,
     Count,
+};
+
+// What the drawing (the render walk, the interface list) does with a behaviour.
+// One virtual call answers it for each behaviour of each drawn object, every
+// frame; a test of its type would compare class names up its chain of bases for
+// every kind asked about.
+enum class DrawRole : uint8_t {
+    None,
+    Render,    // a RenderComponent (mesh holder, renderer, line, text, outline, light)
+    Particles, // a ParticleEmitter
+    Animator,  // an AnimController
+    Camera,    // a ViewCamera
+    UiImage,   // an interface image
+    UiText,    // an interface text
 };
 
 enum Hook : uint32_t {
@@ -82,6 +100,7 @@ enum Hook : uint32_t {
     HookPointerUp = 1u << 9,
     HookPause = 1u << 10,
     HookAll = 0x7ffu,
+    HookContactCalls = HookContactBegin | HookContactEnd | HookTriggerEnter | HookTriggerExit,
 };
 
 class Behaviour : public Reflected {
@@ -140,6 +159,8 @@ public:
 
     // The list of its scene it belongs in, if any (see Tracked).
     virtual Tracked trackedKind() const { return Tracked::None; }
+    // What the drawing does with it (see DrawRole).
+    virtual DrawRole drawRole() const { return DrawRole::None; }
 
     // Engine bookkeeping.
     uint32_t hooks() const { return hooks_; }
@@ -163,12 +184,36 @@ public:
     void dropHook(CallKind kind, uint32_t hook) {
         if (!(hooks_ & hook)) dropFromList(kind);
     }
+    // Made as a T (in code or from its registration): the contact and trigger calls
+    // T does not override are dropped at once, so that a physics world knows from
+    // the start whether anything listens for contacts.
+    template <class T>
+    void madeAs() {
+        hooks_ &= ~HookContactCalls | overriddenContactHooks<T>();
+    }
+    // The contact and trigger calls that T, or a class between it and Behaviour,
+    // overrides. One that cannot be asked about (a private override) counts.
+    template <class T>
+    static constexpr uint32_t overriddenContactHooks() {
+        using ContactCall = void (Behaviour::*)(const Contact&);
+        using TriggerCall = void (Behaviour::*)(Collider3D&);
+        uint32_t hooks = 0;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::onContactBegin), ContactCall>; })
+            hooks |= HookContactBegin;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::onContactEnd), ContactCall>; })
+            hooks |= HookContactEnd;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::onTriggerEnter), TriggerCall>; })
+            hooks |= HookTriggerEnter;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::onTriggerExit), TriggerCall>; })
+            hooks |= HookTriggerExit;
+        return hooks;
+    }
 
 private:
     void dropFromList(CallKind kind);
 
     uint64_t callOrder_ = 0;
-    uint32_t callSlots_[CallKindCount] = {~0u, ~0u, ~0u, ~0u, ~0u};
+    uint32_t callSlots_[CallKindCount] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     SceneObject* object_ = nullptr;
     uint32_t hooks_ = HookAll;
     bool enabled_ = true;

@@ -501,7 +501,9 @@ TypeBuilder<T> registerType(const char* name, const char* baseName) {
     info.baseName = baseName ? baseName : "";
     if constexpr (!std::is_abstract_v<T>)
         info.create = [&info] {
-            auto p = std::unique_ptr<Reflected>(new T());
+            auto made = std::make_unique<T>();
+            if constexpr (requires(T & b) { b.template madeAs<T>(); }) made->template madeAs<T>();
+            std::unique_ptr<Reflected> p = std::move(made);
             p->setTypeInfo(&info);
             return p;
         };

@@ -233,6 +233,7 @@ void Scene::bringUp(Behaviour& b) {
         b.markCreated();
         b.setCallOrder(nextCallOrder++);
         calls_[CallLive].add(b);
+        if (b.hooks() & HookContactCalls) calls_[CallContacts].add(b);
         if (Tracked kind = b.trackedKind(); kind != Tracked::None) tracked_[int(kind)].push_back(&b);
         b.onCreate();
     }
@@ -330,6 +331,7 @@ void Scene::updateCalls(Behaviour& b) {
     set(CallUpdate, going && (b.hooks() & HookUpdate));
     set(CallLateUpdate, going && (b.hooks() & HookLateUpdate));
     set(CallPhysicsStep, going && (b.hooks() & HookPhysicsStep));
+    set(CallContacts, !b.isBeingDestroyed() && (b.hooks() & HookContactCalls));
 }
 
 void Scene::tearDown(SceneObject& o) {

@@ -173,8 +173,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::unique_ptr<SceneObject>> templates_;
     std::vector<SceneTransform*> roots_;
-    CallList calls_[CallKindCount] = {CallList(CallLive), CallList(CallPending), CallList(CallUpdate),
-                                      CallList(CallLateUpdate), CallList(CallPhysicsStep)};
+    CallList calls_[CallKindCount] = {CallList(CallLive),       CallList(CallPending),     CallList(CallUpdate),
+                                      CallList(CallLateUpdate), CallList(CallPhysicsStep), CallList(CallContacts)};
     std::vector<Behaviour*> tracked_[int(Tracked::Count)];
     std::vector<Ref<SceneObject>> destroyQueue_;
     struct Delayed {

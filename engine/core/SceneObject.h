@@ -47,6 +47,7 @@ public:
     template <class T>
     T* addComponent() {
         auto p = std::make_unique<T>();
+        p->template madeAs<T>();
         if (const TypeInfo* t = TypeRegistry::findNative(std::type_index(typeid(T)))) p->setTypeInfo(t);
         T* raw = p.get();
         addBehaviour(std::move(p));

@@ -65,8 +65,17 @@ void SceneTransform::setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->i
 void SceneTransform::setRotation(Quat q) { setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
 
 void SceneTransform::setPositionAndRotation(Vec3 p, Quat q) {
-    setPosition(p);
-    setRotation(q);
+    if (parent_) {
+        setPosition(p);
+        setRotation(q);
+        return;
+    }
+    // A root (every body the physics writes back, as a rule): one change, told once.
+    q = q.normalized();
+    if (p == localPosition_ && q == localRotation_) return;
+    localPosition_ = p;
+    localRotation_ = q;
+    markDirty();
 }
 
 void SceneTransform::translate(Vec3 d, bool worldSpace) {

@@ -39,6 +39,7 @@ public:
     Mat4 projectionMatrix() const;
 
     Tracked trackedKind() const override { return Tracked::Camera; }
+    DrawRole drawRole() const override { return DrawRole::Camera; }
 
 private:
     Vec2 screen() const;

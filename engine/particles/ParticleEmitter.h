@@ -58,6 +58,7 @@ public:
     // Creation: checks the fields (bad values are logged and clamped) and sizes the
     // particle store.
     void onCreate() override;
+    DrawRole drawRole() const override { return DrawRole::Particles; }
     // Enable: with playOnAwake, clears and plays from the start.
     void onEnable() override;
     // Per-frame call: simulate(frame time).

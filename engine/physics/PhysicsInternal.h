@@ -25,11 +25,20 @@ inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); 
 inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
 inline Quat fromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 inline bool finite(Quat q) { return isFinite(q.x) && isFinite(q.y) && isFinite(q.z) && isFinite(q.w); }
+// x * 0 is 0 for every finite x and NaN for an infinity or a NaN, so one sum of
+// such products tells whether all the values are finite, without a branch each.
+inline float finiteProbe(const btVector3& v) { return v.x() * 0.0f + v.y() * 0.0f + v.z() * 0.0f; }
 // Read straight from the matrix: no rotation is built just to be checked.
-inline bool finite(const btTransform& t) {
+inline float finiteProbe(const btTransform& t) {
     const btMatrix3x3& m = t.getBasis();
-    return fromBt(t.getOrigin()).isFinite() && fromBt(m[0]).isFinite() && fromBt(m[1]).isFinite() &&
-           fromBt(m[2]).isFinite();
+    return finiteProbe(t.getOrigin()) + finiteProbe(m[0]) + finiteProbe(m[1]) + finiteProbe(m[2]);
+}
+inline bool finite(const btTransform& t) { return finiteProbe(t) == 0.0f; }
+// A body's state after a step: its pose and both velocities.
+inline bool finiteState(const btRigidBody& r) {
+    return finiteProbe(r.getWorldTransform()) + finiteProbe(r.getLinearVelocity()) +
+               finiteProbe(r.getAngularVelocity()) ==
+           0.0f;
 }
 struct ColliderState;
 
@@ -74,6 +83,8 @@ struct HierarchyLink {
 
 struct ColliderState {
     Collider3D* owner = nullptr;
+    SceneObject* sceneObject = nullptr;  // the owner's, read every step
+    SceneTransform* transform = nullptr; // the owner's object's
     uint32_t id = 0;
     PhysicsWorld::Internals* world = nullptr;
     BodyState* body = nullptr; // solid: part of its shape; trigger: follows it
@@ -105,6 +116,7 @@ struct ColliderState {
 
 struct BodyState {
     RigidBody3D* owner = nullptr;
+    SceneTransform* transform = nullptr; // the owner's object's, read every step
     uint32_t id = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace sb {
@@ -17,6 +18,12 @@ int depthOf(const SceneTransform& t) {
 }
 
 bool samePose(Vec3 p, Quat q, Vec3 sp, Quat sq) { return p == sp && q == sq; }
+
+// Unchanged down to the bit: one compare of the whole block, and refused values
+// (NaN compares unequal to itself) are not taken for a new change every step.
+bool sameBits(const Collider3D::ShapeParams& a, const Collider3D::ShapeParams& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
 
 } // namespace
 
@@ -72,7 +79,7 @@ void PhysicsWorld::Internals::checkBodySettings(BodyState& b) {
         r.setCcdMotionThreshold(b.ccd ? size * 0.5f : 0);
         r.setCcdSweptSphereRadius(b.ccd ? size * 0.4f : 0);
     }
-    const SceneTransform& t = rb.transform();
+    const SceneTransform& t = *b.transform;
     if (t.changeCount() == b.shapeChange) return; // neither scaled nor moved in the hierarchy
     b.shapeChange = t.changeCount();
     Vec3 scale = t.parent() ? t.lossyScale() : t.localScale();
@@ -96,7 +103,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
         c.needsResolve = true;
         structureDirty = true;
     }
-    if (col.shapeParams() != c.params || col.friction != c.friction || col.bounciness != c.bounciness) {
+    if (!sameBits(col.shapeParams(), c.params) || col.friction != c.friction || col.bounciness != c.bounciness) {
         c.needsShape = true;
         structureDirty = true;
         if (c.shape && !finiteParams(col.shapeParams())) {
@@ -106,7 +113,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
             c.needsShape = false;
         }
     }
-    int layer = std::clamp(col.object().layer, 0, kLayerCount - 1);
+    int layer = std::clamp(c.sceneObject->layer, 0, kLayerCount - 1);
     if (layer != c.layer) {
         if (c.body && !c.trigger) {
             c.layer = layer;
@@ -120,7 +127,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
 
     // The hierarchy between the collider and its body (or the root): re-parenting
     // means finding the body again, a moved link means a new pose.
-    const SceneTransform* t = &col.transform();
+    const SceneTransform* t = c.transform;
     bool moved = false;
     for (HierarchyLink& link : c.chain) {
         if (t != link.transform || t->parent() != link.parent) {
@@ -137,7 +144,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
         }
         t = t->parent();
     }
-    if (c.body && t != &c.body->owner->transform()) {
+    if (c.body && t != c.body->transform) {
         c.needsResolve = true;
         structureDirty = true;
         return;
@@ -177,7 +184,7 @@ void PhysicsWorld::Internals::pushBody(BodyState& b, bool step) {
     if (!b.inWorld) return;
     RigidBody3D& rb = *b.owner;
     btRigidBody& r = *b.body;
-    SceneTransform& t = rb.transform();
+    SceneTransform& t = *b.transform;
     Vec3 p;
     Quat q;
     if (t.changeCount() == b.poseChange) {
@@ -290,7 +297,7 @@ void PhysicsWorld::Internals::writeBack() {
     for (BodyState* b : writeOrder) {
         if (!b->inWorld) continue;
         btRigidBody& r = *b->body;
-        SceneTransform& t = b->owner->transform();
+        SceneTransform& t = *b->transform;
         if (b->kinematic) {
             if (b->writeMove) {
                 const btTransform& w = r.getWorldTransform();
@@ -302,11 +309,15 @@ void PhysicsWorld::Internals::writeBack() {
             continue;
         }
         b->writeMove = false;
+        if (b->outOfBounds) continue;
+        // Bullet itself takes a body out of the simulation when its bounds overflow
+        // (a velocity grown past the largest float): that is a broken state too.
+        const bool dropped = r.getActivationState() == DISABLE_SIMULATION;
         // Asleep roots did not move; children are written so that they stay put
         // when a parent body moved them along.
-        if (b->outOfBounds || (!r.isActive() && !t.parent())) continue;
+        if (!dropped && !r.isActive() && !t.parent()) continue;
         btTransform w = r.getWorldTransform();
-        if (!finite(w) || !fromBt(r.getLinearVelocity()).isFinite() || !fromBt(r.getAngularVelocity()).isFinite()) {
+        if (dropped || !finiteState(r)) {
             if (!b->nanReported)
                 Log::error("physics: \"" + b->owner->object().path() +
                            "\": the step gave a non-finite state; the body is put back at rest");
@@ -316,6 +327,7 @@ void PhysicsWorld::Internals::writeBack() {
             r.setAngularVelocity(btVector3(0, 0, 0));
             r.setWorldTransform(w);
             r.setInterpolationWorldTransform(w);
+            r.forceActivationState(ACTIVE_TAG);
         }
         if (b->constraints) {
             // The solver honours the frozen axes; this removes what drift remains.

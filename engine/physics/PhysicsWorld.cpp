@@ -64,6 +64,7 @@ void PhysicsWorld::addBody(RigidBody3D& rb) {
     auto s = std::make_unique<BodyState>();
     BodyState& b = *s;
     b.owner = &rb;
+    b.transform = &rb.transform();
     b.id = in.nextId++;
     if (!(rb.mass > 0) || !isFinite(rb.mass)) {
         rb.fieldError("mass", "must be a positive number; using 1");
@@ -143,6 +144,8 @@ void PhysicsWorld::addCollider(Collider3D& c) {
     Internals& in = *in_;
     auto s = std::make_unique<ColliderState>();
     s->owner = &c;
+    s->sceneObject = &c.object();
+    s->transform = &c.transform();
     s->id = in.nextId++;
     s->world = &in;
     s->trigger = c.isTrigger;
@@ -281,8 +284,17 @@ void PhysicsWorld::physicsStep(float dt) {
     in.writeBack();
     for (size_t i = 0; i < in.cloths.size(); ++i)
         if (in.cloths[i]->isActiveAndEnabled()) in.cloths[i]->step(dt, in.gravity);
-    in.collectTouching();
-    in.deliver();
+    // Contacts are gathered only while something in the scene can hear them. Pairs
+    // that began while nobody listened are not remembered: the first step with a
+    // listener reports every pair touching then as beginning.
+    Scene* scene = engine_.activeScene();
+    if (scene && scene->calls(CallContacts).size() > 0) {
+        in.collectTouching();
+        in.deliver();
+    } else {
+        in.touching.clear();
+        in.pendingEnds.clear();
+    }
 }
 
 } // namespace sb

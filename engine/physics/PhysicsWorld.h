@@ -15,7 +15,9 @@
 //      ordered by the colliders' creation order. Destroys, re-parenting and changes to bodies and colliders requested
 //      inside these calls are safe and take effect later.
 // A collider disabled while touching brings its end/exit call at the next step;
-// one destroyed while touching brings none.
+// one destroyed while touching brings none. While no behaviour of the scene has a
+// contact or trigger call, contacts are not gathered at all (touchingPairCount is
+// 0); the first step after one appears reports the pairs touching then as beginning.
 //
 // Who meets whom: a dynamic body meets everything; a kinematic body or a static
 // collider meets only dynamic bodies; a trigger notices every collider it overlaps
@@ -96,7 +98,8 @@ public:
     int bodyCount() const;
     int colliderCount() const;
     int jointCount() const;
-    // Touching collider pairs after the last step (solid contacts and trigger overlaps).
+    // Touching collider pairs after the last step (solid contacts and trigger overlaps),
+    // counted while something listens for contacts.
     int touchingPairCount() const;
 
     // --- component side ---------------------------------------------------------------

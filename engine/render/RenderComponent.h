@@ -15,6 +15,7 @@ public:
     enum class Kind : uint8_t { MeshFilter, Renderer, LineStrip, CircleOutline, WorldText, Light };
 
     Kind renderKind() const { return kind_; }
+    DrawRole drawRole() const override { return DrawRole::Render; }
 
 protected:
     explicit RenderComponent(Kind kind) : kind_(kind) {}

@@ -115,7 +115,13 @@ void RenderSystem::visit(SceneTransform& t) {
     RendererRef* firstRenderer = nullptr;
     for (const auto& owned : o.behaviours()) {
         Behaviour* b = owned.get();
-        if (auto* rc = dynamic_cast<RenderComponent*>(b)) {
+        switch (b->drawRole()) {
+        case DrawRole::None:
+        case DrawRole::UiImage: // drawn by the interface list
+        case DrawRole::UiText:
+            break;
+        case DrawRole::Render: {
+            auto* rc = static_cast<RenderComponent*>(b);
             switch (rc->renderKind()) {
             case RenderComponent::Kind::MeshFilter:
                 if (!filter) filter = static_cast<MeshFilterRef*>(rc);
@@ -137,12 +143,18 @@ void RenderSystem::visit(SceneTransform& t) {
                 if (!light_ && rc->enabled()) light_ = static_cast<DirectionalLightRef*>(rc);
                 break;
             }
-        } else if (dynamic_cast<ParticleEmitter*>(b)) {
+            break;
+        }
+        case DrawRole::Particles:
             pending_.push_back({b, PendingParticles});
-        } else if (auto* ac = dynamic_cast<AnimController*>(b)) {
-            if (!ac->materialOverrides().entries().empty()) animators_.push_back(ac);
-        } else if (!camera_) {
-            if (auto* cam = dynamic_cast<ViewCamera*>(b); cam && cam->isMain && cam->enabled()) camera_ = cam;
+            break;
+        case DrawRole::Animator:
+            if (auto* ac = static_cast<AnimController*>(b); !ac->materialOverrides().entries().empty())
+                animators_.push_back(ac);
+            break;
+        case DrawRole::Camera:
+            if (auto* cam = static_cast<ViewCamera*>(b); !camera_ && cam->isMain && cam->enabled()) camera_ = cam;
+            break;
         }
     }
 

@@ -37,6 +37,7 @@ public:
 
     // Checks the scene values (fill amount range, sprite path); bad ones are logged.
     void onCreate() override;
+    DrawRole drawRole() const override { return DrawRole::UiImage; }
 
     // The texture of `sprite` for the draw list; looked up again only when the
     // path changes. 0 for no sprite.

@@ -89,7 +89,8 @@ void alignmentOf(TextAnchor a, TextAlignH& h, TextAlignV& v) {
 void addItems(UiDrawList& list, SceneObject& o, const UiPlacement& p) {
     for (const auto& b : o.behaviours()) {
         if (!b->enabled()) continue;
-        if (auto* img = dynamic_cast<UiImage*>(b.get())) {
+        if (b->drawRole() == DrawRole::UiImage) {
+            auto* img = static_cast<UiImage*>(b.get());
             UiDraw& d = list.items.emplace_back();
             list.sources.push_back(&o);
             d.kind = UiKind::Image;
@@ -101,7 +102,8 @@ void addItems(UiDrawList& list, SceneObject& o, const UiPlacement& p) {
             d.fillMethod = toDraw(img->fillMethod);
             d.fillOrigin = toDraw(img->fillOrigin);
             d.fillClockwise = img->fillClockwise;
-        } else if (auto* txt = dynamic_cast<UiText*>(b.get())) {
+        } else if (b->drawRole() == DrawRole::UiText) {
+            auto* txt = static_cast<UiText*>(b.get());
             UiDraw& d = list.items.emplace_back();
             list.sources.push_back(&o);
             d.kind = UiKind::Text;

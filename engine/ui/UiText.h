@@ -45,6 +45,7 @@ public:
 
     // Checks the scene values (sizes must not be negative); bad ones are logged.
     void onCreate() override;
+    DrawRole drawRole() const override { return DrawRole::UiText; }
 };
 
 } // namespace sb

@@ -90,6 +90,15 @@ std::string pathOf(const SceneObject& o) {
     return p;
 }
 
+// The pictures below are taken into a folder named after the test, under the
+// temporary folder: each build tree must have its own, or two checkouts running
+// their suites at once delete each other's pictures. CTest hands every test
+// SB_SOURCE_DIR and the build tree's folder; run by hand, TMPDIR is the caller's.
+TEST(ScratchFolder, UnderCTestItIsTheBuildTreesOwn) {
+    if (!std::getenv("SB_SOURCE_DIR")) GTEST_SKIP() << "not run by CTest";
+    EXPECT_EQ(fs::temp_directory_path().filename(), "test-tmp");
+}
+
 class ScreenAspects : public ::testing::TestWithParam<Aspect> {
 protected:
     void SetUp() override {

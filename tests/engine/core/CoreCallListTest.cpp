@@ -127,6 +127,87 @@ TEST_F(CallListTest, OnlyWhatTakesACallIsInItsList) {
     EXPECT_EQ(scene->calls(CallLive).size(), 6u);
 }
 
+// Contact listeners by what their class overrides, known from the moment they are
+// made: in code, from their registration, or through a base class in between.
+class BeginsOnly : public Behaviour {
+public:
+    void onContactBegin(const Contact&) override {}
+};
+class ExitsBase : public Behaviour {
+public:
+    void onTriggerExit(Collider3D&) override {}
+};
+class ExitsThroughBase : public ExitsBase {};
+class EndsPrivately : public Behaviour {
+    void onContactEnd(const Contact&) override {}
+};
+class Toucher : public Behaviour {
+public:
+    void onContactBegin(const Contact&) override {}
+    void onTriggerEnter(Collider3D&) override {}
+};
+
+struct HookCase {
+    const char* label;
+    std::function<Behaviour*(SceneObject&)> make;
+    uint32_t contactHooks;
+};
+
+Behaviour* fromRegistration(SceneObject& o, const char* type) {
+    std::unique_ptr<Reflected> made = TypeRegistry::find(type)->create();
+    auto* b = static_cast<Behaviour*>(made.release());
+    o.addBehaviour(std::unique_ptr<Behaviour>(b));
+    return b;
+}
+
+TEST_F(CallListTest, ContactListenersAreKnownByWhatTheirClassOverrides) {
+    const HookCase cases[] = {
+        {"quiet", [](SceneObject& o) -> Behaviour* { return o.addComponent<sbtest::Quiet>(); }, 0},
+        {"begins", [](SceneObject& o) -> Behaviour* { return o.addComponent<BeginsOnly>(); }, HookContactBegin},
+        {"through base", [](SceneObject& o) -> Behaviour* { return o.addComponent<ExitsThroughBase>(); },
+         HookTriggerExit},
+        {"private", [](SceneObject& o) -> Behaviour* { return o.addComponent<EndsPrivately>(); }, HookContactEnd},
+        {"registered", [](SceneObject& o) { return fromRegistration(o, "Toucher"); },
+         HookContactBegin | HookTriggerEnter},
+        {"registered quiet", [](SceneObject& o) { return fromRegistration(o, "Quiet"); }, 0},
+        // Made by hand, its class unknown: every contact call is kept until tried.
+        {"by hand",
+         [](SceneObject& o) -> Behaviour* {
+             auto b = std::make_unique<sbtest::Quiet>();
+             Behaviour* raw = b.get();
+             o.addBehaviour(std::move(b));
+             return raw;
+         },
+         HookContactCalls},
+    };
+    for (const HookCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scene& s = engine.startEmptyScene(c.label);
+        Behaviour* b = c.make(*s.createObject(c.label));
+        EXPECT_EQ(b->hooks() & HookContactCalls, c.contactHooks);
+        EXPECT_EQ(s.calls(CallContacts).size(), c.contactHooks ? 1u : 0u);
+    }
+}
+
+TEST_F(CallListTest, ContactListenersCountFromCreationToDestroyEnabledOrNot) {
+    SceneObject* holder = scene->createObject("holder");
+    holder->setActive(false);
+    auto* waiting = holder->addComponent<BeginsOnly>();
+    EXPECT_EQ(scene->calls(CallContacts).size(), 0u); // not created while its object is inactive
+    holder->setActive(true);
+    EXPECT_TRUE(scene->calls(CallContacts).contains(*waiting));
+    waiting->setEnabled(false);
+    auto* other = scene->createObject("other")->addComponent<Toucher>();
+    other->object().setActive(false);
+    engine.frame(1.0 / 60);
+    EXPECT_EQ(scene->calls(CallContacts).size(), 2u);
+    scene->destroy(holder);
+    EXPECT_EQ(scene->calls(CallContacts).size(), 1u);
+    other->object().setSurvivesSceneChange(true);
+    scene = &engine.startEmptyScene("Next");
+    EXPECT_TRUE(scene->calls(CallContacts).contains(*other));
+}
+
 TEST_F(CallListTest, SurvivorsComeFirstInTheNextScene) {
     Recorder* keep = add("keep");
     keep->object().setSurvivesSceneChange(true);
@@ -139,6 +220,8 @@ TEST_F(CallListTest, SurvivorsComeFirstInTheNextScene) {
 }
 
 } // namespace
+
+SB_REGISTER(Toucher, Behaviour) {}
 
 namespace {
 

@@ -295,5 +295,40 @@ TEST_F(ContactTest, SwitchingATouchingTriggerToSolidEndsOneKindAndBeginsTheOther
     EXPECT_EQ(ballLog->calls, (std::vector<std::string>{"enter:Floor", "exit:Floor", "begin:Floor"}));
 }
 
+// While nothing in the scene has a contact or trigger call, no pair is gathered.
+// A listener that appears later hears the pairs touching then as beginning, a
+// disabled one keeps the record going (so enabling it again brings no repeat),
+// and once the last one is destroyed the record is dropped.
+TEST_F(ContactTest, PairsAreGatheredOnlyWhileSomethingListens) {
+    ground("Floor");
+    SceneObject* zone = box("Zone", {0, 0.5f, 0}, {3, 3, 3}, false);
+    zone->getComponent<BoxShape>()->isTrigger = true;
+    SceneObject* b = ball("Ball", {0, 0.5f, 0});
+    seconds(1);
+    EXPECT_EQ(scene->calls(CallContacts).size(), 0u); // bodies and colliders do not listen
+    EXPECT_EQ(world.touchingPairCount(), 0);
+
+    auto* late = b->addComponent<Recorder>();
+    steps(1);
+    EXPECT_EQ(late->count("begin:Floor"), 1);
+    EXPECT_EQ(late->count("enter:Zone"), 1);
+    EXPECT_EQ(late->calls.size(), 2u);
+    EXPECT_EQ(world.touchingPairCount(), 2);
+
+    late->setEnabled(false);
+    steps(3);
+    late->setEnabled(true);
+    steps(3);
+    EXPECT_EQ(late->calls.size(), 2u);
+
+    scene->destroy(late);
+    steps(2);
+    EXPECT_EQ(world.touchingPairCount(), 0);
+    auto* again = b->addComponent<Recorder>();
+    steps(1);
+    EXPECT_EQ(again->calls.size(), 2u);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
 } // namespace
 } // namespace sb::phystest

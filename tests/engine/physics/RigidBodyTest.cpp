@@ -316,6 +316,27 @@ TEST_F(RigidBodyTest, NonFiniteValuesAreRefusedWithOneLineAndTheBodyKeepsItsStat
     EXPECT_NEAR(rb->velocity().y, 0, 1e-6f); // the last good gravity (none) still holds
 }
 
+// Finite pushes can still add up past the largest float. Bullet then takes the
+// body out of its simulation (its bounds overflow) and leaves the infinite
+// velocity; the world puts the body back where it last was good, at rest and
+// simulated again, and says so once.
+TEST_F(RigidBodyTest, AStepThatOverflowsPutsTheBodyBackAtRest) {
+    engine.physics().gravity = {};
+    SceneObject* o = ball("Rocket", {1, 2, 3});
+    auto* rb = o->getComponent<RigidBody3D>();
+    steps(1);
+    const Vec3 before = rb->position();
+    for (int i = 0; i < 2; ++i) rb->addForce({3e38f, 0, 0}, ForceMode::Impulse);
+    steps(2);
+    EXPECT_EQ(log.count(LogLevel::Error, "\"Rocket\": the step gave a non-finite state"), 1);
+    EXPECT_EQ(rb->position(), before);
+    EXPECT_EQ(o->transform().position(), before);
+    EXPECT_EQ(rb->velocity(), Vec3{});
+    rb->setVelocity({1, 0, 0});
+    steps(1);
+    EXPECT_NEAR(rb->position().x, before.x + kStep, 1e-4f);
+}
+
 TEST_F(RigidBodyTest, NonFiniteColliderSizesAreRefusedAndTheLastGoodShapeKept) {
     SceneObject* floor = ground("Floor");
     SceneObject* b = ball("Ball", {0, 1, 0});
