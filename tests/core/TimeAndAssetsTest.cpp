@@ -129,8 +129,9 @@ TEST(SharedAssets, TextInMemoryReadsAsItsFileWould) {
         auto mem = readAssetText(dir.string(), "assets/a.json", text, nullptr, textError);
         EXPECT_EQ(bool(mem), bool(file));
         EXPECT_EQ(textError, fileError);
-        if (file && mem)
+        if (file && mem) {
             EXPECT_EQ(static_cast<FloatVariable*>(mem.get())->Value, static_cast<FloatVariable*>(file.get())->Value);
+        }
     }
     fs::remove_all(dir);
 }
