@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace sb {
 
@@ -18,11 +20,18 @@ bool ScriptedInput::load(const std::string& path) {
         Log::error("input script " + path + " is not a file");
         return false;
     }
-    std::ifstream in(path);
-    if (!in) {
+    std::ifstream file(path, std::ios::binary);
+    std::string script;
+    if (file) script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file || file.bad()) {
         Log::error("input script " + path + " cannot be read");
         return false;
     }
+    return loadText(script, path);
+}
+
+bool ScriptedInput::loadText(const std::string& script, const std::string& path) {
+    std::istringstream in(script);
     std::string text;
     int number = 0;
     while (std::getline(in, text)) {

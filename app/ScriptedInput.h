@@ -28,6 +28,8 @@ class ScriptedInput {
 public:
     // Reads the script; bad lines are reported (file, line number, reason) and skipped.
     bool load(const std::string& path);
+    // The same for a script already in memory, named `path` in the reports.
+    bool loadText(const std::string& script, const std::string& path);
     void add(ScriptLine line) { lines_.push_back(std::move(line)); }
 
     // Screen point of an interface element or a scene object, for click and tap.

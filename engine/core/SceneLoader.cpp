@@ -120,7 +120,7 @@ std::string resolveDataPath(const std::string& dataDir, const std::string& relPa
 
 namespace {
 // Deepest nesting of arrays and objects, counted before parsing.
-int jsonDepth(const std::string& text) {
+int jsonDepth(std::string_view text) {
     int depth = 0, deepest = 0;
     bool inString = false, escaped = false;
     for (char ch : text) {
@@ -136,6 +136,11 @@ int jsonDepth(const std::string& text) {
     }
     return deepest;
 }
+
+json tooLarge(const std::string& relPath, std::string& error) {
+    error = "file \"" + relPath + "\" is larger than 16 MiB";
+    return json(json::value_t::discarded);
+}
 } // namespace
 
 json readDataJson(const std::string& dataDir, const std::string& relPath, std::string& error) {
@@ -150,14 +155,16 @@ json readDataJson(const std::string& dataDir, const std::string& relPath, std::s
         error = "file \"" + relPath + "\" not found";
         return json(json::value_t::discarded);
     }
-    if (size > kMaxDataFileBytes) {
-        error = "file \"" + relPath + "\" is larger than 16 MiB";
-        return json(json::value_t::discarded);
-    }
+    // Checked before reading, so a huge file is never read into memory.
+    if (size > kMaxDataFileBytes) return tooLarge(relPath, error);
     std::ifstream in(full, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string text = ss.str();
+    return parseDataJson(relPath, ss.str(), error);
+}
+
+json parseDataJson(const std::string& relPath, std::string_view text, std::string& error) {
+    if (text.size() > kMaxDataFileBytes) return tooLarge(relPath, error);
     if (jsonDepth(text) > kMaxJsonDepth) {
         error = "JSON nested deeper than 64 levels";
         return json(json::value_t::discarded);
@@ -165,10 +172,11 @@ json readDataJson(const std::string& dataDir, const std::string& relPath, std::s
     return parseJsonText(text, error);
 }
 
-std::unique_ptr<DataAsset> readAssetFile(const std::string& dataDir, const std::string& relPath,
-                                         const TypeInfo* expected, std::string& error) {
-    json j = readDataJson(dataDir, relPath, error);
-    if (j.is_discarded()) return nullptr;
+namespace {
+
+// Makes the asset `j` describes, with its fields read and checked.
+std::unique_ptr<DataAsset> buildAsset(const std::string& dataDir, const std::string& relPath, json& j,
+                                      const TypeInfo* expected, std::string& error) {
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
         error = "asset \"" + relPath + "\" needs a \"type\"";
         return nullptr;
@@ -222,6 +230,22 @@ std::unique_ptr<DataAsset> readAssetFile(const std::string& dataDir, const std::
     }
     owned->onAssetEnable();
     return owned;
+}
+
+} // namespace
+
+std::unique_ptr<DataAsset> readAssetFile(const std::string& dataDir, const std::string& relPath,
+                                         const TypeInfo* expected, std::string& error) {
+    json j = readDataJson(dataDir, relPath, error);
+    if (j.is_discarded()) return nullptr;
+    return buildAsset(dataDir, relPath, j, expected, error);
+}
+
+std::unique_ptr<DataAsset> readAssetText(const std::string& dataDir, const std::string& relPath, std::string_view text,
+                                         const TypeInfo* expected, std::string& error) {
+    json j = parseDataJson(relPath, text, error);
+    if (j.is_discarded()) return nullptr;
+    return buildAsset(dataDir, relPath, j, expected, error);
 }
 
 namespace {
@@ -625,16 +649,13 @@ void warnOldMainCameraTag(const Scene& scene, const std::string& relPath) {
                                "has no main camera (set \"isMain\": true on its camera)");
 }
 
-} // namespace
-
-SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const std::string& relPath, int buildIndex,
-                              std::atomic<float>* progress) {
+// Checks and builds the scene `j` read from `relPath` (discarded, with `err`, when it could not be read).
+SceneFileResult buildScene(Engine* engine, const std::string& dataDir, const std::string& relPath, const json& j,
+                           const std::string& err, int buildIndex, std::atomic<float>* progress) {
     SceneFileResult result;
     auto setProgress = [&](float p) {
         if (progress) progress->store(p);
     };
-    std::string err;
-    json j = readDataJson(dataDir, relPath, err);
     setProgress(0.3f);
     if (j.is_discarded()) {
         result.problems.push_back({relPath, "", err});
@@ -705,6 +726,22 @@ SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const 
         result.scene = std::move(scene);
     }
     return result;
+}
+
+} // namespace
+
+SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const std::string& relPath, int buildIndex,
+                              std::atomic<float>* progress) {
+    std::string err;
+    json j = readDataJson(dataDir, relPath, err);
+    return buildScene(engine, dataDir, relPath, j, err, buildIndex, progress);
+}
+
+SceneFileResult readSceneText(Engine* engine, const std::string& dataDir, const std::string& relPath,
+                              std::string_view text, int buildIndex, std::atomic<float>* progress) {
+    std::string err;
+    json j = parseDataJson(relPath, text, err);
+    return buildScene(engine, dataDir, relPath, j, err, buildIndex, progress);
 }
 
 std::vector<LoadProblem> validateData(const std::string& dataDir) {

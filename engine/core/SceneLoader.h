@@ -20,6 +20,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sb {
@@ -62,14 +63,24 @@ struct SceneFileResult {
 SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const std::string& relPath, int buildIndex,
                               std::atomic<float>* progress = nullptr);
 
+// The same for the text of a scene already in memory, as if read from `relPath`
+// (prefabs and assets it names are still read from `dataDir`).
+SceneFileResult readSceneText(Engine* engine, const std::string& dataDir, const std::string& relPath,
+                              std::string_view text, int buildIndex, std::atomic<float>* progress = nullptr);
+
 // Reads a JSON data file inside `dataDir` with the size and depth limits; on failure
 // returns a discarded value and sets `error`.
 nlohmann::json readDataJson(const std::string& dataDir, const std::string& relPath, std::string& error);
+// The same limits and parse for the text of `relPath` (named in the error).
+nlohmann::json parseDataJson(const std::string& relPath, std::string_view text, std::string& error);
 // Resolves `relPath` inside `dataDir`; "" when it would leave the folder.
 std::string resolveDataPath(const std::string& dataDir, const std::string& relPath);
 
 // Loads a data asset file {"type": "FloatVariable", "fields": {...}}.
 std::unique_ptr<DataAsset> readAssetFile(const std::string& dataDir, const std::string& relPath,
+                                         const TypeInfo* expected, std::string& error);
+// The same for the text of an asset file already in memory, as if read from `relPath`.
+std::unique_ptr<DataAsset> readAssetText(const std::string& dataDir, const std::string& relPath, std::string_view text,
                                          const TypeInfo* expected, std::string& error);
 
 // Checks every scene of `data/build.json` (and the build list itself).

@@ -107,3 +107,30 @@ TEST(AppRun, ScriptLinesWithFaultsAreSkippedWithAReason) {
     EXPECT_EQ(log.count(LogLevel::Error, "line skipped"), 4);
     EXPECT_FALSE(s.done(1));
 }
+
+// The script read whole from its file and the same text from memory give the same
+// lines and the same reports (a CRLF line, a bad line, a last line with no line
+// end); an empty file is an empty script, not a read error.
+TEST(AppRun, ScriptFileAndTextReadAlike) {
+    AppRun r("script-text");
+    const std::string text = "{\"frame\": 2, \"type\": \"click\", \"target\": \"B\"}\r\nnot json\n"
+                             "{\"frame\": 1, \"type\": \"click\", \"target\": \"A\"}";
+    std::ofstream(r.dir / "s.jsonl", std::ios::binary) << text;
+    std::ofstream(r.dir / "empty.jsonl").close();
+    LogCapture log;
+    Engine engine;
+    engine.startEmptyScene();
+    ScriptedInput fromFile, fromText, empty;
+    ASSERT_TRUE(fromFile.load((r.dir / "s.jsonl").string()));
+    ASSERT_TRUE(fromText.loadText(text, (r.dir / "s.jsonl").string()));
+    for (ScriptedInput* s : {&fromFile, &fromText}) {
+        for (long long frame = 0; frame < 3; ++frame) s->feed(engine, frame);
+        EXPECT_TRUE(s->done(3));
+    }
+    EXPECT_EQ(log.count(LogLevel::Error, "s.jsonl:2: not a JSON object; line skipped"), 2);
+    EXPECT_EQ(log.count(LogLevel::Error, "frame 1: click target \"A\""), 2);
+    EXPECT_EQ(log.count(LogLevel::Error, "frame 2: click target \"B\""), 2);
+    ASSERT_TRUE(empty.load((r.dir / "empty.jsonl").string()));
+    EXPECT_TRUE(empty.done(0));
+    EXPECT_EQ(log.count(LogLevel::Error), 6);
+}

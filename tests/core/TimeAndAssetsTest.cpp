@@ -108,3 +108,30 @@ TEST(SharedAssets, EnablingResetsBoolAndLaneAssets) {
     EXPECT_EQ(static_cast<FloatVariable*>(num.get())->Value, 2.5f);
     fs::remove_all(dir);
 }
+
+// An asset's text in memory reads exactly as its file would: the same asset or the same reason.
+TEST(SharedAssets, TextInMemoryReadsAsItsFileWould) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "sb-asset-text";
+    fs::create_directories(dir / "assets");
+    const char* cases[] = {
+        R"({"type": "FloatVariable", "fields": {"Value": 2.5}})",
+        R"({"type": "NoSuchAsset"})",
+        R"({"type": "FloatVariable", "fields": {"Valeu": 1}})",
+        R"({"type": "FloatVariable", "fields": {"Value": 1e400}})",
+        R"({"type": )",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        std::ofstream(dir / "assets/a.json") << text;
+        std::string fileError, textError;
+        auto file = readAssetFile(dir.string(), "assets/a.json", nullptr, fileError);
+        auto mem = readAssetText(dir.string(), "assets/a.json", text, nullptr, textError);
+        EXPECT_EQ(bool(mem), bool(file));
+        EXPECT_EQ(textError, fileError);
+        if (file && mem) {
+            EXPECT_EQ(static_cast<FloatVariable*>(mem.get())->Value, static_cast<FloatVariable*>(file.get())->Value);
+        }
+    }
+    fs::remove_all(dir);
+}

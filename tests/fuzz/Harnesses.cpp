@@ -28,22 +28,33 @@ namespace {
 }();
 
 // One private folder per process, with the shipped prefabs and assets in it so
-// that references from a scene reach real files.
-const fs::path& workDir() {
-    static const fs::path dir = [] {
-        sb::Log::setEcho(false);
-        fs::path d = fs::temp_directory_path() / ("sb-fuzz-" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d / "scenes");
+// that references from a scene reach real files. In memory where the machine has
+// a RAM folder: the queue harness writes and syncs a file on every run.
+struct WorkDir {
+    fs::path dir;
+    WorkDir() {
+        std::error_code ec;
+        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        dir = base / ("sb-fuzz-" + std::to_string(::getpid()));
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir / "scenes");
         const char* src = std::getenv("SB_FUZZ_DATA");
         fs::path shipped = src ? fs::path(src) : fs::path(SB_SOURCE_DIR) / "data";
-        std::error_code ec;
         for (const char* sub : {"prefabs", "assets", "haptics", "audio"})
-            fs::copy(shipped / sub, d / sub, fs::copy_options::recursive, ec);
-        return d;
-    }();
-    return dir;
+            fs::copy(shipped / sub, dir / sub, fs::copy_options::recursive, ec);
+    }
+    ~WorkDir() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+const fs::path& workDir() {
+    static const WorkDir work;
+    return work.dir;
 }
+
+std::string_view textOf(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 void writeFile(const fs::path& p, const uint8_t* data, size_t size) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -58,16 +69,14 @@ void require(bool ok, const char* what) {
 } // namespace
 
 int sceneFile(const uint8_t* data, size_t size) {
-    writeFile(workDir() / "scenes/f.json", data, size);
-    sb::SceneFileResult r = sb::readSceneFile(nullptr, workDir().string(), "scenes/f.json", 1);
+    sb::SceneFileResult r = sb::readSceneText(nullptr, workDir().string(), "scenes/f.json", textOf(data, size), 1);
     require(bool(r.scene) == r.problems.empty(), "a scene is refused exactly when it has problems");
     return 0;
 }
 
 int assetFile(const uint8_t* data, size_t size) {
-    writeFile(workDir() / "assets/fuzz.json", data, size);
     std::string error;
-    auto asset = sb::readAssetFile(workDir().string(), "assets/fuzz.json", nullptr, error);
+    auto asset = sb::readAssetText(workDir().string(), "assets/fuzz.json", textOf(data, size), nullptr, error);
     require(bool(asset) || !error.empty(), "a refused asset says why");
     return 0;
 }
@@ -76,8 +85,7 @@ int preferences(const uint8_t* data, size_t size) {
     std::map<std::string, int> values;
     std::string reason;
     bool oldForm = false;
-    std::string text(reinterpret_cast<const char*>(data), size);
-    bool ok = sb::PreferencesStore::decode(text, values, reason, oldForm);
+    bool ok = sb::PreferencesStore::decode(std::string(textOf(data, size)), values, reason, oldForm);
     require(ok || values.empty(), "a refused save yields nothing");
     if (ok) {
         // What was read survives a round trip through the checked form.
@@ -91,18 +99,16 @@ int preferences(const uint8_t* data, size_t size) {
 
 int ahap(const uint8_t* data, size_t size) {
     std::string error;
-    auto p = sb::parseAhap("fuzz.ahap", std::string_view(reinterpret_cast<const char*>(data), size), &error);
+    auto p = sb::parseAhap("fuzz.ahap", textOf(data, size), &error);
     require(p.has_value() || !error.empty(), "a refused pattern says why");
     return 0;
 }
 
 int scriptedInput(const uint8_t* data, size_t size) {
-    const fs::path file = workDir() / "input.jsonl";
-    writeFile(file, data, size);
     sb::ScriptedInput script;
     script.setClickLocator([](sb::Engine&, const std::string&) { return std::optional<sb::Vec2>(sb::Vec2{10, 10}); });
     script.setTapLocator([](sb::Engine&, const std::string&) { return std::optional<sb::Vec2>(); });
-    if (!script.load(file.string())) return 0;
+    if (!script.loadText(std::string(textOf(data, size)), "input.jsonl")) return 0;
     // One engine for the whole run (making one starts a save writer): a fresh scene each time.
     static sb::Engine engine;
     engine.startEmptyScene();

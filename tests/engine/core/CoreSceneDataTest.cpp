@@ -131,6 +131,44 @@ TEST(SceneData, LimitsRefuseHostileFiles) {
     EXPECT_NE(r.problems.back().reason.find("more than 100"), std::string::npos);
 }
 
+// A scene's text in memory reads exactly as its file would: the same objects or
+// the same problems, with the prefabs it names still read from the data folder.
+TEST(SceneData, TextInMemoryReadsAsItsFileWould) {
+    DataDir d;
+    d.write("prefabs/kid.json", R"({"objects": [{"name": "Kid", "layer": 3}]})");
+    d.write("prefabs/bad.json", R"({"objects": [{"name": "Bad", "layer": 77}]})");
+    struct Case {
+        const char* name;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"with a prefab", R"({"name": "T", "objects": [{"id": 1, "name": "A"}, {"prefab": "prefabs/kid.json"}]})",
+         true},
+        {"problem in a prefab", R"({"objects": [{"prefab": "prefabs/bad.json"}]})", false},
+        {"problem in the scene", R"({"objects": [{"id": 1, "layer": 40}], "nmae": "x"})", false},
+        {"broken", R"({"objects": [ {"name": )", false},
+        {"too deep", "{\"objects\": " + std::string(70, '[') + std::string(70, ']') + "}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.write("scenes/t.json", c.text);
+        auto file = readSceneFile(nullptr, d.root.string(), "scenes/t.json", 1);
+        auto text = readSceneText(nullptr, d.root.string(), "scenes/t.json", c.text, 1);
+        EXPECT_EQ(bool(file.scene), c.loads) << dump(file.problems);
+        EXPECT_EQ(bool(text.scene), c.loads) << dump(text.problems);
+        EXPECT_EQ(dump(text.problems), dump(file.problems));
+        if (file.scene && text.scene) {
+            EXPECT_EQ(text.scene->name(), file.scene->name());
+            EXPECT_TRUE(text.scene->find("Kid"));
+        }
+    }
+    // Text past the file limit is refused before it is parsed, as a file that size is.
+    std::string huge = "{\"objects\": []}" + std::string(kMaxDataFileBytes, ' ');
+    auto r = readSceneText(nullptr, d.root.string(), "scenes/huge.json", huge, 1);
+    EXPECT_FALSE(r.scene);
+    EXPECT_TRUE(mentions(r.problems, "", "larger than 16 MiB")) << dump(r.problems);
+}
+
 // Numbers and ids that the parser or the engine cannot hold are refused as load
 // errors with their path, never thrown out of the loader (which runs on the
 // background thread during play).
