@@ -228,7 +228,7 @@ TEST_F(RaceFixture, DrowningBeforeTheLineIsGameOverAndRetryReloadsTheRace) {
     EXPECT_EQ(ui->positionText->text, "");
 }
 
-TEST_F(RaceFixture, ACarefulPlayerWinsWithinTheTimeAndNextMovesOn) {
+TEST_F(RaceFixture, ASkilledPlayerWinsWithinTheTimeAndNextMovesOn) {
     boot();
     frames(1);
     click(panel("StartPanel"));
