@@ -41,7 +41,7 @@ GameApp::~GameApp() {
     Trace::close();
 }
 
-bool GameApp::setUp() {
+bool GameApp::begin() {
     if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
     if (options_.saveDir.empty()) options_.saveDir = defaultSaveDir();
     if (!options_.tracePath.empty() && !Trace::open(options_.tracePath)) {
@@ -105,8 +105,6 @@ void GameApp::step(long long frame, double realSeconds) {
     }
     if (world_->window()) world_->gl()->present();
 }
-
-bool GameApp::begin() { return setUp(); }
 
 void GameApp::advance(double realSeconds) { step(++frame_, realSeconds); }
 

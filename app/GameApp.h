@@ -54,7 +54,6 @@ public:
     void setFrameHook(std::function<void(long long frame, Engine& engine)> hook) { hook_ = std::move(hook); }
 
 private:
-    bool setUp();
     void step(long long frame, double realSeconds);
 
     GameOptions options_;
