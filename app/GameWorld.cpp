@@ -122,7 +122,7 @@ void GameWorld::frames(int n) {
 std::optional<Vec2> GameWorld::clickPoint(std::string_view path) const {
     Scene* s = scene();
     SceneObject* o = s ? s->find(path) : nullptr;
-    if (!o || !o->activeInHierarchy() || !ui_) return std::nullopt;
+    if (!o || !o->isVisible() || !ui_) return std::nullopt;
     Vec2 c = ui_->elementCenter(*o);
     if (c.x < 0) return std::nullopt;
     return c;
@@ -131,7 +131,7 @@ std::optional<Vec2> GameWorld::clickPoint(std::string_view path) const {
 std::optional<Vec2> GameWorld::tapPoint(std::string_view path) const {
     Scene* s = scene();
     SceneObject* o = s ? s->find(path) : nullptr;
-    if (!o || !o->activeInHierarchy()) return std::nullopt;
+    if (!o || !o->isVisible()) return std::nullopt;
     Collider3D* c = o->getComponentInChildren<Collider3D>();
     ViewCamera* cam = ViewCamera::main(*s);
     if (!c || !cam) return std::nullopt;

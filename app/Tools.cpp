@@ -32,7 +32,7 @@ constexpr float kWireReach = 0.5f;
 // Distance in the board's plane (x, y) from a point to a wire segment, taken as
 // its box: the world position with the world scale as its size.
 float distanceToWire(Vec3 p, const SceneTransform& wire) {
-    Vec3 c = wire.position(), s = wire.lossyScale();
+    Vec3 c = wire.position(), s = wire.worldScale();
     float dx = std::max(std::fabs(p.x - c.x) - std::fabs(s.x) / 2, 0.0f);
     float dy = std::max(std::fabs(p.y - c.y) - std::fabs(s.y) / 2, 0.0f);
     return std::sqrt(dx * dx + dy * dy);

@@ -17,7 +17,7 @@ void AddForce::onUpdate() {
         }
         return;
     }
-    body->addForce(force, ForceMode::Impulse);
+    body->addForce(force, Push::Impulse);
 }
 
 } // namespace sb

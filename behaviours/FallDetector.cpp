@@ -26,7 +26,7 @@ void FallDetector::onUpdate() {
     // Walks the scene without building a list, so a steady frame allocates nothing.
     scene().forEachObject(
         [this](SceneObject& o) {
-            if (o.tag == tag && o.activeInHierarchy()) check(o);
+            if (o.tag == tag && o.isVisible()) check(o);
         },
         false);
 }

@@ -25,7 +25,7 @@ void LevelTagCount::onUpdate() {
     // Walks the scene without building a list, so a steady frame allocates nothing.
     scene().forEachObject(
         [&](SceneObject& o) {
-            if (o.tag == tag && !o.isBeingDestroyed() && o.activeInHierarchy()) ++n;
+            if (o.tag == tag && !o.isBeingDestroyed() && o.isVisible()) ++n;
         },
         false);
     if (n == count) return;

@@ -11,7 +11,7 @@ void SpriteBillboard::onUpdate() {
     if (!cam) {
         if (!warnedCamera_) {
             warnedCamera_ = true;
-            fieldError("camera", "no main camera (an enabled ViewCamera tagged \"MainCamera\") to face");
+            fieldError("camera", "no main camera (an enabled ViewCamera marked \"isMain\") to face");
         }
         return;
     }

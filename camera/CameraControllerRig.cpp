@@ -23,7 +23,7 @@ namespace {
 // A target takes part while it exists and its own flag is set.
 SceneObject* activeTarget(const Ref<SceneObject>& r) {
     SceneObject* o = r.get();
-    return o && o->activeSelf() ? o : nullptr;
+    return o && o->isActiveSelf() ? o : nullptr;
 }
 } // namespace
 

@@ -26,8 +26,8 @@ void CameraMove::onUpdate() {
         return;
     }
     const Vec3 in = shapeInput(input().axis("Horizontal"), input().axis("Vertical"));
-    body->addForce(transform().forward() * (in.z * m_MovementForce), ForceMode::Force);
-    body->addForce(transform().right() * (in.x * m_MovementForce), ForceMode::Force);
+    body->addForce(transform().forward() * (in.z * m_MovementForce), Push::Force);
+    body->addForce(transform().right() * (in.x * m_MovementForce), Push::Force);
 }
 
 } // namespace sb

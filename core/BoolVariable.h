@@ -11,7 +11,7 @@ public:
     bool Value = false;
 
     // Reset to false whenever the asset is enabled (loaded).
-    void onAssetEnable() override { Value = false; }
+    void onAssetLoaded() override { Value = false; }
 };
 
 } // namespace sb

@@ -14,7 +14,7 @@ public:
     Lanes CurrentLane = Lanes::LEFT;
 
     // Back to the centre lane whenever the asset is enabled (loaded).
-    void onAssetEnable() override { CurrentLane = Lanes::CENTER; }
+    void onAssetLoaded() override { CurrentLane = Lanes::CENTER; }
 };
 
 inline const std::array<const char*, 3>& enumNames(ENUMLanes::Lanes) {

@@ -34,7 +34,7 @@ void LoadingScreen::onUpdate() {
         if (UiText* l = label.get()) l->text = "THIS LEVEL COULD NOT BE LOADED";
         if (UiText* m = message.get()) m->text = engine().lastLoadError();
         if (SceneObject* w = wayOn.get()) {
-            if (!w->activeSelf()) w->setActive(true);
+            if (!w->isActiveSelf()) w->setActive(true);
         } else {
             fieldErrorOnce("wayOn", "not set; a level that cannot load leaves the player no way on");
         }

@@ -86,7 +86,7 @@ void UIController::onCreate() {
 
 bool UIController::visible(const Ref<SceneObject>& panel) const {
     SceneObject* p = panel.get();
-    return p && p->activeInHierarchy();
+    return p && p->isVisible();
 }
 
 void UIController::show(const Ref<SceneObject>& panel, const char* field, bool on) {

@@ -50,14 +50,14 @@ struct Controls {
         canvas->addComponent<Canvas>();
         SceneObject* area = s.createObject("Stick", &canvas->transform());
         auto* rect = area->addComponent<UiRect>();
-        rect->anchorMin = rect->anchorMax = {0, 0};
-        rect->anchoredPosition = {150, 150};
-        rect->sizeDelta = {200, 200};
+        rect->anchorLowerLeft = rect->anchorUpperRight = {0, 0};
+        rect->offset = {150, 150};
+        rect->size = {200, 200};
         area->addComponent<UiImage>();
         area->addComponent<ScreenJoystick>();
         SceneObject* cursor = s.createObject("Cursor", &canvas->transform());
         cursor->addComponent<UiRect>();
-        cursor->addComponent<UiImage>()->raycastTarget = false;
+        cursor->addComponent<UiImage>()->receivesPointer = false;
         cursor->addComponent<CursorScript>();
 
         SceneObject* puck = s.createObject("Puck");

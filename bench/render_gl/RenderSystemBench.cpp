@@ -95,8 +95,8 @@ struct Level {
         for (int i = 0; i < 10; ++i) {
             SceneObject* el = s.createObject("Item" + std::to_string(i), &canvas->transform());
             auto* rect = el->addComponent<UiRect>();
-            rect->anchoredPosition = {0, float(i) * 120 - 600};
-            rect->sizeDelta = {600, 100};
+            rect->offset = {0, float(i) * 120 - 600};
+            rect->size = {600, 100};
             el->addComponent<UiImage>();
             el->addComponent<UiText>()->text = "Level " + std::to_string(i + 1);
         }

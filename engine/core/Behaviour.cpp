@@ -33,7 +33,7 @@ void Behaviour::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
     Scene* s = object_ ? object_->scene() : nullptr;
-    if (!s || !s->running() || object_->isTemplate() || !object_->activeInHierarchy()) return;
+    if (!s || !s->running() || object_->isTemplate() || !object_->isVisible()) return;
     if (on) {
         s->bringUp(*this);
     } else if (enableCalled_) {
@@ -56,7 +56,7 @@ void Behaviour::dropFromList(CallKind kind) {
     if (object_ && object_->scene()) object_->scene()->calls(kind).remove(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
+bool Behaviour::isEnabledAndVisible() const { return enabled_ && object_ && object_->isVisible(); }
 
 bool Behaviour::isBeingDestroyed() const { return object_ && object_->isBeingDestroyed(); }
 

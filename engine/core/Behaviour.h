@@ -137,7 +137,7 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     // Enabled, and its object active together with all its ancestors.
-    bool isActiveAndEnabled() const;
+    bool isEnabledAndVisible() const;
     bool isBeingDestroyed() const;
 
     // Starts a timed sequence owned by this behaviour; its first step runs now.

@@ -45,7 +45,7 @@ private:
 class DataAsset : public Reflected {
 public:
     // Called once when the asset is loaded ("enabled").
-    virtual void onAssetEnable() {}
+    virtual void onAssetLoaded() {}
 };
 
 // Argument of an operation called by name (delayed calls, event bindings).

@@ -15,7 +15,7 @@ SceneObject* cloneInto(const SceneObject& src, SceneObject* parent, CopyContext&
     SceneObject* raw = o.get();
     raw->tag = src.tag;
     raw->layer = src.layer;
-    raw->setActiveFlag(src.activeSelf());
+    raw->setActiveFlag(src.isActiveSelf());
     raw->transform().setLocalPosition(src.transform().localPosition());
     raw->transform().setLocalRotation(src.transform().localRotation());
     raw->transform().setLocalScale(src.transform().localScale());
@@ -141,7 +141,7 @@ SceneObject* Scene::instantiate(const SceneObject& original, SceneTransform* par
     for (auto& o : tree) registerObject(std::move(o));
     if (parent) root->transform().setParent(parent, false);
     else roots_.push_back(&root->transform());
-    if (running_ && root->activeInHierarchy()) objectActivated(*root);
+    if (running_ && root->isVisible()) objectActivated(*root);
     return root;
 }
 
@@ -152,7 +152,7 @@ SceneObject* Scene::instantiate(const SceneObject& original, Vec3 position, Quat
     if (parent) root->transform().setParent(parent, false);
     else roots_.push_back(&root->transform());
     root->transform().setPositionAndRotation(position, rotation);
-    if (running_ && root->activeInHierarchy()) objectActivated(*root);
+    if (running_ && root->isVisible()) objectActivated(*root);
     return root;
 }
 
@@ -237,14 +237,14 @@ void Scene::bringUp(Behaviour& b) {
         if (Tracked kind = b.trackedKind(); kind != Tracked::None) tracked_[int(kind)].push_back(&b);
         b.onCreate();
     }
-    if (b.enabled() && !b.enableCalled() && b.object().activeInHierarchy() && !b.isBeingDestroyed()) {
+    if (b.enabled() && !b.enableCalled() && b.object().isVisible() && !b.isBeingDestroyed()) {
         b.setEnableCalled(true);
         b.onEnable();
     }
 }
 
 void Scene::objectActivated(SceneObject& o) {
-    if (!o.activeInHierarchy()) return;
+    if (!o.isVisible()) return;
     // Behaviours may add or remove components while coming up: walk by index.
     for (size_t i = 0; i < o.behaviours().size(); ++i) bringUp(*o.behaviours()[i]);
     for (size_t i = 0; i < o.transform().children().size(); ++i) objectActivated(o.transform().children()[i]->object());
@@ -268,7 +268,7 @@ void Scene::activate() {
     // Roots may be added during creation calls: index, not iterator.
     for (size_t i = 0; i < roots_.size(); ++i) {
         SceneObject& o = roots_[i]->object();
-        if (o.activeInHierarchy()) objectActivated(o);
+        if (o.isVisible()) objectActivated(o);
     }
 }
 
@@ -409,8 +409,8 @@ void Scene::rootsChanged(SceneTransform& t, SceneTransform* oldParent) {
     if (wasRoot && !isRoot) std::erase(roots_, &t);
     if (!wasRoot && isRoot) roots_.push_back(&t);
     if (!running_) return;
-    bool wasActive = t.object().activeSelf() && (!oldParent || oldParent->object().activeInHierarchy());
-    bool nowActive = t.object().activeInHierarchy();
+    bool wasActive = t.object().isActiveSelf() && (!oldParent || oldParent->object().isVisible());
+    bool nowActive = t.object().isVisible();
     if (wasActive && !nowActive) objectDeactivated(t.object());
     if (!wasActive && nowActive) objectActivated(t.object());
 }

@@ -153,7 +153,7 @@ private:
     template <class F>
     static void walk(SceneTransform& t, F& fn, bool includeInactive) {
         SceneObject& o = t.object();
-        if (!includeInactive && !o.activeSelf()) return;
+        if (!includeInactive && !o.isActiveSelf()) return;
         fn(o);
         // Children may be added while walking: index, not iterator.
         for (size_t i = 0; i < t.children().size(); ++i) walk(*t.children()[i], fn, includeInactive);

@@ -228,7 +228,7 @@ std::unique_ptr<DataAsset> buildAsset(const std::string& dataDir, const std::str
         error = "asset \"" + relPath + "\": " + ctx.first;
         return nullptr;
     }
-    owned->onAssetEnable();
+    owned->onAssetLoaded();
     return owned;
 }
 
@@ -390,7 +390,7 @@ public:
                 if (layer < 0 || layer > 31) error("layer must be 0..31");
                 else o.layer = layer;
             } else if (k == "active") {
-                bool a = o.activeSelf();
+                bool a = o.isActiveSelf();
                 readBool(a, v, *this);
                 o.setActiveFlag(a);
             } else if (k == "position") {
@@ -432,7 +432,7 @@ public:
             for (auto it = ov.begin(); it != ov.end(); ++it) {
                 LoadContext::PathScope pk(*this, it.key());
                 if (it.key() == "active") {
-                    bool a = t->object().activeSelf();
+                    bool a = t->object().isActiveSelf();
                     readBool(a, it.value(), *this);
                     t->object().setActiveFlag(a);
                 } else if (it.key() == "components") {
@@ -634,21 +634,6 @@ private:
     SceneObject* current_ = nullptr;
 };
 
-// Scenes written before cameras carried `isMain` named their main camera with the
-// tag "MainCamera". Such a file still loads, but draws nothing of the world: say
-// so once, with the fix, instead of leaving a black screen to puzzle over.
-void warnOldMainCameraTag(const Scene& scene, const std::string& relPath) {
-    bool tagged = false, flagged = false;
-    scene.forEachObject([&](SceneObject& o) {
-        if (o.tag == "MainCamera") tagged = true;
-        for (ViewCamera* c : o.getComponents<ViewCamera>())
-            if (c->isMain) flagged = true;
-    });
-    if (tagged && !flagged)
-        Log::warning(relPath + ": an object is tagged \"MainCamera\" but no ViewCamera has \"isMain\" set; the scene "
-                               "has no main camera (set \"isMain\": true on its camera)");
-}
-
 // Checks and builds the scene `j` read from `relPath` (discarded, with `err`, when it could not be read).
 SceneFileResult buildScene(Engine* engine, const std::string& dataDir, const std::string& relPath, const json& j,
                            const std::string& err, int buildIndex, std::atomic<float>* progress) {
@@ -722,7 +707,6 @@ SceneFileResult buildScene(Engine* engine, const std::string& dataDir, const std
     }
     setProgress(0.9f);
     if (result.problems.empty()) {
-        warnOldMainCameraTag(*scene, relPath);
         result.scene = std::move(scene);
     }
     return result;

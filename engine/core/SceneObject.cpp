@@ -11,7 +11,7 @@ SceneObject::~SceneObject() {
     behaviours_.clear();
 }
 
-bool SceneObject::activeInHierarchy() const {
+bool SceneObject::isVisible() const {
     for (const SceneTransform* t = &transform_; t; t = t->parent())
         if (!t->object().active_) return false;
     return true;
@@ -19,9 +19,9 @@ bool SceneObject::activeInHierarchy() const {
 
 void SceneObject::setActive(bool on) {
     if (on == active_) return;
-    bool wasActive = activeInHierarchy();
+    bool wasActive = isVisible();
     active_ = on;
-    bool nowActive = activeInHierarchy();
+    bool nowActive = isVisible();
     if (!scene_ || template_ || wasActive == nowActive) return;
     if (nowActive) scene_->objectActivated(*this);
     else scene_->objectDeactivated(*this);
@@ -31,7 +31,7 @@ void SceneObject::addBehaviour(std::unique_ptr<Behaviour> b) {
     b->attach(this);
     Behaviour* raw = b.get();
     behaviours_.push_back(std::move(b));
-    if (scene_ && !template_ && scene_->running() && activeInHierarchy()) scene_->bringUp(*raw);
+    if (scene_ && !template_ && scene_->running() && isVisible()) scene_->bringUp(*raw);
 }
 
 std::unique_ptr<Behaviour> SceneObject::takeBehaviour(Behaviour* b) {

@@ -29,9 +29,9 @@ public:
     const SceneTransform& transform() const { return transform_; }
     Scene* scene() const { return scene_; }
 
-    bool activeSelf() const { return active_; }
+    bool isActiveSelf() const { return active_; }
     // Active together with all its ancestors ("visible").
-    bool activeInHierarchy() const;
+    bool isVisible() const;
     // Enable and disable calls go to the behaviours whose state changes.
     void setActive(bool on);
 
@@ -71,7 +71,7 @@ public:
     // This object first, then its descendants depth first.
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) {
-        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (!includeInactive && !isVisible()) return nullptr;
         if (T* t = getComponent<T>()) return t;
         for (SceneTransform* c : transform_.children())
             if (T* t = c->object().getComponentInChildren<T>(includeInactive)) return t;
@@ -79,7 +79,7 @@ public:
     }
     template <class T>
     void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) {
-        if (!includeInactive && !activeInHierarchy()) return;
+        if (!includeInactive && !isVisible()) return;
         for (auto& b : behaviours_)
             if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
         for (SceneTransform* c : transform_.children()) c->object().getComponentsInChildren<T>(out, includeInactive);

@@ -10,7 +10,7 @@ namespace sb {
 
 void SceneTransform::markDirty() {
     worldDirty_ = true;
-    hasChanged = true;
+    changed = true;
     ++changeCount_;
     for (SceneTransform* c : children_) c->markDirty();
 }
@@ -54,7 +54,7 @@ Quat SceneTransform::rotation() const {
     return q;
 }
 
-Vec3 SceneTransform::lossyScale() const {
+Vec3 SceneTransform::worldScale() const {
     Vec3 s = localScale_;
     for (SceneTransform* p = parent_; p; p = p->parent_) s = Vec3::scale(s, p->localScale_);
     return s;
@@ -165,13 +165,13 @@ void SceneTransform::setParent(SceneTransform* newParent, bool worldPositionStay
     }
     Vec3 wp = position();
     Quat wr = rotation();
-    Vec3 ws = lossyScale();
+    Vec3 ws = worldScale();
     SceneTransform* old = parent_;
     if (old) old->children_.erase(std::find(old->children_.begin(), old->children_.end(), this));
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
     if (worldPositionStays) {
-        Vec3 ps = newParent ? newParent->lossyScale() : Vec3::one();
+        Vec3 ps = newParent ? newParent->worldScale() : Vec3::one();
         auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; };
         localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
         localRotation_ = newParent ? newParent->rotation().inverse() * wr : wr;

@@ -34,7 +34,7 @@ public:
     Quat rotation() const;
     Vec3 eulerAngles() const { return rotation().euler(); }
     // World scale, ignoring any skew from rotated non-uniform parents.
-    Vec3 lossyScale() const;
+    Vec3 worldScale() const;
     void setPosition(Vec3 p);
     void setRotation(Quat q);
     void setEulerAngles(Vec3 e) { setRotation(Quat::fromEuler(e)); }
@@ -74,7 +74,7 @@ public:
     bool isChildOf(const SceneTransform& other) const;
 
     // Set by the engine on every change of this transform or an ancestor; cleared by its readers.
-    bool hasChanged = true;
+    bool changed = true;
     // Counts the same changes (1 on creation: its own values, a parent's, its place in
     // the hierarchy) and is never cleared, so several readers (the physics sync, the
     // hole cutter) can each keep the count they last saw and skip it while it stays.

@@ -23,7 +23,7 @@ ViewCamera* ViewCamera::main(const Scene& scene) {
         for (Behaviour* b : scene.tracked(Tracked::Camera)) {
             auto* c = static_cast<ViewCamera*>(b);
             const SceneObject& o = c->object();
-            if (!c->isMain || !c->enabled() || !o.activeInHierarchy()) continue;
+            if (!c->isMain || !c->enabled() || !o.isVisible()) continue;
             // Of two cameras on one object the first attached one counts.
             if (found && (&found->object() == &o ? false : scene.comesBefore(found->object(), o))) continue;
             if (found && &found->object() == &o) {

@@ -32,7 +32,7 @@ void NavMeshSource::onDisable() {
 void NavMeshSource::setMesh(const MeshData& mesh) {
     mesh_ = mesh;
     reported_ = false;
-    if (shape == NavSourceShape::Mesh && isActiveAndEnabled())
+    if (shape == NavSourceShape::Mesh && isEnabledAndVisible())
         if (NavSystem* s = findNavSystem(*this)) s->sourceChanged();
 }
 

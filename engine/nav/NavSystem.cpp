@@ -38,7 +38,7 @@ bool NavSystem::gatherSources(Scene& scene, NavGeometry& geometry, bool& anySour
         [&](SceneObject& o) {
             for (const auto& b : o.behaviours()) {
                 auto* s = dynamic_cast<NavMeshSource*>(b.get());
-                if (!s || !s->isActiveAndEnabled() || s->isBeingDestroyed()) continue;
+                if (!s || !s->isEnabledAndVisible() || s->isBeingDestroyed()) continue;
                 anySource = true;
                 usable = usable && s->usable();
                 if (s->usable()) s->addTo(geometry);
@@ -67,9 +67,9 @@ void NavSystem::sceneActivated(Scene& scene) {
     // Components enabled before this system was added join now.
     scene.forEachObject(
         [&](SceneObject& o) {
-            if (!o.activeInHierarchy()) return;
+            if (!o.isVisible()) return;
             for (NavAgent* a : o.getComponents<NavAgent>())
-                if (a->isActiveAndEnabled() && a->enableCalled() && !a->id().valid()) addAgent(*a);
+                if (a->isEnabledAndVisible() && a->enableCalled() && !a->id().valid()) addAgent(*a);
         },
         false);
     rebuild(scene);
@@ -86,7 +86,7 @@ bool NavSystem::rebuild(Scene& scene) {
     NavGeometry geometry;
     bool anySource = false;
     for (NavMeshSource* s : scene.findObjectsOfType<NavMeshSource>()) {
-        if (!s->isActiveAndEnabled() || s->isBeingDestroyed()) continue;
+        if (!s->isEnabledAndVisible() || s->isBeingDestroyed()) continue;
         anySource = true;
         s->addTo(geometry);
     }

@@ -27,7 +27,7 @@ void CapsuleShape::localBounds(Vec3& min, Vec3& max) const {
 void CapsuleShape::bounds(Vec3& min, Vec3& max) const {
     // The segment between the cap centres, widened by the radius.
     int axis = int(direction);
-    Vec3 s = transform().lossyScale();
+    Vec3 s = transform().worldScale();
     float along = std::fabs(s[axis]);
     float across = std::max(std::fabs(s[(axis + 1) % 3]), std::fabs(s[(axis + 2) % 3]));
     float r = std::fabs(radius) * across;

@@ -255,7 +255,7 @@ void ClothSim::gatherSolids() {
         const char* problem = nullptr;
         if (!c) {
             problem = "is missing";
-        } else if (!c->isActiveAndEnabled()) {
+        } else if (!c->isEnabledAndVisible()) {
             continue;
         } else if (auto* sphere = dynamic_cast<const SphereShape*>(c)) {
             Vec3 lo, hi;
@@ -265,7 +265,7 @@ void ClothSim::gatherSolids() {
         } else if (auto* capsule = dynamic_cast<const CapsuleShape*>(c)) {
             // As in its bounds: the segment between the cap centres, widened by the radius.
             int axis = int(capsule->direction);
-            Vec3 s = c->transform().lossyScale();
+            Vec3 s = c->transform().worldScale();
             float along = std::fabs(s[axis]);
             float across = std::max(std::fabs(s[(axis + 1) % 3]), std::fabs(s[(axis + 2) % 3]));
             float r = std::fabs(capsule->radius) * across;
@@ -320,7 +320,7 @@ void ClothSim::step(float dt, Vec3 gravity) {
     const Mat4& frame = t.localToWorld();
     Vec3 origin = t.position();
     Quat turn = t.rotation();
-    Vec3 scale = t.lossyScale();
+    Vec3 scale = t.worldScale();
     if (!origin.isFinite()) return;
     if (!motionKnown_) {
         lastFrame_ = frame;

@@ -126,8 +126,8 @@ void PhysicsWorld::Internals::buildShape(ColliderState& c) {
     c.params = col.shapeParams();
     c.friction = col.friction;
     c.bounciness = col.bounciness;
-    Vec3 s = absVec(col.transform().lossyScale());
-    c.worldScale = col.transform().lossyScale();
+    Vec3 s = absVec(col.transform().worldScale());
+    c.worldScale = col.transform().worldScale();
     if (!finiteParams(c.params) || !c.worldScale.isFinite()) {
         reportBadShape(c);
         return; // no shape: it takes part in nothing until its values are good again
@@ -387,7 +387,7 @@ void PhysicsWorld::Internals::rebuildBody(BodyState& b) {
         b.syncedRotation = q;
         b.lastGood = t;
     }
-    b.syncedScale = rb.transform().lossyScale();
+    b.syncedScale = rb.transform().worldScale();
     b.proxy.kind = ProxyKind::Body;
     b.proxy.body = &b;
     r.setUserPointer(&b.proxy);

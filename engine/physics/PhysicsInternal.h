@@ -279,7 +279,7 @@ void forEachReceiver(SceneObject& o, uint32_t hook, F&& fn) {
     const auto& list = o.behaviours();
     for (size_t i = 0; i < list.size(); ++i) {
         Behaviour* b = list[i].get();
-        if (!(b->hooks() & hook) || !b->started() || !b->isActiveAndEnabled() || b->isBeingDestroyed()) continue;
+        if (!(b->hooks() & hook) || !b->started() || !b->isEnabledAndVisible() || b->isBeingDestroyed()) continue;
         fn(*b);
     }
 }

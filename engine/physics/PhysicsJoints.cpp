@@ -52,20 +52,20 @@ void PhysicsWorld::Internals::buildJoint(JointState& j) {
     const btTransform& ta = ra.getWorldTransform();
     const btTransform tb = b ? rbB.getWorldTransform() : btTransform::getIdentity();
 
-    btVector3 pivotA = toBt(Vec3::scale(joint.anchor, ownBody->transform().lossyScale()));
+    btVector3 pivotA = toBt(Vec3::scale(joint.anchor, ownBody->transform().worldScale()));
     btVector3 worldPivot = ta * pivotA;
     btVector3 pivotB;
     if (joint.autoConfigureConnectedAnchor) {
         pivotB = tb.inverse() * worldPivot;
         Vec3 local = fromBt(pivotB);
         if (b) {
-            Vec3 s = b->owner->transform().lossyScale();
+            Vec3 s = b->owner->transform().worldScale();
             auto safeDiv = [](float v, float d) { return std::fabs(d) < 1e-12f ? v : v / d; };
             local = {safeDiv(local.x, s.x), safeDiv(local.y, s.y), safeDiv(local.z, s.z)};
         }
         joint.connectedAnchor = local;
     } else {
-        pivotB = b ? toBt(Vec3::scale(joint.connectedAnchor, b->owner->transform().lossyScale()))
+        pivotB = b ? toBt(Vec3::scale(joint.connectedAnchor, b->owner->transform().worldScale()))
                    : toBt(joint.connectedAnchor);
     }
 

@@ -143,13 +143,13 @@ std::vector<Collider3D*> PhysicsWorld::overlapSphere(Vec3 centre, float radius, 
     return out;
 }
 
-std::vector<RigidBody3D*> PhysicsWorld::explode(float strength, Vec3 centre, float radius, float upwardsModifier,
-                                                ForceMode mode, uint32_t layerMask) {
+std::vector<RigidBody3D*> PhysicsWorld::explode(float strength, Vec3 centre, float radius, float centreDrop, Push mode,
+                                                uint32_t layerMask) {
     std::vector<RigidBody3D*> pushed;
     for (Collider3D* c : overlapSphere(centre, radius, layerMask, QueryTriggers::Collide)) {
         RigidBody3D* rb = c->object().getComponent<RigidBody3D>();
         if (!rb || std::find(pushed.begin(), pushed.end(), rb) != pushed.end()) continue;
-        rb->addExplosionForce(strength, centre, radius, upwardsModifier, mode);
+        rb->addExplosionForce(strength, centre, radius, centreDrop, mode);
         pushed.push_back(rb);
     }
     return pushed;

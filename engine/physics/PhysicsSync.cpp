@@ -82,7 +82,7 @@ void PhysicsWorld::Internals::checkBodySettings(BodyState& b) {
     const SceneTransform& t = *b.transform;
     if (t.changeCount() == b.shapeChange) return; // neither scaled nor moved in the hierarchy
     b.shapeChange = t.changeCount();
-    Vec3 scale = t.parent() ? t.lossyScale() : t.localScale();
+    Vec3 scale = t.parent() ? t.worldScale() : t.localScale();
     if (!(scale == b.syncedScale)) {
         b.syncedScale = scale;
         b.needsRebuild = true;
@@ -150,7 +150,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
         return;
     }
     if (!moved || c.needsShape) return;
-    if (!(col.transform().lossyScale() == c.worldScale)) {
+    if (!(col.transform().worldScale() == c.worldScale)) {
         c.needsShape = true;
         structureDirty = true;
         return;

@@ -16,14 +16,14 @@ constexpr uint32_t kAllLayers = 0xffffffffu;
 inline uint32_t layerBit(int layer) { return layer >= 0 && layer < kLayerCount ? 1u << layer : 0u; }
 
 // How a force or torque acts on a body.
-enum class ForceMode {
-    Force,          // newtons, over the next physics step; mass matters
-    Impulse,        // an instant change of momentum; mass matters
-    VelocityChange, // an instant change of velocity; mass is ignored
-    Acceleration,   // over the next physics step; mass is ignored
+enum class Push {
+    Force,        // newtons, over the next physics step; mass matters
+    Impulse,      // an instant change of momentum; mass matters
+    Velocity,     // an instant change of velocity; mass is ignored
+    Acceleration, // over the next physics step; mass is ignored
 };
-inline constexpr std::array<const char*, 4> kForceModeNames{"Force", "Impulse", "VelocityChange", "Acceleration"};
-inline const std::array<const char*, 4>& enumNames(ForceMode) { return kForceModeNames; }
+inline constexpr std::array<const char*, 4> kPushNames{"Force", "Impulse", "Velocity", "Acceleration"};
+inline const std::array<const char*, 4>& enumNames(Push) { return kPushNames; }
 
 // Whether a query sees trigger colliders.
 enum class QueryTriggers { Collide, Ignore };

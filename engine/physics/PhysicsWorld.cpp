@@ -99,7 +99,7 @@ void PhysicsWorld::addBody(RigidBody3D& rb) {
         b.syncedPosition = p;
         b.syncedRotation = q;
     }
-    b.syncedScale = rb.transform().lossyScale();
+    b.syncedScale = rb.transform().worldScale();
     rb.bindPhysics(this, &b);
     in.bodies.push_back(std::move(s));
     in.structureDirty = in.writeOrderDirty = true;
@@ -256,9 +256,9 @@ void PhysicsWorld::sceneActivated(Scene& scene) {
     // Components enabled before this world was added join now.
     scene.forEachObject(
         [&](SceneObject& o) {
-            if (!o.activeInHierarchy()) return;
+            if (!o.isVisible()) return;
             for (const auto& beh : o.behaviours()) {
-                if (!beh->isActiveAndEnabled() || !beh->enableCalled()) continue;
+                if (!beh->isEnabledAndVisible() || !beh->enableCalled()) continue;
                 if (auto* rb = dynamic_cast<RigidBody3D*>(beh.get()); rb && !rb->world()) addBody(*rb);
                 if (auto* c = dynamic_cast<Collider3D*>(beh.get()); c && !c->world()) addCollider(*c);
                 if (auto* j = dynamic_cast<Joint3D*>(beh.get()); j && !j->state()) addJoint(*j);
@@ -283,7 +283,7 @@ void PhysicsWorld::physicsStep(float dt) {
     in.dynamics.stepSimulation(dt, 0, dt);
     in.writeBack();
     for (size_t i = 0; i < in.cloths.size(); ++i)
-        if (in.cloths[i]->isActiveAndEnabled()) in.cloths[i]->step(dt, in.gravity);
+        if (in.cloths[i]->isEnabledAndVisible()) in.cloths[i]->step(dt, in.gravity);
     // Contacts are gathered only while something in the scene can hear them. Pairs
     // that began while nobody listened are not remembered: the first step with a
     // listener reports every pair touching then as beginning.

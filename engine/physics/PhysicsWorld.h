@@ -87,8 +87,8 @@ public:
     // An explosion: every body that carries one of the colliders overlapping the sphere
     // on its own object (colliders without a body of their own are skipped) gets
     // addExplosionForce once. Returns those bodies, in the order pushed.
-    std::vector<RigidBody3D*> explode(float strength, Vec3 centre, float radius, float upwardsModifier = 0,
-                                      ForceMode mode = ForceMode::Force, uint32_t layerMask = kAllLayers);
+    std::vector<RigidBody3D*> explode(float strength, Vec3 centre, float radius, float centreDrop = 0,
+                                      Push mode = Push::Force, uint32_t layerMask = kAllLayers);
 
     // Whether pointer presses see triggers (default: yes) and which layers they see.
     void setPointerTriggers(QueryTriggers t) { pointerTriggers_ = t; }

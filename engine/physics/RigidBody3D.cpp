@@ -155,52 +155,52 @@ void RigidBody3D::setAngularVelocity(Vec3 w) {
     wake(*state_);
 }
 
-void RigidBody3D::addForce(Vec3 force, ForceMode mode) {
+void RigidBody3D::addForce(Vec3 force, Push mode) {
     if (refuse("force", force)) return;
     btRigidBody* r = bodyOf(state_);
     if (!r || state_->kinematic) return;
     btVector3 f = toBt(force);
     switch (mode) {
-    case ForceMode::Force:
+    case Push::Force:
         r->applyCentralForce(f);
         break;
-    case ForceMode::Acceleration:
+    case Push::Acceleration:
         r->applyCentralForce(f * state_->mass);
         break;
-    case ForceMode::Impulse:
+    case Push::Impulse:
         r->applyCentralImpulse(f);
         break;
-    case ForceMode::VelocityChange:
+    case Push::Velocity:
         r->applyCentralImpulse(f * state_->mass);
         break;
     }
     wake(*state_);
 }
 
-void RigidBody3D::addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) {
+void RigidBody3D::addForceAtPosition(Vec3 force, Vec3 worldPoint, Push mode) {
     if (refuse("force", force) || refuse("force position", worldPoint)) return;
     btRigidBody* r = bodyOf(state_);
     if (!r || state_->kinematic) return;
     btVector3 f = toBt(force);
     btVector3 rel = toBt(worldPoint) - r->getCenterOfMassPosition();
     switch (mode) {
-    case ForceMode::Force:
+    case Push::Force:
         r->applyForce(f, rel);
         break;
-    case ForceMode::Acceleration:
+    case Push::Acceleration:
         r->applyForce(f * state_->mass, rel);
         break;
-    case ForceMode::Impulse:
+    case Push::Impulse:
         r->applyImpulse(f, rel);
         break;
-    case ForceMode::VelocityChange:
+    case Push::Velocity:
         r->applyImpulse(f * state_->mass, rel);
         break;
     }
     wake(*state_);
 }
 
-void RigidBody3D::addTorque(Vec3 torque, ForceMode mode) {
+void RigidBody3D::addTorque(Vec3 torque, Push mode) {
     if (refuse("torque", torque)) return;
     btRigidBody* r = bodyOf(state_);
     if (!r || state_->kinematic) return;
@@ -213,31 +213,31 @@ void RigidBody3D::addTorque(Vec3 torque, ForceMode mode) {
         return basis * ((basis.transpose() * v) * diag);
     };
     switch (mode) {
-    case ForceMode::Force:
+    case Push::Force:
         r->applyTorque(t);
         break;
-    case ForceMode::Acceleration:
+    case Push::Acceleration:
         r->applyTorque(inertiaTimes(t));
         break;
-    case ForceMode::Impulse:
+    case Push::Impulse:
         r->applyTorqueImpulse(t);
         break;
-    case ForceMode::VelocityChange:
+    case Push::Velocity:
         r->setAngularVelocity(r->getAngularVelocity() + t * r->getAngularFactor());
         break;
     }
     wake(*state_);
 }
 
-void RigidBody3D::addExplosionForce(float strength, Vec3 centre, float radius, float upwardsModifier, ForceMode mode) {
-    if (refuse("explosion centre", centre) || refuse("explosion", Vec3{strength, radius, upwardsModifier})) return;
+void RigidBody3D::addExplosionForce(float strength, Vec3 centre, float radius, float centreDrop, Push mode) {
+    if (refuse("explosion centre", centre) || refuse("explosion", Vec3{strength, radius, centreDrop})) return;
     btRigidBody* r = bodyOf(state_);
     if (!r || state_->kinematic) return;
     Vec3 p = fromBt(r->getCenterOfMassPosition());
     float distance = Vec3::distance(p, centre);
     if (radius > 0 && distance > radius) return;
     float falloff = radius > 0 ? 1 - distance / radius : 1;
-    Vec3 away = p - (centre - Vec3{0, upwardsModifier, 0});
+    Vec3 away = p - (centre - Vec3{0, centreDrop, 0});
     Vec3 dir = away.sqrLength() > 1e-12f ? away.normalized() : Vec3::up();
     addForce(dir * (strength * falloff), mode);
 }

@@ -72,16 +72,15 @@ public:
     void setAngularVelocity(Vec3 w);
 
     // Forces and torques in world axes. Force and Acceleration act over the next step;
-    // Impulse and VelocityChange change the velocity at once. Ignored while kinematic.
-    void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
-    void addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
-    void addTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+    // Impulse and Velocity change the velocity at once. Ignored while kinematic.
+    void addForce(Vec3 force, Push mode = Push::Force);
+    void addForceAtPosition(Vec3 force, Vec3 worldPoint, Push mode = Push::Force);
+    void addTorque(Vec3 torque, Push mode = Push::Force);
     // A push away from `centre` whose strength falls linearly from `strength` at the
     // centre to zero at `radius`; bodies farther than `radius` are left alone (radius
-    // <= 0: full strength at any distance). `upwardsModifier` lowers the centre used for
+    // <= 0: full strength at any distance). `centreDrop` lowers the centre used for
     // the direction, which lifts the push.
-    void addExplosionForce(float strength, Vec3 centre, float radius, float upwardsModifier = 0,
-                           ForceMode mode = ForceMode::Force);
+    void addExplosionForce(float strength, Vec3 centre, float radius, float centreDrop = 0, Push mode = Push::Force);
 
     // Places the body there during the next step: a kinematic body travels (and pushes
     // what it meets), a dynamic one is placed and keeps its velocity; contacts act as usual.

@@ -17,7 +17,7 @@ void SphereShape::localBounds(Vec3& min, Vec3& max) const {
 
 void SphereShape::bounds(Vec3& min, Vec3& max) const {
     // Rotation does not change a sphere's bounds; the largest scale axis sizes it.
-    Vec3 s = transform().lossyScale();
+    Vec3 s = transform().worldScale();
     float r = std::fabs(radius) * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     Vec3 c = worldPoint(center);
     min = c - Vec3{r, r, r};

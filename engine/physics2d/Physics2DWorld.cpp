@@ -58,9 +58,9 @@ void Physics2DWorld::sceneActivated(Scene& scene) {
     // Components enabled before this world was added join now.
     scene.forEachObject(
         [&](SceneObject& o) {
-            if (!o.activeInHierarchy()) return;
+            if (!o.isVisible()) return;
             for (const auto& beh : o.behaviours()) {
-                if (!beh->isActiveAndEnabled() || !beh->enableCalled()) continue;
+                if (!beh->isEnabledAndVisible() || !beh->enableCalled()) continue;
                 if (auto* rb = dynamic_cast<RigidBody2D*>(beh.get()); rb && !rb->world()) addBody(*rb);
                 if (auto* s = dynamic_cast<PolygonShape2D*>(beh.get()); s && !s->world()) addShape(*s);
             }

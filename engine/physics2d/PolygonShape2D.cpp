@@ -85,7 +85,7 @@ void PolygonShape2D::setPath(int index, const Path2D& points) {
 RigidBody2D* PolygonShape2D::attachedBody() const {
     for (const SceneTransform* t = &transform(); t; t = t->parent())
         for (RigidBody2D* rb : t->object().getComponents<RigidBody2D>())
-            if (rb->isActiveAndEnabled() && !rb->isBeingDestroyed()) return rb;
+            if (rb->isEnabledAndVisible() && !rb->isBeingDestroyed()) return rb;
     return nullptr;
 }
 

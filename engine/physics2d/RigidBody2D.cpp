@@ -92,24 +92,24 @@ void RigidBody2D::setAngularVelocity(float degreesPerSecond) {
     if (b2Body* b = bodyOf(state_)) b->SetAngularVelocity(degreesPerSecond * kDegToRad);
 }
 
-void RigidBody2D::addForce(Vec2 force, ForceMode2D mode) {
+void RigidBody2D::addForce(Vec2 force, Push2D mode) {
     b2Body* b = bodyOf(state_);
     if (refuse("force", force) || !b || b->GetType() != b2_dynamicBody) return;
-    if (mode == ForceMode2D::Impulse) b->ApplyLinearImpulseToCenter(toB2(force), true);
+    if (mode == Push2D::Impulse) b->ApplyLinearImpulseToCenter(toB2(force), true);
     else b->ApplyForceToCenter(toB2(force), true);
 }
 
-void RigidBody2D::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode) {
+void RigidBody2D::addForceAtPosition(Vec2 force, Vec2 worldPoint, Push2D mode) {
     b2Body* b = bodyOf(state_);
     if (refuse("force", force) || refuse("force point", worldPoint) || !b || b->GetType() != b2_dynamicBody) return;
-    if (mode == ForceMode2D::Impulse) b->ApplyLinearImpulse(toB2(force), toB2(worldPoint), true);
+    if (mode == Push2D::Impulse) b->ApplyLinearImpulse(toB2(force), toB2(worldPoint), true);
     else b->ApplyForce(toB2(force), toB2(worldPoint), true);
 }
 
-void RigidBody2D::addTorque(float torque, ForceMode2D mode) {
+void RigidBody2D::addTorque(float torque, Push2D mode) {
     b2Body* b = bodyOf(state_);
     if (refuse("torque", {torque, 0}) || !b || b->GetType() != b2_dynamicBody) return;
-    if (mode == ForceMode2D::Impulse) b->ApplyAngularImpulse(torque, true);
+    if (mode == Push2D::Impulse) b->ApplyAngularImpulse(torque, true);
     else b->ApplyTorque(torque, true);
 }
 

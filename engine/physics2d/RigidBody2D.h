@@ -28,9 +28,9 @@ inline constexpr std::array<const char*, 3> kBodyType2DNames{"Dynamic", "Kinemat
 inline const std::array<const char*, 3>& enumNames(BodyType2D) { return kBodyType2DNames; }
 
 // How a 2D force acts: over the next physics step, or as an instant change of momentum.
-enum class ForceMode2D { Force, Impulse };
-inline constexpr std::array<const char*, 2> kForceMode2DNames{"Force", "Impulse"};
-inline const std::array<const char*, 2>& enumNames(ForceMode2D) { return kForceMode2DNames; }
+enum class Push2D { Force, Impulse };
+inline constexpr std::array<const char*, 2> kPush2DNames{"Force", "Impulse"};
+inline const std::array<const char*, 2>& enumNames(Push2D) { return kPush2DNames; }
 
 class RigidBody2D : public Behaviour {
 public:
@@ -62,9 +62,9 @@ public:
 
     // Forces in world axes; ignored unless dynamic. Force acts over the next step,
     // Impulse changes the velocity at once.
-    void addForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
-    void addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode = ForceMode2D::Force);
-    void addTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
+    void addForce(Vec2 force, Push2D mode = Push2D::Force);
+    void addForceAtPosition(Vec2 force, Vec2 worldPoint, Push2D mode = Push2D::Force);
+    void addTorque(float torque, Push2D mode = Push2D::Force);
 
     bool isAwake() const;
     void wakeUp();

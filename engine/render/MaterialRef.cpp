@@ -26,7 +26,7 @@ bool finite(ColorRgba c) { return isFinite(c.r) && isFinite(c.g) && isFinite(c.b
 
 } // namespace
 
-void MaterialRef::onAssetEnable() {
+void MaterialRef::onAssetLoaded() {
     for (auto& e : colors.entries)
         if (!finite(e.value)) {
             Log::warning("material: colour \"" + e.name + "\" is not a number; using the default");
@@ -91,7 +91,7 @@ void readMaterialFields(MaterialRef& out, const nlohmann::json& j, LoadContext& 
         if (!f) c.error("unknown material field");
         else f->read(out, it.value(), c);
     }
-    out.onAssetEnable();
+    out.onAssetLoaded();
 }
 
 } // namespace sb

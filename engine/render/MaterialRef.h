@@ -84,7 +84,7 @@ public:
     bool lit = true;          // false: the colour as it is, without light or ambient
 
     // Checks the values read from data; bad ones are logged and replaced.
-    void onAssetEnable() override;
+    void onAssetLoaded() override;
 
     // A colour property; unset names give the drawing's default (see above), or
     // transparent black for names the drawing does not know.

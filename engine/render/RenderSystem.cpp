@@ -105,7 +105,7 @@ void RenderSystem::finishCamera() {
 
 void RenderSystem::visit(SceneTransform& t) {
     SceneObject& o = t.object();
-    if (!o.activeSelf()) return; // the walk only reaches objects whose ancestors are active
+    if (!o.isActiveSelf()) return; // the walk only reaches objects whose ancestors are active
     const size_t animatorMark = animators_.size();
 
     // First pass: sort the object's components, so that what others depend on

@@ -46,7 +46,7 @@ Inherited inheritedFrom(const SceneObject& subject) {
     const SceneTransform& t = subject.transform();
     in.position = t.position();
     in.rotation = t.rotation();
-    in.scale = t.lossyScale();
+    in.scale = t.worldScale();
     in.renderer = subject.getComponent<RendererRef>();
     for (const Collider3D* c : subject.getComponents<Collider3D>())
         if (!c->isTrigger) {

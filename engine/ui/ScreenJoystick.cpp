@@ -52,14 +52,13 @@ void ScreenJoystick::follow(Vec2 screenPoint) {
     if (length > 1) v = v / length;
     if (length < deadZone) v = {};
     value_ = v;
-    if (UiRect* knob = handle.get())
-        knob->anchoredPosition = {v.x * radius.x * handleRange, v.y * radius.y * handleRange};
+    if (UiRect* knob = handle.get()) knob->offset = {v.x * radius.x * handleRange, v.y * radius.y * handleRange};
 }
 
 void ScreenJoystick::release() {
     held_ = false;
     value_ = {};
-    if (UiRect* knob = handle.get()) knob->anchoredPosition = {};
+    if (UiRect* knob = handle.get()) knob->offset = {};
 }
 
 } // namespace sb

@@ -15,7 +15,7 @@ SB_REGISTER(UiImage, Behaviour) {
         .field("fillMethod", &UiImage::fillMethod)
         .field("fillOrigin", &UiImage::fillOrigin)
         .field("fillClockwise", &UiImage::fillClockwise)
-        .field("raycastTarget", &UiImage::raycastTarget);
+        .field("receivesPointer", &UiImage::receivesPointer);
 }
 
 void UiImage::onCreate() {

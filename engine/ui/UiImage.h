@@ -32,8 +32,8 @@ public:
     float fillAmount = 1;        // 0..1 of the image shown
     UiFillMethod fillMethod = UiFillMethod::Horizontal;
     UiFillOrigin fillOrigin = UiFillOrigin::Left;
-    bool fillClockwise = true; // radial fills only
-    bool raycastTarget = true; // takes pointer presses
+    bool fillClockwise = true;   // radial fills only
+    bool receivesPointer = true; // takes pointer presses
 
     // Checks the scene values (fill amount range, sprite path); bad ones are logged.
     void onCreate() override;

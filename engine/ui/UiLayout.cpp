@@ -84,25 +84,25 @@ UiPlacement canvasPlacement(const Canvas& canvas, Vec2 screen) {
 
 Vec2 anchorReference(const UiPlacement& parent, const UiRect& rect) {
     Vec2 size = parent.size();
-    Vec2 aMin = parent.rectMin + mul(rect.anchorMin, size);
-    Vec2 aMax = parent.rectMin + mul(rect.anchorMax, size);
+    Vec2 aMin = parent.rectMin + mul(rect.anchorLowerLeft, size);
+    Vec2 aMax = parent.rectMin + mul(rect.anchorUpperRight, size);
     return aMin + mul(rect.pivot, aMax - aMin);
 }
 
 UiPlacement childPlacement(const UiPlacement& parent, const SceneObject& child) {
-    Vec2 anchorMin{0, 0}, anchorMax{1, 1}, pivot{0.5f, 0.5f}, position, sizeDelta;
+    Vec2 anchorLowerLeft{0, 0}, anchorUpperRight{1, 1}, pivot{0.5f, 0.5f}, offset, extra;
     if (const UiRect* r = child.getComponent<UiRect>()) {
-        anchorMin = r->anchorMin;
-        anchorMax = r->anchorMax;
+        anchorLowerLeft = r->anchorLowerLeft;
+        anchorUpperRight = r->anchorUpperRight;
         pivot = r->pivot;
-        position = r->anchoredPosition;
-        sizeDelta = r->sizeDelta;
+        offset = r->offset;
+        extra = r->size;
     }
     Vec2 parentSize = parent.size();
-    Vec2 aMin = parent.rectMin + mul(anchorMin, parentSize);
-    Vec2 aMax = parent.rectMin + mul(anchorMax, parentSize);
-    Vec2 size = (aMax - aMin) + sizeDelta;
-    Vec2 pivotInParent = aMin + mul(pivot, aMax - aMin) + position;
+    Vec2 aMin = parent.rectMin + mul(anchorLowerLeft, parentSize);
+    Vec2 aMax = parent.rectMin + mul(anchorUpperRight, parentSize);
+    Vec2 size = (aMax - aMin) + extra;
+    Vec2 pivotInParent = aMin + mul(pivot, aMax - aMin) + offset;
 
     const SceneTransform& t = child.transform();
     Vec3 ls = t.localScale();

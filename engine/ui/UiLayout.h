@@ -50,13 +50,13 @@ float canvasScaleFactor(Vec2 screen, Vec2 reference, float match);
 UiPlacement canvasPlacement(const Canvas& canvas, Vec2 screen);
 
 // The frame of `child` inside its parent's frame: laid out by the child's UiRect
-// (anchors, pivot, anchored position, size delta), or stretched over the whole
+// (anchors, pivot, offset, size), or stretched over the whole
 // parent when it has none; then its transform's local scale (x, y) and rotation
 // about Z apply about its pivot.
 UiPlacement childPlacement(const UiPlacement& parent, const SceneObject& child);
 
 // The anchor reference point of a UiRect in its parent's frame: where its pivot
-// sits when its anchored position is zero.
+// sits when its offset is zero.
 Vec2 anchorReference(const UiPlacement& parent, const UiRect& rect);
 
 // The canvas at the top of `object`'s interface tree (the outermost enabled

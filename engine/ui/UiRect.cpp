@@ -8,11 +8,11 @@
 namespace sb {
 
 SB_REGISTER(UiRect, Behaviour) {
-    t.field("anchorMin", &UiRect::anchorMin)
-        .field("anchorMax", &UiRect::anchorMax)
+    t.field("anchorLowerLeft", &UiRect::anchorLowerLeft)
+        .field("anchorUpperRight", &UiRect::anchorUpperRight)
         .field("pivot", &UiRect::pivot)
-        .field("anchoredPosition", &UiRect::anchoredPosition)
-        .field("sizeDelta", &UiRect::sizeDelta);
+        .field("offset", &UiRect::offset)
+        .field("size", &UiRect::size);
 }
 
 void UiRect::onCreate() { shown_ = false; }
@@ -23,7 +23,7 @@ void UiRect::reportVisibility() {
     // An unloading scene disables everything with the objects still active:
     // nothing changes on screen that a trace reader should hear about.
     const SceneObject& o = object();
-    bool now = o.activeInHierarchy() && !o.isBeingDestroyed();
+    bool now = o.isVisible() && !o.isBeingDestroyed();
     if (now == shown_) return;
     shown_ = now;
     if (Trace::enabled()) Trace::emit("visible", {{"object", o.path()}, {"value", now}});
@@ -49,12 +49,12 @@ void UiRect::setPosition(Vec3 screenPoint) {
         Log::warning("interface element \"" + object().path() + "\" is under no canvas: position left as it is");
         return;
     }
-    anchoredPosition = frame.toLocal({screenPoint.x, screenPoint.y}) - anchorReference(frame, *this);
+    offset = frame.toLocal({screenPoint.x, screenPoint.y}) - anchorReference(frame, *this);
 }
 
 Vec2 UiRect::rectSize() const {
     UiPlacement p;
-    if (!placement(p)) return sizeDelta;
+    if (!placement(p)) return size;
     return p.size();
 }
 

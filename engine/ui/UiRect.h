@@ -1,6 +1,6 @@
 // The rectangle of an interface object, laid out inside its parent's rect:
 // the anchors pick a point or a stretch of the parent (0..1 of its size), the
-// size delta is added to the anchored stretch, and the anchored position moves
+// size is added to the anchored stretch, and the offset moves
 // the pivot away from the anchors' reference point. All in canvas units. The
 // object's transform adds its local scale (x, y) and rotation about Z about the
 // pivot (a scale pulse grows the element where it stands); the transform's
@@ -21,11 +21,11 @@ namespace sb {
 
 class UiRect : public Behaviour {
 public:
-    Vec2 anchorMin{0.5f, 0.5f}; // lower-left anchor, fraction of the parent rect
-    Vec2 anchorMax{0.5f, 0.5f}; // upper-right anchor, fraction of the parent rect
-    Vec2 pivot{0.5f, 0.5f};     // fraction of this rect; scale and rotation turn about it
-    Vec2 anchoredPosition;      // pivot offset from the anchors' reference point, canvas units
-    Vec2 sizeDelta{100, 100};   // added to the anchored stretch, canvas units
+    Vec2 anchorLowerLeft{0.5f, 0.5f};  // lower-left anchor, fraction of the parent rect
+    Vec2 anchorUpperRight{0.5f, 0.5f}; // upper-right anchor, fraction of the parent rect
+    Vec2 pivot{0.5f, 0.5f};            // fraction of this rect; scale and rotation turn about it
+    Vec2 offset;                       // pivot offset from the anchors' reference point, canvas units
+    Vec2 size{100, 100};               // added to the anchored stretch, canvas units
 
     // Visibility bookkeeping and trace lines (see above).
     void onCreate() override;
@@ -37,7 +37,7 @@ public:
     // The pivot in screen pixels (depth 0), the "world position" of an interface
     // element; (0, 0, 0) when it is under no canvas.
     Vec3 position() const;
-    // Moves the pivot to a screen point by changing the anchored position;
+    // Moves the pivot to a screen point by changing the offset;
     // ignored (with a warning) when the element is under no canvas.
     void setPosition(Vec3 screenPoint);
     // The rect's size in canvas units (before any scale).

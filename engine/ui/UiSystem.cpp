@@ -24,7 +24,7 @@ void walkTree(SceneObject& o, const UiPlacement& p, F& visit) {
     const auto& children = o.transform().children();
     for (size_t i = 0; i < children.size(); ++i) {
         SceneObject& c = children[i]->object();
-        if (!c.activeSelf()) continue;
+        if (!c.isActiveSelf()) continue;
         walkTree(c, childPlacement(p, c), visit);
     }
 }
@@ -32,8 +32,8 @@ void walkTree(SceneObject& o, const UiPlacement& p, F& visit) {
 bool takesPresses(const SceneObject& o) {
     for (const auto& b : o.behaviours()) {
         if (!b->enabled()) continue;
-        if (auto* img = dynamic_cast<const UiImage*>(b.get()); img && img->raycastTarget) return true;
-        if (auto* txt = dynamic_cast<const UiText*>(b.get()); txt && txt->raycastTarget) return true;
+        if (auto* img = dynamic_cast<const UiImage*>(b.get()); img && img->receivesPointer) return true;
+        if (auto* txt = dynamic_cast<const UiText*>(b.get()); txt && txt->receivesPointer) return true;
     }
     return false;
 }
@@ -146,7 +146,7 @@ void UiSystem::collectCanvases(const Scene& scene) const {
         for (Behaviour* b : scene.tracked(Tracked::Canvas)) {
             auto* c = static_cast<Canvas*>(b);
             SceneObject& o = c->object();
-            if (!c->enabled() || !o.activeInHierarchy() || topCanvasOf(o) != c) continue;
+            if (!c->enabled() || !o.isVisible() || topCanvasOf(o) != c) continue;
             bool first = true;
             for (const auto& other : o.behaviours()) {
                 if (other.get() == c) break;
@@ -236,7 +236,7 @@ void UiSystem::beginPress(Vec2 p) {
     const auto& bs = receiver->behaviours();
     for (size_t i = 0; i < bs.size(); ++i) {
         Behaviour* b = bs[i].get();
-        if (!b->isActiveAndEnabled() || b->isBeingDestroyed()) continue;
+        if (!b->isEnabledAndVisible() || b->isBeingDestroyed()) continue;
         if (auto* t = dynamic_cast<UiPressTarget*>(b)) t->pressBegan(p);
         if ((b->hooks() & HookPointerDown) && b->started()) b->onPointerDown();
     }
@@ -248,7 +248,7 @@ void UiSystem::holdPress(Vec2 p) {
     const auto& bs = o->behaviours();
     for (size_t i = 0; i < bs.size(); ++i) {
         Behaviour* b = bs[i].get();
-        if (!b->isActiveAndEnabled() || b->isBeingDestroyed()) continue;
+        if (!b->isEnabledAndVisible() || b->isBeingDestroyed()) continue;
         if (auto* t = dynamic_cast<UiPressTarget*>(b)) t->pressHeld(p);
     }
 }
@@ -262,7 +262,7 @@ void UiSystem::endPress(Vec2 p) {
     const auto& bs = o->behaviours();
     for (size_t i = 0; i < bs.size(); ++i) {
         Behaviour* b = bs[i].get();
-        bool live = b->isActiveAndEnabled() && !b->isBeingDestroyed();
+        bool live = b->isEnabledAndVisible() && !b->isBeingDestroyed();
         // Targets hear the end even when hidden meanwhile, so they never stay pressed.
         if (auto* t = dynamic_cast<UiPressTarget*>(b)) t->pressEnded(p, over && live);
         if (live && (b->hooks() & HookPointerUp) && b->started()) b->onPointerUp();

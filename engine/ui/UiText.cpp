@@ -10,7 +10,7 @@ SB_REGISTER(UiText, Behaviour) {
         .field("alignment", &UiText::alignment)
         .field("wrap", &UiText::wrap)
         .field("lineSpacing", &UiText::lineSpacing)
-        .field("raycastTarget", &UiText::raycastTarget)
+        .field("receivesPointer", &UiText::receivesPointer)
         .field("outlineColor", &UiText::outlineColor)
         .field("outline", &UiText::outline);
 }

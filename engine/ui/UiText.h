@@ -2,7 +2,7 @@
 // of nine places in the rect, optionally wrapped at spaces to the rect's width.
 // The font size is in canvas units, so it follows the canvas scale and the
 // element's scale (a scale pulse grows the letters). Texts take no presses
-// unless `raycastTarget` is set, so a label never hides the world or the
+// unless `receivesPointer` is set, so a label never hides the world or the
 // button beneath it.
 #pragma once
 
@@ -39,7 +39,7 @@ public:
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;                   // break lines at spaces to fit the width
     float lineSpacing = 1;              // times the font's line height
-    bool raycastTarget = false;         // takes pointer presses
+    bool receivesPointer = false;       // takes pointer presses
     ColorRgba outlineColor{0, 0, 0, 0}; // drawn around the glyphs; keeps a text readable over any picture
     float outline = 0;                  // outline width, canvas units; 0 draws none
 

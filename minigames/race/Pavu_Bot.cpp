@@ -183,7 +183,7 @@ void Pavu_Bot::OnObstacle() {
         if (body && world) world->ignoreCollision(*box, *body, true);
     }
     curDuck.reset();
-    if (RigidBody3D* body = rb.get()) body->addForce(transform().up() * jumpForce, ForceMode::Impulse);
+    if (RigidBody3D* body = rb.get()) body->addForce(transform().up() * jumpForce, Push::Impulse);
     if (AnimController* a = anim.get()) a->setBool("Falling", true);
 }
 
@@ -194,7 +194,7 @@ void Pavu_Bot::OnDuck(SceneObject* duck) {
     d.setParent(&transform(), false);
     d.setLocalPosition(initDuckLocalPos);
     d.setLocalRotation(Quat::identity());
-    if (RigidBody3D* body = rb.get()) body->addForce(transform().forward() * boostForce, ForceMode::Impulse);
+    if (RigidBody3D* body = rb.get()) body->addForce(transform().forward() * boostForce, Push::Impulse);
     curDuck = duck;
     if (NavAgent* a = agent.get()) a->setEnabled(true);
     aimAgent();

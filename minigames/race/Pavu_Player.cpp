@@ -161,7 +161,7 @@ void Pavu_Player::SortRacers() {
     curPosition = place;
     // While the start screen is up every racer stands on the line: "5th" would only discourage.
     UIController* u = ui.get();
-    const int shown = u && u->startPanel && u->startPanel->activeInHierarchy() ? 0 : place;
+    const int shown = u && u->startPanel && u->startPanel->isVisible() ? 0 : place;
     if (shown == shownPlace_) return;
     shownPlace_ = shown;
     if (!u) return;
@@ -204,8 +204,8 @@ void Pavu_Player::OnDuck(SceneObject* duck, bool /*isHiack*/) {
     curDuck = duck;
     if (RigidBody3D* body = rb.get()) {
         body->setVelocity(Vec3::zero());
-        body->addForce(transform().forward() * boostForce, ForceMode::Impulse);
-        body->addForce(d.up() * 5.0f, ForceMode::Impulse);
+        body->addForce(transform().forward() * boostForce, Push::Impulse);
+        body->addForce(d.up() * 5.0f, Push::Impulse);
     }
     if (AnimController* a = anim.get()) a->setBool("Falling", false);
     play(smokePuff, "smokePuff");
@@ -219,7 +219,7 @@ void Pavu_Player::OnObstacle() {
     curDuck.reset();
     if (RigidBody3D* body = rb.get()) {
         body->setVelocity(Vec3::zero());
-        body->addForce(transform().up() * jumpForce, ForceMode::Impulse);
+        body->addForce(transform().up() * jumpForce, Push::Impulse);
     }
     if (AnimController* a = anim.get()) a->setBool("Falling", true);
     play(hitEffect, "hitEffect");
@@ -305,7 +305,7 @@ void Pavu_Player::Bounce(SceneTransform* platform, int _multipler) {
         Finish();
         if (!outcome) preset(HapticPreset::Success); // the outcome plays the win's own
     } else {
-        if (RigidBody3D* body = rb.get()) body->addForce(transform().up() * jumpForce, ForceMode::Impulse);
+        if (RigidBody3D* body = rb.get()) body->addForce(transform().up() * jumpForce, Push::Impulse);
         preset(HapticPreset::LightImpact);
     }
     multipler = _multipler;

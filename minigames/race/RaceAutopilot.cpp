@@ -52,8 +52,8 @@ float clearLane(Scene& s, Vec3 p, float look, bool follow) {
 
 bool RaceAutopilot::isFreeDuck(const SceneObject& duck) {
     for (const SceneTransform* t = duck.transform().parent(); t; t = t->parent())
-        if (t->object().tag == "Player" || t->object().tag == "Bot" || !t->object().activeSelf()) return false;
-    return duck.activeInHierarchy();
+        if (t->object().tag == "Player" || t->object().tag == "Bot" || !t->object().isActiveSelf()) return false;
+    return duck.isVisible();
 }
 
 Pavu_Player* RaceAutopilot::player() const {

@@ -252,7 +252,7 @@ TEST_F(AppFeel, ABrokenLevelResumedFromTheSaveSaysSoAndFailsTheRun) {
             if (!s || s->buildIndex() != 0) return;
             if (auto* l = s->find("LoadingCanvas/Label")) label = l->getComponent<UiText>()->text;
             if (auto* m = s->find("LoadingCanvas/Message")) message = m->getComponent<UiText>()->text;
-            if (auto* w = s->find("LoadingCanvas/NextLevelButton")) wayOn = w->activeInHierarchy();
+            if (auto* w = s->find("LoadingCanvas/NextLevelButton")) wayOn = w->isVisible();
         });
         LogCapture log;
         exitCode = app.run();

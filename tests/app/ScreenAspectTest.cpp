@@ -146,14 +146,14 @@ protected:
             fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
         std::vector<SceneObject*> texts;
         std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-            if (!o.activeInHierarchy()) return;
+            if (!o.isVisible()) return;
             if (auto* t = o.getComponent<UiText>(); t && !t->text.empty()) texts.push_back(&o);
             for (int i = 0; i < o.transform().childCount(); ++i) collect(o.transform().child(i)->object());
         };
         for (const std::string& u : under) {
             SceneObject* top = world->scene()->find("GameRoot/UI/Canvas/" + u);
             ASSERT_TRUE(top) << u;
-            EXPECT_TRUE(top->activeInHierarchy()) << u << " at " << GetParam().name;
+            EXPECT_TRUE(top->isVisible()) << u << " at " << GetParam().name;
             collect(*top);
         }
         EXPECT_GE(texts.size(), 2u) << under.front() << " at " << GetParam().name;
@@ -202,8 +202,8 @@ TEST_P(ScreenAspects, TheRaceReadsWellFromStartToResult) {
     RaceAutopilot pilot(world->engine());
     pilot.fingerDown(float(GetParam().width) / 2);
     world->frames(1);
-    for (int f = 0;
-         f < 60 * 60 && !world->scene()->find("GameRoot/UI/Canvas/LevelCompleteScorePanel")->activeInHierarchy(); ++f) {
+    for (int f = 0; f < 60 * 60 && !world->scene()->find("GameRoot/UI/Canvas/LevelCompleteScorePanel")->isVisible();
+         ++f) {
         pilot.drive();
         world->frames(1);
     }

@@ -75,7 +75,7 @@ protected:
     SceneObject* find(const std::string& underCanvas) const { return world->scene()->find(kCanvas + underCanvas); }
     bool shown(const std::string& underCanvas) const {
         SceneObject* o = find(underCanvas);
-        return o && o->activeInHierarchy();
+        return o && o->isVisible();
     }
     // Where an element's item of `kind` lies in this frame's interface list (-1: not drawn).
     int drawOrder(const std::string& underCanvas, UiKind kind) const {

@@ -34,9 +34,9 @@ protected:
         // Its area: centred on (300, 300) screen pixels, radius 100.
         SceneObject* area = scene->createObject("Stick", &canvas->transform());
         auto* rect = area->addComponent<UiRect>();
-        rect->anchorMin = rect->anchorMax = {0, 0};
-        rect->anchoredPosition = {300, 300};
-        rect->sizeDelta = {200, 200};
+        rect->anchorLowerLeft = rect->anchorUpperRight = {0, 0};
+        rect->offset = {300, 300};
+        rect->size = {200, 200};
         area->addComponent<UiImage>();
         stick = area->addComponent<ScreenJoystick>();
     }

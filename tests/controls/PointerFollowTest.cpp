@@ -62,7 +62,7 @@ TEST_F(Follow, TheCursorShowsUnderThePointerWhileHeldAndHidesOnRelease) {
     cursor->setActive(false);
     auto* rect = cursor->addComponent<UiRect>();
     auto* image = cursor->addComponent<UiImage>();
-    image->raycastTarget = false;
+    image->receivesPointer = false;
     cursor->addComponent<CursorScript>();
     cursor->setActive(true);
     frames(1);

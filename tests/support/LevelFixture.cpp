@@ -109,7 +109,7 @@ int LevelFixture::money() const {
 
 bool LevelFixture::visible(const std::string& path) const {
     SceneObject* o = find(path);
-    return o && o->activeInHierarchy();
+    return o && o->isVisible();
 }
 
 bool LevelFixture::levelCompleteShown() const {

@@ -59,7 +59,7 @@ SceneObject* GameRootFixture::find(const std::string& path) const { return engin
 
 bool GameRootFixture::visible(const std::string& path) const {
     SceneObject* o = find(path);
-    return o && o->activeInHierarchy();
+    return o && o->isVisible();
 }
 
 void GameRootFixture::click(const std::string& path) {

@@ -77,8 +77,8 @@ TEST_F(GameRootFixture, StoredSwitchesShowTheirMarkersAfterARestart) {
     gm = engine->activeScene()->findObjectOfType<GameManager>();
     EXPECT_FALSE(gm->canVibrate);
     EXPECT_TRUE(gm->canSFX);
-    EXPECT_TRUE(find(kVibration + "/Off")->activeSelf());
-    EXPECT_FALSE(find(kSound + "/Off")->activeSelf());
+    EXPECT_TRUE(find(kVibration + "/Off")->isActiveSelf());
+    EXPECT_FALSE(find(kSound + "/Off")->isActiveSelf());
 }
 
 TEST_F(GameRootFixture, GameOverAndTheScorePanelHideOnlyTheHud) {
@@ -99,7 +99,7 @@ TEST_F(GameRootFixture, StarsAppearAtHalfASecondThenEveryFifthOfASecond) {
     ui->ActivateLevelComplete(true, 2);
     EXPECT_TRUE(ui->confettiBurst->isPlaying());
     auto filled = [&](int i) {
-        return find(kCanvas + "LevelCompleteStarsPanel/Stars/Star" + std::to_string(i) + "/Filled")->activeSelf();
+        return find(kCanvas + "LevelCompleteStarsPanel/Stars/Star" + std::to_string(i) + "/Filled")->isActiveSelf();
     };
     seconds(0.45);
     EXPECT_FALSE(filled(1));
@@ -119,9 +119,9 @@ TEST_F(GameRootFixture, TheStarRevealStretchesUnderSlowMotion) {
     tm->ActivateSlowMo(); // held at half speed
     ui->ActivateLevelComplete();
     seconds(0.9); // 0.45 s of game time
-    EXPECT_FALSE(find(kCanvas + "LevelCompleteStarsPanel/Stars/Star1/Filled")->activeSelf());
+    EXPECT_FALSE(find(kCanvas + "LevelCompleteStarsPanel/Stars/Star1/Filled")->isActiveSelf());
     seconds(0.2);
-    EXPECT_TRUE(find(kCanvas + "LevelCompleteStarsPanel/Stars/Star1/Filled")->activeSelf());
+    EXPECT_TRUE(find(kCanvas + "LevelCompleteStarsPanel/Stars/Star1/Filled")->isActiveSelf());
 }
 
 TEST_F(GameRootFixture, TheGuideButtonShowsOnceAndClosesAfterTenAndAHalfSeconds) {

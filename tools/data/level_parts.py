@@ -42,10 +42,10 @@ def obj(name, pos=(0, 0, 0), components=(), children=(), oid=None, **extra):
     return o
 
 
-def rect(anchor, pos=(0, 0), size=(100, 100), anchor_max=None):
-    """An interface rectangle anchored at `anchor` (stretched to `anchor_max` if given)."""
-    return {"type": "UiRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
-                                         "anchoredPosition": list(pos), "sizeDelta": list(size),
+def rect(anchor, pos=(0, 0), size=(100, 100), anchor_upper_right=None):
+    """An interface rectangle anchored at `anchor` (stretched to `anchor_upper_right` if given)."""
+    return {"type": "UiRect", "fields": {"anchorLowerLeft": list(anchor), "anchorUpperRight": list(anchor_upper_right or anchor),
+                                         "offset": list(pos), "size": list(size),
                                          "pivot": [0.5, 0.5]}}
 
 

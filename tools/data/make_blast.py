@@ -240,13 +240,13 @@ def sparkle():
 # --- the level ---------------------------------------------------------------------------
 
 def ui_rect(anchor, pos, size, pivot=(0.5, 0.5)):
-    return {"type": "UiRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                         "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": list(pivot)}}
+    return {"type": "UiRect", "fields": {"anchorLowerLeft": list(anchor), "anchorUpperRight": list(anchor),
+                                         "offset": list(pos), "size": list(size), "pivot": list(pivot)}}
 
 
 def ui_full():
-    return {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
-                                         "sizeDelta": [0, 0], "pivot": [0.5, 0.5]}}
+    return {"type": "UiRect", "fields": {"anchorLowerLeft": [0, 0], "anchorUpperRight": [1, 1], "offset": [0, 0],
+                                         "size": [0, 0], "pivot": [0.5, 0.5]}}
 
 
 def ui_text(text, size, color=WHITE, alignment="MiddleCenter"):
@@ -278,7 +278,7 @@ def level():
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]})
-    camera = {"id": CAMERA, "name": "Main Camera", "tag": "MainCamera", "position": [0, 21, -13],
+    camera = {"id": CAMERA, "name": "Main Camera", "position": [0, 21, -13],
               "rotation": [58, 0, 0], "components": [
                   {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
                                                     "clearColor": [0.55, 0.78, 0.95, 1]}}]}
@@ -359,7 +359,7 @@ def level():
         {"type": "Canvas", "fields": {"sortOrder": -1}}, ui_full()], "children": [
         {"id": BUTTON, "name": "BombButton", "components": [
             ui_rect((0.5, 0), (0, 230), (300, 300)),
-            {"type": "UiImage", "fields": {"color": [0.93, 0.32, 0.32, 1], "sprite": ROUND, "raycastTarget": True}},
+            {"type": "UiImage", "fields": {"color": [0.93, 0.32, 0.32, 1], "sprite": ROUND, "receivesPointer": True}},
             {"type": "Moxa_ItemButton", "fields": {
                 "itemPrefab": {"prefab": "scenes/blast/Bomb.json"},
                 "OnPressEvent": [bind(BOMBS_USED, "LevelCounter", "Increment"),
@@ -368,15 +368,15 @@ def level():
             {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/bomb_pick.wav"]}}], "children": [
             {"name": "Inner", "components": [ui_rect((0.5, 0.5), (0, 0), (256, 256)),
                                              {"type": "UiImage", "fields": {"color": [1, 0.5, 0.45, 1], "sprite": ROUND,
-                                                                           "raycastTarget": False}}]},
+                                                                           "receivesPointer": False}}]},
             {"name": "Icon", "components": [ui_rect((0.5, 0.5), (0, 22), (170, 170)),
                                             {"type": "UiImage", "fields": {"color": WHITE, "sprite": BOMB_ICON,
-                                                                          "raycastTarget": False}}]},
+                                                                          "receivesPointer": False}}]},
             {"name": "Label", "components": [ui_rect((0.5, 0.5), (0, -88), (280, 70)), ui_text("BOMB", 50)]},
             {"id": BOMB_COUNT, "name": "Count", "components": [
                 ui_rect((1, 1), (-20, -20), (120, 120)),
                 {"type": "UiImage", "fields": {"color": [0.12, 0.13, 0.22, 1], "sprite": ROUND,
-                                               "raycastTarget": False}},
+                                               "receivesPointer": False}},
                 ui_text("x%d" % BOMBS, 56, [1, 0.8, 0.18, 1])]}]},
         {"id": KNOCKED_TEXT, "name": "KnockedText", "components": [
             ui_rect((0.5, 1), (0, -260), (800, 90)), ui_text("KNOCKED OFF 0 / %d" % len(CHARACTERS), 58)]},

@@ -138,16 +138,16 @@ def tool():
 def hud():
     hints = [obj(f"Hint{k + 1}", scale=[0, 0, 1], components=[
         rect((0.5, 0.78), size=(960, 150)),
-        {"type": "UiImage", "fields": {"color": [0.35, 0.08, 0.2, 0.55], "raycastTarget": False}}],
-        children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_max=(1, 1)), text(f"{k + 1}. {h}", 56)])])
+        {"type": "UiImage", "fields": {"color": [0.35, 0.08, 0.2, 0.55], "receivesPointer": False}}],
+        children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_upper_right=(1, 1)), text(f"{k + 1}. {h}", 56)])])
         for k, (_, _, _, h, _, _) in enumerate(STAGES)]
     bar = obj("TopBar", components=[rect((0.5, 0.86), size=(1000, 110)),
-                                    {"type": "UiImage", "fields": {"color": [0.1, 0.06, 0.16, 0.55], "raycastTarget": False}}],
+                                    {"type": "UiImage", "fields": {"color": [0.1, 0.06, 0.16, 0.55], "receivesPointer": False}}],
               children=[obj("Steps", oid=STEP_TEXT, components=[rect((0.25, 0.5), size=(420, 100)), text("0 / 5", 58, [1, 0.86, 0.2, 1])]),
                         obj("Clock", oid=TIMER_TEXT, components=[rect((0.78, 0.5), size=(360, 100)), text("60", 58)])])
     tip = obj("Tip", components=[rect((0.5, 0.1), size=(1000, 110)),
                                  text("Press the dress and drag to turn it", 46, [1, 1, 1, 0.85], bold=False)])
-    return obj("HUD", components=[{"type": "Canvas", "fields": {"sortOrder": -1}}, rect((0, 0), size=(0, 0), anchor_max=(1, 1))],
+    return obj("HUD", components=[{"type": "Canvas", "fields": {"sortOrder": -1}}, rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1))],
                children=[bar, tip] + hints)
 
 

@@ -92,8 +92,8 @@ def game_root():
     text = lambda path, fields, r=None: {"path": path, "components": ([r] if r else []) + [
         {"type": "UiText", "fields": fields}]}
     rect = lambda pos, size, anchor=(0.5, 1): {"type": "UiRect", "fields": {
-        "anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos),
-        "sizeDelta": list(size), "pivot": [0.5, 0.5]}}
+        "anchorLowerLeft": list(anchor), "anchorUpperRight": list(anchor), "offset": list(pos),
+        "size": list(size), "pivot": [0.5, 0.5]}}
     return {"id": 1, "prefab": "prefabs/GameRoot.json", "overrides": [
         text("UI/Canvas/StartPanel/Subtitle", {"text": "tap the press, drag to turn the tray",
                                                "color": [0.36, 0.16, 0.08, 1]}),
@@ -273,7 +273,7 @@ def scene_objects():
             "clips": ["audio/crunch.wav", "audio/poof.wav", "audio/bonk.wav"], "volume": 0.9}}]),
         obj(CAMERA, "Main Camera", (0, FLOOR + 15.5, -7.6), [
             {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 58, "clearColor": [0.98, 0.84, 0.62, 1]}}],
-            tag="MainCamera", rotation=[52, 0, 0]),
+            rotation=[52, 0, 0]),
         obj(SUN, "Sun", components=[{"type": "DirectionalLightRef", "fields": {
             "color": [1, 0.96, 0.88, 1], "intensity": 1.0, "ambient": [0.5, 0.47, 0.45, 1]}}], rotation=[55, -35, 0]),
         obj(None, "Floor", (0, FLOOR - 0.5, 3), [mesh("box"), mat([0.93, 0.72, 0.5, 1]), box()], scale=[40, 1, 40]),

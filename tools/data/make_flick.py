@@ -50,14 +50,14 @@ def main():
              "components": [{"type": "UiText", "fields": {"text": "flick the ball into the goal"}}]},
             {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
             {"path": "UI/Canvas/HUD/PositionText", "components": [
-                {"type": "UiRect", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
-                                              "anchoredPosition": [0, 170], "sizeDelta": [700, 110]}},
+                {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 0], "anchorUpperRight": [0.5, 0],
+                                              "offset": [0, 170], "size": [700, 110]}},
                 {"type": "UiText", "fields": {"fontSize": 72}}]},
             {"path": "UI/Canvas/HUD/CountdownText", "components": [
-                {"type": "UiRect", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
-                                              "anchoredPosition": [0, -220], "sizeDelta": [900, 120]}},
+                {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 1], "anchorUpperRight": [0.5, 1],
+                                              "offset": [0, -220], "size": [900, 120]}},
                 {"type": "UiText", "fields": {"fontSize": 84}}]}]},
-        obj("Main Camera", (0, 14, -8), oid=CAMERA, tag="MainCamera", rotation=[47, 0, 0], components=[
+        obj("Main Camera", (0, 14, -8), oid=CAMERA, rotation=[47, 0, 0], components=[
             {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 58, "clearColor": [0.5, 0.76, 0.95, 1]}}]),
         obj("Sun", rotation=[55, -25, 0], oid=SUN, components=[{"type": "DirectionalLightRef", "fields": {
             "color": [1, 0.97, 0.9, 1], "intensity": 1.0, "ambient": [0.5, 0.55, 0.6, 1]}}]),

@@ -38,10 +38,10 @@ def obj(name, components=(), children=(), active=True, oid=None, **extra):
     return o
 
 
-def rect(anchor_min=(0.5, 0.5), anchor_max=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
+def rect(anchor_lower_left=(0.5, 0.5), anchor_upper_right=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
     return {"type": "UiRect", "fields": {
-        "anchorMin": list(anchor_min), "anchorMax": list(anchor_max or anchor_min),
-        "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": list(pivot)}}
+        "anchorLowerLeft": list(anchor_lower_left), "anchorUpperRight": list(anchor_upper_right or anchor_lower_left),
+        "offset": list(pos), "size": list(size), "pivot": list(pivot)}}
 
 
 def full():
@@ -49,7 +49,7 @@ def full():
 
 
 def image(color, raycast=False, **fields):
-    f = {"color": color, "raycastTarget": raycast}
+    f = {"color": color, "receivesPointer": raycast}
     f.update(fields)
     return {"type": "UiImage", "fields": f}
 

@@ -117,7 +117,7 @@ def level():
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}])]
     del objs[0]["name"]
     objs.append(obj(ids(), "Main Camera", [comp("ViewCamera", isMain=True, fieldOfView=50, clearColor=[0.98, 0.83, 0.62, 1])],
-                    tag="MainCamera", position=[0, -1.6, -21]))
+                    position=[0, -1.6, -21]))
     objs.append(obj(ids(), "Sun", [comp("DirectionalLightRef", color=[1, 0.97, 0.9, 1], intensity=1.0,
                                         ambient=[0.42, 0.42, 0.48, 1])], rotation=[30, -25, 0]))
     objs.append(obj(LOGIC, "LevelLogic", [
@@ -166,13 +166,13 @@ def level():
                     windmill, position=[-3.6, 3.9, -0.3], rotation=[90, 0, 0]))
     hud = obj(ids(), "LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
         obj(ids(), "TimerBadge", [rect((0, 1), pos=(150, -120), size=(220, 96)),
-                                  comp("UiImage", color=[0, 0, 0, 0.35], raycastTarget=False)], [
+                                  comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
             obj(TIMER_TEXT, "Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(TIME_LIMIT), 64)])]),
         obj(ids(), "Joystick", [rect((0.5, 0), pos=(0, 250), size=(380, 380)),
                                 comp("UiImage", color=[0.1, 0.12, 0.25, 0.5], sprite="scenes/gravity/pad.png"),
                                 comp("ScreenJoystick", handle=JOY_HANDLE, handleRange=1, deadZone=0.1)], [
             obj(JOY_HANDLE, "Handle", [rect((0.5, 0.5), size=(160, 160)),
-                                       comp("UiImage", color=[1, 1, 1, 0.95], sprite="scenes/gravity/knob.png", raycastTarget=False)])])])
+                                       comp("UiImage", color=[1, 1, 1, 0.95], sprite="scenes/gravity/knob.png", receivesPointer=False)])])])
     objs.append(hud)
     return objs
 

@@ -181,17 +181,17 @@ def head():
 def hud():
     dip = obj("DipButton", components=[
         rect((0.5, 0.12), size=(420, 170)),
-        {"type": "UiImage", "fields": {"color": [0.92, 0.3, 0.62, 1], "raycastTarget": True}},
+        {"type": "UiImage", "fields": {"color": [0.92, 0.3, 0.62, 1], "receivesPointer": True}},
         {"type": "OnImageClick", "fields": {"onClick": [
             call(HEAD, "Quil_HairController", "StartDipping"),
             call(HUD, "AnimController", "SetTrigger", "Dip"),
             call(HAPTICS, "Yarb_HapticManager", "PlayPreset", 5)]}}],
-        children=[obj("Label", components=[rect((0, 0), size=(0, 0), anchor_max=(1, 1)), text("DIP!", 84)])])
+        children=[obj("Label", components=[rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1)), text("DIP!", 84)])])
     def hint(name, line, shown):
         return obj(name, scale=[1, 1, 1] if shown else [0, 0, 1], components=[
             rect((0.5, 0.845), size=(960, 140)),
-            {"type": "UiImage", "fields": {"color": [0.1, 0.12, 0.25, 0.6], "raycastTarget": False}}],
-            children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_max=(1, 1)), text(line, 52)])])
+            {"type": "UiImage", "fields": {"color": [0.1, 0.12, 0.25, 0.6], "receivesPointer": False}}],
+            children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_upper_right=(1, 1)), text(line, 52)])])
     hints = [hint("HintWig", "Drag up to grow the hair to the green mark", True),
              hint("HintDip", "Drag the head down into the dye", False)]
     clock = obj("Clock", oid=TIMER_TEXT, components=[
@@ -207,7 +207,7 @@ def hud():
                   {"name": "Hud_Dip", "length": 0.1,
                    "curves": scale("DipButton", 0) + scale("HintWig", 0) + scale("HintDip", 1)}]}}
     return obj("HUD", oid=HUD, components=[{"type": "Canvas", "fields": {"sortOrder": -1}},
-                                           rect((0, 0), size=(0, 0), anchor_max=(1, 1)), controller],
+                                           rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1)), controller],
                children=[dip, clock] + hints)
 
 

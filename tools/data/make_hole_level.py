@@ -119,7 +119,7 @@ def level():
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]))
     del objs[0]["name"]
     objs.append(obj(ids(), "Main Camera", [comp("ViewCamera", isMain=True, fieldOfView=56, clearColor=[0.55, 0.8, 0.98, 1])],
-                    tag="MainCamera", position=[0, 17, -5], rotation=[45, 0, 0]))
+                    position=[0, 17, -5], rotation=[45, 0, 0]))
     objs.append(obj(ids(), "Sun", [comp("DirectionalLightRef", color=[1, 0.97, 0.9, 1], intensity=1.0,
                                         ambient=[0.38, 0.38, 0.44, 1])], rotation=[55, -30, 0]))
     fell = [bind(LOGIC, "LevelCounter", "Increment"), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 5),
@@ -165,15 +165,15 @@ def level():
     objs.extend(items())
     hud = obj(ids(), "LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
         obj(ids(), "TimerBadge", [rect((0, 1), pos=(150, -120), size=(220, 96)),
-                                  comp("UiImage", color=[0, 0, 0, 0.35], raycastTarget=False)], [
+                                  comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
             obj(TIMER_TEXT, "Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(TIME_LIMIT), 64)])]),
         obj(ids(), "LeftBadge", [rect((0.5, 1), pos=(0, -250), size=(360, 96)),
-                                 comp("UiImage", color=[0, 0, 0, 0.35], raycastTarget=False)], [
+                                 comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
             obj(COUNTER_TEXT, "Left", [rect((0, 0), (1, 1), size=(0, 0)), text("15 left", 60)])])])
     objs.append(hud)
     objs.append(obj(ids(), "CursorCanvas", [comp("Canvas", sortOrder=10), rect((0, 0), (1, 1), size=(0, 0))], [
         obj(ids(), "Cursor", [rect((0, 0), pos=(0, 0), size=(150, 150)),
-                              comp("UiImage", sprite="scenes/hole/cursor.png", raycastTarget=False),
+                              comp("UiImage", sprite="scenes/hole/cursor.png", receivesPointer=False),
                               comp("CursorScript")])]))
     return objs
 

@@ -94,10 +94,10 @@ def main():
             {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
             {"path": "UI/Canvas/HUD/CountdownText", "active": False},
             {"path": "UI/Canvas/HUD/PositionText", "components": [
-                {"type": "UiRect", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
-                                              "anchoredPosition": [0, -200], "sizeDelta": [700, 110]}},
+                {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 1], "anchorUpperRight": [0.5, 1],
+                                              "offset": [0, -200], "size": [700, 110]}},
                 {"type": "UiText", "fields": {"fontSize": 72}}]}]},
-        obj("Main Camera", (-1.6, 6.5, -7.5), oid=CAMERA, tag="MainCamera", rotation=[34, 8, 0], components=[
+        obj("Main Camera", (-1.6, 6.5, -7.5), oid=CAMERA, rotation=[34, 8, 0], components=[
             {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 55, "clearColor": [0.55, 0.8, 0.98, 1]}},
             {"type": "FollowScript", "fields": {"YAxis": True, "ZAxis": True, "FollowingObject": HEAD,
                                                 "YOffset": 6.5, "ZOffset": -7.0, "XClamp": 8, "dampening": 0.25}}]),

@@ -55,9 +55,9 @@ def bind(target, behaviour, op, arg=None):
     return b
 
 
-def rect(anchor_min, anchor_max=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
-    return comp("UiRect", anchorMin=list(anchor_min), anchorMax=list(anchor_max or anchor_min),
-                anchoredPosition=list(pos), sizeDelta=list(size), pivot=list(pivot))
+def rect(anchor_lower_left, anchor_upper_right=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
+    return comp("UiRect", anchorLowerLeft=list(anchor_lower_left), anchorUpperRight=list(anchor_upper_right or anchor_lower_left),
+                offset=list(pos), size=list(size), pivot=list(pivot))
 
 
 def text(s, size, color=(1, 1, 1, 1), align="MiddleCenter"):

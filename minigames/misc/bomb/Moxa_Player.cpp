@@ -56,7 +56,7 @@ void Moxa_Player::Explode() {
                 if (!ragdoll->isRagged) ragdoll->EnableRagdoll();
             rb->setVelocity({0, 0, 0});
             Log::info("Moxa_Player: \"" + rb->object().path() + "\" stopped before the blast, velocity (0, 0, 0)");
-            rb->addExplosionForce(power, p, radius, 0, ForceMode::Force);
+            rb->addExplosionForce(power, p, radius, 0, Push::Force);
         }
     }
     showEffect(bombMesh ? bombMesh->position() : p);

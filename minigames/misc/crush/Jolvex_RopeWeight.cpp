@@ -40,7 +40,7 @@ void Jolvex_RopeWeight::onUpdate() {
 void Jolvex_RopeWeight::Swing() {
     RigidBody3D* body = body_.get();
     if (!body || !hung || body->isKinematic || body->velocity().length() >= stillSpeed) return;
-    body->addForce(push, ForceMode::VelocityChange);
+    body->addForce(push, Push::Velocity);
 }
 
 } // namespace sb

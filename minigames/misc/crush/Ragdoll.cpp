@@ -27,11 +27,11 @@ void Ragdoll::set(bool ragdoll) {
     bodies_.clear();
     r->getComponentsInChildren<RigidBody3D>(bodies_);
     for (RigidBody3D* b : bodies_)
-        if (b->isActiveAndEnabled()) b->setKinematic(!ragdoll);
+        if (b->isEnabledAndVisible()) b->setKinematic(!ragdoll);
     colliders_.clear();
     r->getComponentsInChildren<Collider3D>(colliders_);
     for (Collider3D* c : colliders_)
-        if (c->isActiveAndEnabled()) c->setTrigger(!ragdoll);
+        if (c->isEnabledAndVisible()) c->setTrigger(!ragdoll);
 }
 
 } // namespace sb

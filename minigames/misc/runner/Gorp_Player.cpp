@@ -53,8 +53,8 @@ void Gorp_Player::hop() {
     }
     // Sideways and vertical speed go; forward speed stays and grows with each tap.
     body->setVelocity({0, 0, body->velocity().z});
-    body->addForce(Vec3::up() * jumpForce, ForceMode::VelocityChange);
-    body->addForce(Vec3::forward() * forwardForce, ForceMode::VelocityChange);
+    body->addForce(Vec3::up() * jumpForce, Push::Velocity);
+    body->addForce(Vec3::forward() * forwardForce, Push::Velocity);
 }
 
 void Gorp_Player::AddBodyPart() {

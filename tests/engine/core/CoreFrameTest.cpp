@@ -72,7 +72,7 @@ TEST_F(FrameTest, DisabledAndInactiveBehavioursGetNoFrameCalls) {
     journal().clear();
     parent->setActive(false);
     EXPECT_EQ(journal(), (std::vector<std::string>{"c:disable"}));
-    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_FALSE(child->isVisible());
     journal().clear();
     engine.frame(1.0 / 60);
     EXPECT_TRUE(journal().empty());
@@ -179,12 +179,12 @@ TEST_F(FrameTest, WorldAndLocalTransformsAgree) {
     EXPECT_NEAR(w.x, 3, 1e-4);
     EXPECT_NEAR(w.y, 2, 1e-4);
     EXPECT_NEAR(w.z, 3, 1e-4);
-    c->transform().hasChanged = false;
+    c->transform().changed = false;
     p->transform().setPosition({0, 0, 0});
-    EXPECT_TRUE(c->transform().hasChanged);
+    EXPECT_TRUE(c->transform().changed);
     c->transform().setParent(nullptr, true);
     EXPECT_NEAR(c->transform().position().x, 2, 1e-4);
-    EXPECT_NEAR(c->transform().lossyScale().x, 2, 1e-4);
+    EXPECT_NEAR(c->transform().worldScale().x, 2, 1e-4);
 }
 
 TEST_F(FrameTest, ChangeCountSeesEveryChangeWhoeverClearsTheFlag) {
@@ -194,9 +194,9 @@ TEST_F(FrameTest, ChangeCountSeesEveryChangeWhoeverClearsTheFlag) {
     const uint64_t atCreation = c->transform().changeCount();
     EXPECT_GE(atCreation, 1u);
     // One reader clears the shared flag; a reader keeping the count still sees the change.
-    c->transform().hasChanged = false;
+    c->transform().changed = false;
     p->transform().setLocalScale({2, 2, 2});
-    c->transform().hasChanged = false;
+    c->transform().changed = false;
     EXPECT_EQ(c->transform().changeCount(), atCreation + 1);
     const uint64_t parentCount = p->transform().changeCount();
     c->transform().setLocalPosition({1, 0, 0});
@@ -205,11 +205,11 @@ TEST_F(FrameTest, ChangeCountSeesEveryChangeWhoeverClearsTheFlag) {
     EXPECT_EQ(p->transform().changeCount(), parentCount) << "a child's change leaves its parent alone";
     // Setting what it already has is no change (a mover pushing by zero, a body written back at rest).
     const uint64_t settled = c->transform().changeCount();
-    c->transform().hasChanged = false;
+    c->transform().changed = false;
     c->transform().setLocalPosition({1, 0, 0});
     c->transform().setLocalEulerAngles({0, 0, 30});
     c->transform().translate({0, 0, 0});
     p->transform().setLocalScale({2, 2, 2});
     EXPECT_EQ(c->transform().changeCount(), settled);
-    EXPECT_FALSE(c->transform().hasChanged);
+    EXPECT_FALSE(c->transform().changed);
 }

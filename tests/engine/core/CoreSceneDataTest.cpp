@@ -70,7 +70,7 @@ TEST(SceneData, LoadsObjectsFieldsAndReferences) {
     EXPECT_EQ(rec->numbers, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(rec->peer->label, "kid");
     EXPECT_EQ(rec->other->name, "Second");
-    EXPECT_FALSE(rec->other->activeSelf());
+    EXPECT_FALSE(rec->other->isActiveSelf());
 }
 
 TEST(SceneData, ValidatorReportsEachProblemWithPathAndReason) {
@@ -299,34 +299,4 @@ TEST(SceneData, TheMainCameraIsTheFirstActiveEnabledCameraMarkedMain) {
     EXPECT_EQ(ViewCamera::main(s), first);
     first->setEnabled(false);
     EXPECT_EQ(ViewCamera::main(s)->object().name, "Second");
-}
-
-TEST(SceneData, AnOldMainCameraTagWithoutACameraMarkedMainWarnsOnce) {
-    struct Case {
-        const char* objects;
-        int warnings;
-    };
-    const Case cases[] = {
-        // Two tagged objects, no flag: one line for the scene, not one per object.
-        {R"([{"id": 1, "tag": "MainCamera", "components": [{"type": "ViewCamera"}]},
-             {"id": 2, "tag": "MainCamera"}])",
-         1},
-        {R"([{"id": 1, "tag": "MainCamera", "components": [{"type": "ViewCamera", "fields": {"isMain": true}}]}])", 0},
-        {R"([{"id": 1, "components": [{"type": "ViewCamera", "fields": {"isMain": true}}]}])", 0},
-        {R"([{"id": 1, "components": [{"type": "ViewCamera"}]}])", 0},
-    };
-    Log::setEcho(false);
-    for (const Case& c : cases) {
-        DataDir d;
-        d.write("scenes/old.json", std::string(R"({"name": "Old", "objects": )") + c.objects + "}");
-        LogCapture logs;
-        Engine e;
-        auto r = readSceneFile(&e, d.root.string(), "scenes/old.json", 1);
-        ASSERT_TRUE(r.scene) << dump(r.problems);
-        EXPECT_EQ(logs.count(LogLevel::Warning, "scenes/old.json: an object is tagged \"MainCamera\" but no ViewCamera "
-                                                "has \"isMain\" set"),
-                  c.warnings)
-            << c.objects;
-        EXPECT_EQ(logs.count(LogLevel::Warning), c.warnings) << c.objects;
-    }
 }

@@ -153,7 +153,7 @@ TEST_F(JointTest, FixedJointHoldsTheRelativePose) {
     auto* joint = b->addComponent<FixedJoint3D>();
     joint->connectedBody = a->getComponent<RigidBody3D>();
     steps(1);
-    a->getComponent<RigidBody3D>()->addTorque({0, 20, 0}, ForceMode::VelocityChange);
+    a->getComponent<RigidBody3D>()->addTorque({0, 20, 0}, Push::Velocity);
     seconds(1);
     Vec3 offset = a->transform().inverseTransformPoint(b->transform().position());
     EXPECT_NEAR(offset.x, 2, 0.1f);

@@ -121,7 +121,7 @@ TEST_F(QueryTest, ExplosionPushesBodiesAwayWithLinearFallOffAndSkipsBorrowedColl
     steps(1);
 
     const float radius = 4, strength = 8;
-    auto pushed = world.explode(strength, {0, 0, 0}, radius, 0, ForceMode::Impulse);
+    auto pushed = world.explode(strength, {0, 0, 0}, radius, 0, Push::Impulse);
     ASSERT_EQ(pushed.size(), 3u);
     for (auto& p : placed) {
         auto* rb = scene->find(p.name)->getComponent<RigidBody3D>();
@@ -140,8 +140,8 @@ TEST_F(QueryTest, ExplosionPushesBodiesAwayWithLinearFallOffAndSkipsBorrowedColl
     auto* one = scene->find("One")->getComponent<RigidBody3D>();
     auto* outside = scene->find("Outside")->getComponent<RigidBody3D>();
     one->setVelocity({});
-    one->addExplosionForce(strength, {0, 0, 0}, radius, 0, ForceMode::Force);
-    outside->addExplosionForce(strength, {0, 0, 0}, radius, 0, ForceMode::Force);
+    one->addExplosionForce(strength, {0, 0, 0}, radius, 0, Push::Force);
+    outside->addExplosionForce(strength, {0, 0, 0}, radius, 0, Push::Force);
     steps(1);
     EXPECT_NEAR(one->velocity().x, strength * (1 - 1 / radius) * kStep, 1e-4f);
     EXPECT_EQ(outside->velocity(), Vec3{});

@@ -52,13 +52,13 @@ TEST_F(RigidBodyTest, GravityIsReadEveryStepAndUseGravityTurnsItOff) {
 }
 
 struct ForceCase {
-    ForceMode mode;
+    Push mode;
     float expectedSpeed; // after one step, for force (10, 0, 0) on a 2 kg body
 };
 
-class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
+class PushKindTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 
-TEST_P(ForceModeTest, ChangesVelocityAsTheModeSays) {
+TEST_P(PushKindTest, ChangesVelocityAsTheModeSays) {
     engine.physics().gravity = {};
     auto* rb = ball("Ball", {0, 0, 0})->getComponent<RigidBody3D>();
     rb->mass = 2;
@@ -72,16 +72,15 @@ TEST_P(ForceModeTest, ChangesVelocityAsTheModeSays) {
     EXPECT_NEAR(rb->velocity().x, GetParam().expectedSpeed, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
-                         ::testing::Values(ForceCase{ForceMode::Force, 10.0f / 2 * kStep},
-                                           ForceCase{ForceMode::Acceleration, 10.0f * kStep},
-                                           ForceCase{ForceMode::Impulse, 10.0f / 2},
-                                           ForceCase{ForceMode::VelocityChange, 10.0f}));
+INSTANTIATE_TEST_SUITE_P(Modes, PushKindTest,
+                         ::testing::Values(ForceCase{Push::Force, 10.0f / 2 * kStep},
+                                           ForceCase{Push::Acceleration, 10.0f * kStep},
+                                           ForceCase{Push::Impulse, 10.0f / 2}, ForceCase{Push::Velocity, 10.0f}));
 
 TEST_F(RigidBodyTest, TorqueAndAngularVelocityTurnTheBody) {
     engine.physics().gravity = {};
     auto* rb = box("Spinner", {0, 0, 0})->getComponent<RigidBody3D>();
-    rb->addTorque({0, 3, 0}, ForceMode::VelocityChange);
+    rb->addTorque({0, 3, 0}, Push::Velocity);
     EXPECT_NEAR(rb->angularVelocity().y, 3, 1e-5f);
     steps(10);
     float turned = Quat::angle(Quat::identity(), rb->rotation());
@@ -105,8 +104,8 @@ TEST_P(FreezeTest, FrozenAxesDoNotMoveOrTurn) {
     steps(1);
     const Vec3 start = o->transform().position();
     const Quat startRotation = o->transform().rotation();
-    rb->addForce({2, 2, 2}, ForceMode::VelocityChange);
-    rb->addTorque({3, 3, 3}, ForceMode::VelocityChange);
+    rb->addForce({2, 2, 2}, Push::Velocity);
+    rb->addTorque({3, 3, 3}, Push::Velocity);
     steps(30);
     const uint8_t c = GetParam().bits;
     Vec3 now = o->transform().position();
@@ -275,7 +274,7 @@ TEST_F(RigidBodyTest, NonFiniteValuesAreRefusedWithOneLineAndTheBodyKeepsItsStat
          }},
         {"force",
          [&] {
-             rb->addForce({0, 0, inf}, ForceMode::Impulse);
+             rb->addForce({0, 0, inf}, Push::Impulse);
          }},
         {"torque",
          [&] {
@@ -326,7 +325,7 @@ TEST_F(RigidBodyTest, AStepThatOverflowsPutsTheBodyBackAtRest) {
     auto* rb = o->getComponent<RigidBody3D>();
     steps(1);
     const Vec3 before = rb->position();
-    for (int i = 0; i < 2; ++i) rb->addForce({3e38f, 0, 0}, ForceMode::Impulse);
+    for (int i = 0; i < 2; ++i) rb->addForce({3e38f, 0, 0}, Push::Impulse);
     steps(2);
     EXPECT_EQ(log.count(LogLevel::Error, "\"Rocket\": the step gave a non-finite state"), 1);
     EXPECT_EQ(rb->position(), before);
@@ -379,7 +378,7 @@ TEST_F(RigidBodyTest, RestingBodiesFallAsleepAndWakeWhenTouched) {
     auto* rb = box("Sleeper", {0, 0.5f, 0})->getComponent<RigidBody3D>();
     seconds(4);
     EXPECT_TRUE(rb->isSleeping());
-    rb->addForce({0, 5, 0}, ForceMode::VelocityChange);
+    rb->addForce({0, 5, 0}, Push::Velocity);
     EXPECT_FALSE(rb->isSleeping());
     steps(5);
     EXPECT_GT(rb->position().y, 0.6f);
@@ -398,11 +397,11 @@ TEST_F(RigidBodyTest, KinematicFlagSwitchesAtOnce) {
     rb->isKinematic = true;
     steps(5);
     EXPECT_EQ(rb->position(), (Vec3{0, 5, 0}));
-    rb->addForce({3, 0, 0}, ForceMode::Impulse);
+    rb->addForce({3, 0, 0}, Push::Impulse);
     EXPECT_EQ(rb->velocity(), Vec3{}); // kinematic bodies take no forces
 
     rb->setKinematic(false);
-    rb->addForce({3, 0, 0}, ForceMode::Impulse);
+    rb->addForce({3, 0, 0}, Push::Impulse);
     EXPECT_NEAR(rb->velocity().x, 3, 1e-5f);
     steps(10);
     EXPECT_LT(rb->position().y, 4.9f);
@@ -461,7 +460,7 @@ TEST_F(RigidBodyTest, BadMassInSettingsIsReportedAndTheLastGoodOneKept) {
     steps(1);
     EXPECT_EQ(log.count(LogLevel::Error, "Heavy\", RigidBody3D.mass"), 1);
     EXPECT_EQ(rb->mass, 4);
-    rb->addForce({8, 0, 0}, ForceMode::Impulse);
+    rb->addForce({8, 0, 0}, Push::Impulse);
     EXPECT_NEAR(rb->velocity().x, 2, 1e-5f);
 }
 
@@ -474,7 +473,7 @@ TEST(RigidBodyWithoutWorld, CallsAreAcceptedAndDoNothing) {
     auto* rb = o->addComponent<RigidBody3D>();
     o->addComponent<BoxShape>();
     rb->setVelocity({1, 2, 3});
-    rb->addForce({0, 100, 0}, ForceMode::Impulse);
+    rb->addForce({0, 100, 0}, Push::Impulse);
     rb->movePosition({9, 9, 9});
     for (int i = 0; i < 10; ++i) e.frame(kStep);
     EXPECT_EQ(o->transform().position(), (Vec3{0, 5, 0}));

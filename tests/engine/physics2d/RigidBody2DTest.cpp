@@ -187,7 +187,7 @@ TEST_F(RigidBody2DTest, MassDecidesWhatAnImpulseDoes) {
         RigidBody2D* rb = body("Pushed", {0, 0, 0}, c.half);
         rb->mass = c.mass;
         steps(1);
-        rb->addForce({8, 0}, ForceMode2D::Impulse);
+        rb->addForce({8, 0}, Push2D::Impulse);
         EXPECT_NEAR(rb->velocity().x, 8 / c.mass, 1e-4f);
         scene->destroy(&rb->object());
         steps(1);
@@ -241,7 +241,7 @@ TEST(RigidBody2DAlone, WithoutAWorldVelocitiesWaitForOne) {
     o->transform().setPosition({1, 2, 0});
     auto* rb = o->addComponent<RigidBody2D>();
     rb->setVelocity({3, 0});
-    rb->addForce({100, 0}, ForceMode2D::Impulse);
+    rb->addForce({100, 0}, Push2D::Impulse);
     e.frame(kStep);
     EXPECT_EQ(rb->position(), (Vec2{1, 2}));
     EXPECT_EQ(rb->velocity(), (Vec2{3, 0}));

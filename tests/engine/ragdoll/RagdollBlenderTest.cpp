@@ -149,7 +149,7 @@ TEST_F(RagdollBlenderTest, OffBlendsSmoothlyToTheGetUpPoseThenTheAnimationPlaysO
     AnimController* anim = r->object().getComponent<AnimController>();
     frames(2);
     r->setRagdoll(true);
-    for (int i = 0; i < r->partCount(); ++i) r->part(i)->addForce({600, 400, 0}, ForceMode::Force);
+    for (int i = 0; i < r->partCount(); ++i) r->part(i)->addForce({600, 400, 0}, Push::Force);
     frames(150); // thrown, landed and come to rest
     const int n = r->partCount();
     std::vector<Vec3> start(static_cast<size_t>(n)), previous(static_cast<size_t>(n));
@@ -204,7 +204,7 @@ TEST_F(RagdollBlenderTest, TheSwitchIsIdempotent) {
     EXPECT_FALSE(r->isBlending());
 
     r->setRagdoll(true);
-    r->part(0)->addForce({0, 3000, 0}, ForceMode::Force);
+    r->part(0)->addForce({0, 3000, 0}, Push::Force);
     frames(5);
     Vec3 v = r->part(0)->velocity();
     r->setRagdoll(true); // already on: velocities are not replaced

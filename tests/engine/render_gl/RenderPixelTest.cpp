@@ -46,12 +46,12 @@ protected:
         const Vec3 p = drawn().camera.worldToScreen(world, 360, 640);
         return img.pixel(int(p.x), int(p.y));
     }
-    SceneObject* uiElement(SceneObject* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax) {
+    SceneObject* uiElement(SceneObject* parent, const std::string& name, Vec2 anchorLowerLeft, Vec2 anchorUpperRight) {
         SceneObject* o = scene->createObject(name, &parent->transform());
         auto* r = o->addComponent<UiRect>();
-        r->anchorMin = anchorMin;
-        r->anchorMax = anchorMax;
-        r->sizeDelta = {0, 0};
+        r->anchorLowerLeft = anchorLowerLeft;
+        r->anchorUpperRight = anchorUpperRight;
+        r->size = {0, 0};
         return o;
     }
 

@@ -121,7 +121,7 @@ TEST_F(ShatterObjectTest, PiecesFillTheSubjectAndCarryItsMaterialBodyAndSpeed) {
         ASSERT_NE(renderer, nullptr);
         EXPECT_EQ(renderer->sharedMaterial(0), material.get());
         EXPECT_EQ(p->transform().rotation(), s->transform().rotation());
-        EXPECT_EQ(p->transform().localScale(), s->transform().lossyScale());
+        EXPECT_EQ(p->transform().localScale(), s->transform().worldScale());
     }
     EXPECT_NEAR(pieceVolume, volume, volume * 0.01f);
     EXPECT_NEAR(pieceMass, 6.0f, 0.06f);
@@ -164,7 +164,7 @@ TEST_F(ShatterObjectTest, VolumesAddUpForEveryStepCount) {
         EXPECT_NEAR(sum, meshVolume(source), meshVolume(source) * 0.01f);
         // In world units the subject's scale counts too.
         EXPECT_NEAR(sum * scaleVolume(pieces[0]->transform().localScale()),
-                    meshVolume(source) * scaleVolume(s->transform().lossyScale()), meshVolume(source) * 0.03f);
+                    meshVolume(source) * scaleVolume(s->transform().worldScale()), meshVolume(source) * 0.03f);
         engine.frame(kStep);
         for (SceneObject* p : pieces) scene->destroy(p);
         engine.frame(kStep);
@@ -184,7 +184,7 @@ TEST_F(ShatterObjectTest, KeepingTheSubjectAndRepeatableSeeds) {
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i]->transform().position(), second[i]->transform().position());
     engine.frame(kStep);
-    EXPECT_TRUE(s->activeInHierarchy());
+    EXPECT_TRUE(s->isVisible());
     // Without a seed the engine's random numbers pick the cuts: two breaks differ.
     const auto third = shatterObject(*scene, *s, 4, false);
     const auto fourth = shatterObject(*scene, *s, 4, false);

@@ -156,7 +156,7 @@ TEST_F(UiLayout, ObjectsOutsideACanvasHaveNoPlaceOnScreen) {
     EXPECT_EQ(ui.elementCenter(*loose), (Vec2{-1, -1}));
     EXPECT_EQ(log.count(LogLevel::Warning, "Loose"), 1);
     r->setPosition({10, 10, 0});
-    EXPECT_EQ(r->anchoredPosition, (Vec2{0, 0}));
+    EXPECT_EQ(r->offset, (Vec2{0, 0}));
     EXPECT_EQ(r->position(), (Vec3{0, 0, 0}));
 }
 

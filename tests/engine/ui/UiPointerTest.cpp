@@ -40,7 +40,7 @@ TEST_F(UiPointer, HitTestingPicksTheTopMostVisibleEnabledRaycastElement) {
     imageElement(hiddenParent, "InHiddenParent", kWholeScreen);
     hiddenParent->setActive(false);
     imageElement(c, "Disabled", kWholeScreen)->getComponent<UiImage>()->setEnabled(false);
-    imageElement(c, "NotARaycastTarget", kWholeScreen)->getComponent<UiImage>()->raycastTarget = false;
+    imageElement(c, "NotReceivingPointer", kWholeScreen)->getComponent<UiImage>()->receivesPointer = false;
     element(c, "PlainText", kWholeScreen)->addComponent<UiText>()->text = "over everything";
 
     const struct {
@@ -56,7 +56,7 @@ TEST_F(UiPointer, HitTestingPicksTheTopMostVisibleEnabledRaycastElement) {
     EXPECT_EQ(ui.elementAt({100, 100}), nullptr);
     // Text takes presses only when asked to.
     SceneObject* text = element(c, "Caption", kWholeScreen);
-    text->addComponent<UiText>()->raycastTarget = true;
+    text->addComponent<UiText>()->receivesPointer = true;
     EXPECT_EQ(nameOf(ui.elementAt({100, 100})), "Caption");
 }
 
@@ -126,7 +126,7 @@ TEST_F(UiPointer, PressesOnAButtonsChildrenReachTheButtonUnlessTheyHaveTheirOwn)
     int outer = 0, inner = 0;
     UiButton* panel = button(c, "Panel", centred({0, 0}, {600, 600}), &outer);
     SceneObject* caption = element(&panel->object(), "Caption", centred({0, 200}, {400, 100}));
-    caption->addComponent<UiText>()->raycastTarget = true;
+    caption->addComponent<UiText>()->receivesPointer = true;
     UiButton* close = button(&panel->object(), "Close", centred({200, -200}, {100, 100}), &inner);
 
     click(ui.elementCenter(*caption));

@@ -29,22 +29,22 @@ const char* kMenuScene = R"({"name": "Menu", "objects": [
   {"id": 1, "name": "Canvas", "components": [{"type": "Canvas", "fields": {"matchWidthOrHeight": 0}}],
    "children": [
      {"id": 2, "name": "StartPanel", "components": [
-        {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+        {"type": "UiRect", "fields": {"anchorLowerLeft": [0, 0], "anchorUpperRight": [1, 1], "size": [0, 0]}},
         {"type": "UiImage", "fields": {"color": [0, 0, 0, 0.5]}}],
       "children": [
         {"id": 3, "name": "PlayButton", "components": [
-           {"type": "UiRect", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
-                                         "anchoredPosition": [0, 200], "sizeDelta": [400, 150]}},
+           {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 0], "anchorUpperRight": [0.5, 0], "pivot": [0.5, 0],
+                                         "offset": [0, 200], "size": [400, 150]}},
            {"type": "UiImage", "fields": {"fillMethod": "Radial", "fillOrigin": "Top"}},
            {"type": "UiButton", "fields": {"onClick": [{"target": 9, "behaviour": "PressProbe", "op": "Poke"}]}}],
          "children": [
            {"name": "Label", "components": [
-              {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+              {"type": "UiRect", "fields": {"anchorLowerLeft": [0, 0], "anchorUpperRight": [1, 1], "size": [0, 0]}},
               {"type": "UiText", "fields": {"text": "PLAY", "fontSize": 64, "alignment": "LowerRight",
                                             "bold": true}}]}]}]},
      {"id": 4, "name": "Stick", "components": [
-        {"type": "UiRect", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 700],
-                                      "sizeDelta": [300, 300]}},
+        {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 0], "anchorUpperRight": [0.5, 0], "offset": [0, 700],
+                                      "size": [300, 300]}},
         {"type": "UiImage", "fields": {}},
         {"type": "ScreenJoystick", "fields": {"handle": 5, "deadZone": 0.1, "axes": "Horizontal"}}],
       "children": [

@@ -25,11 +25,11 @@ SceneObject* UiWorld::canvas(const std::string& name) {
 SceneObject* UiWorld::element(SceneObject* parent, const std::string& name, const RectLayout& layout) {
     SceneObject* o = scene->createObject(name, &parent->transform());
     UiRect* r = o->addComponent<UiRect>();
-    r->anchorMin = layout.anchorMin;
-    r->anchorMax = layout.anchorMax;
+    r->anchorLowerLeft = layout.anchorLowerLeft;
+    r->anchorUpperRight = layout.anchorUpperRight;
     r->pivot = layout.pivot;
-    r->anchoredPosition = layout.position;
-    r->sizeDelta = layout.size;
+    r->offset = layout.position;
+    r->size = layout.size;
     return o;
 }
 

@@ -32,8 +32,8 @@ public:
 };
 
 struct RectLayout {
-    sb::Vec2 anchorMin{0.5f, 0.5f};
-    sb::Vec2 anchorMax{0.5f, 0.5f};
+    sb::Vec2 anchorLowerLeft{0.5f, 0.5f};
+    sb::Vec2 anchorUpperRight{0.5f, 0.5f};
     sb::Vec2 pivot{0.5f, 0.5f};
     sb::Vec2 position;
     sb::Vec2 size{100, 100};

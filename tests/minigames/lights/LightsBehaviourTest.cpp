@@ -161,7 +161,7 @@ TEST_F(LightsRules, BoardLitAtLoadIsNotWon) {
     seconds(1);
     EXPECT_TRUE(controller->hasStarted);
     EXPECT_FALSE(visible("WinConfetti"));
-    EXPECT_FALSE(ui->levelCompleteStarsPanel->activeInHierarchy());
+    EXPECT_FALSE(ui->levelCompleteStarsPanel->isVisible());
     EXPECT_EQ(presets(HapticPreset::RigidImpact), 0);
 }
 
@@ -169,15 +169,15 @@ TEST_F(LightsRules, WinShowsConfettiAndThreeStarsThenIgnoresTaps) {
     bootBoard(board({bulbObject(100, "A", {200}, false), bulbObject(101, "B", {201}, true),
                      switchObject(200, "S1", 0, 1), switchObject(201, "S2", 1, 2)}));
     tap(switchNamed("S1")->object());
-    EXPECT_FALSE(ui->levelCompleteStarsPanel->activeInHierarchy());
+    EXPECT_FALSE(ui->levelCompleteStarsPanel->isVisible());
     world->haptics().clearCalls();
     seconds(0.1);
     EXPECT_FALSE(controller->hasStarted);
     EXPECT_EQ(presets(HapticPreset::RigidImpact), 1) << "the win itself";
     EXPECT_TRUE(visible("WinConfetti"));
     EXPECT_TRUE(find("WinConfetti")->getComponent<ParticleEmitter>()->isPlaying());
-    EXPECT_TRUE(ui->levelCompleteStarsPanel->activeInHierarchy());
-    EXPECT_FALSE(ui->levelCompleteScorePanel->activeInHierarchy());
+    EXPECT_TRUE(ui->levelCompleteStarsPanel->isVisible());
+    EXPECT_FALSE(ui->levelCompleteScorePanel->isVisible());
     seconds(1);
     EXPECT_EQ(filledStars(), 3);
 

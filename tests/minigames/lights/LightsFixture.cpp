@@ -177,7 +177,7 @@ SceneObject* LightsFixture::find(const std::string& path) const { return engine-
 
 bool LightsFixture::visible(const std::string& path) const {
     SceneObject* o = find(path);
-    return o && o->activeInHierarchy();
+    return o && o->isVisible();
 }
 
 Kexo_Switch* LightsFixture::switchNamed(const std::string& name) const {
@@ -217,7 +217,7 @@ int LightsFixture::filledStars() const {
     SceneTransform* holder = ui->endStarsHolder.get();
     if (!holder) return -1;
     for (SceneTransform* slot : holder->children())
-        if (slot->childCount() > 1 && slot->child(1)->object().activeInHierarchy()) ++n;
+        if (slot->childCount() > 1 && slot->child(1)->object().isVisible()) ++n;
     return n;
 }
 

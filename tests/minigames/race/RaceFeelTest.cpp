@@ -193,7 +193,7 @@ TEST_F(RaceFixture, RivalsHaveDistinctNamesAndThePlayerAMarker) {
         EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "seed " << seed;
         SceneObject* marker = find("Player/Marker");
         ASSERT_TRUE(marker);
-        EXPECT_TRUE(marker->activeInHierarchy());
+        EXPECT_TRUE(marker->isVisible());
         world.reset();
     }
 }

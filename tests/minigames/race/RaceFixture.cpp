@@ -62,7 +62,7 @@ void RaceFixture::frames(int n) { world->frames(n); }
 
 bool RaceFixture::visible(const std::string& path) const {
     SceneObject* o = find(path);
-    return o && o->activeInHierarchy();
+    return o && o->isVisible();
 }
 
 void RaceFixture::click(const std::string& path) {

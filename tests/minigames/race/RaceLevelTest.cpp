@@ -64,7 +64,7 @@ TEST_F(RaceFixture, TappingCountsInAndStartsTheRivals) {
     std::vector<std::pair<int, std::string>> shown{{0, "3"}};
     float biggest = 0;
     int frame = 0;
-    while (countdown.activeInHierarchy() && frame < 200) {
+    while (countdown.isVisible() && frame < 200) {
         EXPECT_FALSE(player->hasStarted);
         frames(1);
         ++frame;
@@ -242,7 +242,7 @@ TEST_F(RaceFixture, ASkilledPlayerWinsWithinTheTimeAndNextMovesOn) {
         if (player->hasCrossedFinishLine && frozen.empty()) {
             frozen = ui->positionText->text;
             EXPECT_EQ(ui->progressBarFill->fillAmount, 1);
-            EXPECT_TRUE(find("FinishConfetti")->activeSelf());
+            EXPECT_TRUE(find("FinishConfetti")->isActiveSelf());
             // Every rival passes the player after the line: the place shown stays.
             const Vec3 p = player->transform().position();
             for (size_t i = 0; i < bots.size(); ++i)
@@ -261,7 +261,7 @@ TEST_F(RaceFixture, ASkilledPlayerWinsWithinTheTimeAndNextMovesOn) {
     EXPECT_EQ(countPreset("success"), 1);
     EXPECT_EQ(countPreset("failure"), 0);
     EXPECT_EQ(ui->highScoreTxt->text, frozen);
-    EXPECT_TRUE(find("BonusPlatforms/Bonus5/FinalConfetti")->activeSelf());
+    EXPECT_TRUE(find("BonusPlatforms/Bonus5/FinalConfetti")->isActiveSelf());
     fingerUp();
     seconds(1); // the swimmer's cheer
     std::vector<std::string> clips;

@@ -117,7 +117,7 @@ TEST_F(RaceRanking, ThePlaceFreezesOnceTheLineIsCrossed) {
     EXPECT_EQ(w.ui->progressBarFill->fillAmount, 1);
     player->Finish();
     EXPECT_EQ(w.ui->highScoreTxt->text, "1st");
-    EXPECT_TRUE(w.ui->levelCompleteScorePanel->activeInHierarchy());
+    EXPECT_TRUE(w.ui->levelCompleteScorePanel->isVisible());
 }
 
 // A racing player with its body, over water.
@@ -207,7 +207,7 @@ TEST_F(RaceContacts, AFreeDuckIsTakenOnlyWhenDuckless) {
             EXPECT_EQ(logs.count(LogLevel::Info, "Duck"), 0);
             EXPECT_EQ(world.countPreset("light_impact"), 1);
             EXPECT_TRUE(p->smokePuff->isPlaying());
-            EXPECT_FALSE(world.ui->gameOverPanel->activeInHierarchy());
+            EXPECT_FALSE(world.ui->gameOverPanel->isVisible());
         }
     }
 }
@@ -216,8 +216,8 @@ TEST_F(RaceContacts, DrowningBeforeTheLineIsAGameOver) {
     start(false, {0, kRide + 1, 0});
     const float holderY = player->mesh->transform().parent()->localPosition().y;
     w.seconds(1);
-    EXPECT_TRUE(w.ui->gameOverPanel->activeInHierarchy());
-    EXPECT_FALSE(w.ui->hudPanel->activeInHierarchy());
+    EXPECT_TRUE(w.ui->gameOverPanel->isVisible());
+    EXPECT_FALSE(w.ui->hudPanel->isVisible());
     EXPECT_EQ(w.countPreset("failure"), 1);
     EXPECT_FALSE(player->hasStarted);
     EXPECT_FALSE(player->rb);
@@ -232,12 +232,12 @@ TEST_F(RaceContacts, DrowningAfterTheLineSwimsAndFinishes) {
     start(false, {0, kRide + 0.3f, 0}, false);
     player->FinishLine();
     w.frames(30);
-    EXPECT_FALSE(w.ui->gameOverPanel->activeInHierarchy());
-    EXPECT_FALSE(w.ui->levelCompleteScorePanel->activeInHierarchy());
+    EXPECT_FALSE(w.ui->gameOverPanel->isVisible());
+    EXPECT_FALSE(w.ui->levelCompleteScorePanel->isVisible());
     EXPECT_NEAR(player->transform().position().z, 0, 0.5f) << "held near where it fell in";
     w.seconds(1);
-    EXPECT_TRUE(w.ui->levelCompleteScorePanel->activeInHierarchy());
-    EXPECT_FALSE(w.ui->gameOverPanel->activeInHierarchy());
+    EXPECT_TRUE(w.ui->levelCompleteScorePanel->isVisible());
+    EXPECT_FALSE(w.ui->gameOverPanel->isVisible());
     EXPECT_EQ(w.countPreset("failure"), 0);
 }
 
@@ -254,13 +254,13 @@ TEST(RaceSwim, AfterABounceTheSwimIsToTheLastPlatform) {
     EXPECT_EQ(player->multipler, 3);
     player->Drown();
     int frames = 0;
-    while (!w.ui->levelCompleteScorePanel->activeInHierarchy() && frames < 120) {
+    while (!w.ui->levelCompleteScorePanel->isVisible() && frames < 120) {
         w.frames(1);
         ++frames;
     }
     EXPECT_NEAR(frames, 60, 3) << "the swim takes about a second";
     EXPECT_LT(Vec3::distance(player->transform().position(), platform->transform().position()), 0.5f);
-    EXPECT_FALSE(w.ui->gameOverPanel->activeInHierarchy());
+    EXPECT_FALSE(w.ui->gameOverPanel->isVisible());
 }
 
 TEST_F(RaceContacts, ABumpIntoARivalWithoutADuckHitsEvenWhenItHasNoneToGive) {
@@ -318,11 +318,11 @@ TEST_F(RaceBouncers, APlayerWithADuckChangesNothing) {
 
 TEST_F(RaceBouncers, TheLastPlatformEndsTheRaceWithItsFinalConfettiOnly) {
     drop(5, true);
-    EXPECT_TRUE(w.ui->levelCompleteScorePanel->activeInHierarchy());
+    EXPECT_TRUE(w.ui->levelCompleteScorePanel->isVisible());
     EXPECT_FALSE(player->hasStarted);
     EXPECT_EQ(player->multipler, 5);
     EXPECT_EQ(w.countPreset("success"), 1);
-    EXPECT_TRUE(platform->finalConfetti->activeSelf());
+    EXPECT_TRUE(platform->finalConfetti->isActiveSelf());
     EXPECT_FALSE(platform->anim->isTriggerSet("Bounce"));
     EXPECT_FALSE(platform->confetti->isPlaying());
     EXPECT_TRUE(player->anim->isTriggerSet("Finish"));
@@ -338,11 +338,11 @@ TEST(RaceFinish, OnlyThePlayerCrossesTheLine) {
     auto* line = finish->getComponent<Pavu_Finish>();
     bot->transform().setPosition({2, kRide, 2});
     w.frames(3);
-    EXPECT_FALSE(line->confettiHolder->activeSelf());
+    EXPECT_FALSE(line->confettiHolder->isActiveSelf());
     EXPECT_FALSE(player->hasCrossedFinishLine);
     player->hasStarted = true;
     w.seconds(1);
-    EXPECT_TRUE(line->confettiHolder->activeSelf());
+    EXPECT_TRUE(line->confettiHolder->isActiveSelf());
     EXPECT_TRUE(player->hasCrossedFinishLine);
     EXPECT_EQ(player->multipler, 1);
     EXPECT_GE(w.countPreset("light_impact"), 1);

@@ -40,7 +40,6 @@ protected:
         scene = &world->engine().startEmptyScene("Bomb");
         world->engine().physics().gravity = {0, 0, 0}; // pushes are read without gravity unless a test wants it
         SceneObject* cam = scene->createObject("Main Camera");
-        cam->tag = "MainCamera";
         cam->transform().setPosition({0, 0, -20});
         cam->addComponent<ViewCamera>()->isMain = true;
         fx = scene->createObject("Boom");
@@ -312,12 +311,12 @@ TEST_F(BombRules, SetVisibleHidesTheGemUpToLevelFour) {
         auto* gem = gemObject->addComponent<Moxa_Gem>();
         gc->currentLevel = level;
         gem->SetVisible();
-        EXPECT_EQ(gemObject->activeSelf(), shown);
+        EXPECT_EQ(gemObject->isActiveSelf(), shown);
     }
     GameController::Instance = {};
     SceneObject* lone = scene->createObject("Lone");
     lone->addComponent<Moxa_Gem>()->SetVisible();
-    EXPECT_TRUE(lone->activeSelf()) << "no game controller: nothing";
+    EXPECT_TRUE(lone->isActiveSelf()) << "no game controller: nothing";
     EXPECT_EQ(log.count(LogLevel::Error), 1);
 }
 

@@ -110,7 +110,7 @@ TEST_F(HoleCut, MovingTheHoleRecutsWhoeverClearsTheSharedFlag) {
     steps(50);
     ASSERT_NEAR(resting->position().y, 0.4f, 0.05f);
     hole->transform().setPosition({6, 0, -6});
-    hole->transform().hasChanged = false; // another reader of the flag clears it
+    hole->transform().changed = false; // another reader of the flag clears it
     steps(1);
     EXPECT_EQ(cutter->cutCount(), 2);
     expectHoleAt(6, -6, 1);

@@ -73,10 +73,10 @@ TEST_F(GorpTest, TheChainStartsAtBeginSizeWithChildrenOfTheHeadAtTheLastPartsPos
         SceneTransform* p = g->bodyParts[i].get();
         ASSERT_TRUE(p);
         EXPECT_EQ(p->parent(), &g->transform());
-        EXPECT_TRUE(p->object().activeInHierarchy());
+        EXPECT_TRUE(p->object().isVisible());
         EXPECT_TRUE(Vec3::approx(p->position(), {0, 5, 0}));
     }
-    EXPECT_FALSE(part->activeSelf()) << "the template stays switched off";
+    EXPECT_FALSE(part->isActiveSelf()) << "the template stays switched off";
 }
 
 TEST_F(GorpTest, AChainOfOnlyTheHeadIsLeftAloneAndBeginSizeOfOneOrLessAddsNothing) {

@@ -44,7 +44,7 @@ struct RunnerLevel : sbtest::LevelFixture {
         scene().forEachObject([&](SceneObject& o) {
             if (o.tag != "Floor") return;
             if (BoxShape* box = o.getComponent<BoxShape>())
-                pieces.push_back({&o.transform(), Vec3::scale(box->size, o.transform().lossyScale()) * 0.5f});
+                pieces.push_back({&o.transform(), Vec3::scale(box->size, o.transform().worldScale()) * 0.5f});
         });
         ASSERT_GT(pieces.size(), 4u);
         // Where a spinning bar sweeps or a walker paces, a careful player does not land.
