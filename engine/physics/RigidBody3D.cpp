@@ -11,7 +11,9 @@
 namespace sb {
 
 SB_REGISTER(RigidBody3D, Behaviour) {
-    t.field("mass", &RigidBody3D::mass)
+    // A character is eleven bodies: the bomb level's handful are about fifty.
+    t.sceneBudget(2000, "every body is stepped in every physics step")
+        .field("mass", &RigidBody3D::mass)
         .field("drag", &RigidBody3D::drag)
         .field("angularDrag", &RigidBody3D::angularDrag)
         .field("useGravity", &RigidBody3D::useGravity)

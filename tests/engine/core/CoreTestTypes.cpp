@@ -23,3 +23,4 @@ SB_REGISTER(Recorder, Behaviour) {
 }
 
 SB_REGISTER(Quiet, Behaviour) {}
+SB_REGISTER(Costly, Behaviour) { t.sceneBudget(3, "each one is a lot of work"); }
