@@ -61,5 +61,9 @@ longest=$(awk '{ if (length > n) n = length } END { print n + 0 }' <<<"$out")
 if [ "$longest" -gt 400 ]; then echo "FAIL: a log line of $longest characters"; fails=$((fails + 1)); fi
 "$snackbox" --version | grep -q '^snackbox [0-9]' || { echo "FAIL: --version"; fails=$((fails + 1)); }
 "$snackbox" --help | grep -q 'Development keys' || { echo "FAIL: --help lacks the development keys"; fails=$((fails + 1)); }
+# A run that draws nothing never maps the software GL stack (OSMesa and the LLVM
+# it brings): it is opened when an off-screen context is first asked for.
+loaded=$(ldd "$snackbox" | grep -E 'libOSMesa|libLLVM')
+[ -z "$loaded" ] || { echo "FAIL: the program loads at start-up: $loaded"; fails=$((fails + 1)); }
 [ "$fails" = 0 ] && echo "cli: ok"
 exit "$fails"
