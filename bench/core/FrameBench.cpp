@@ -111,7 +111,7 @@ void BM_FrameVsPlainLoop(benchmark::State& state) {
     sb::Engine engine;
     sb::Scene& scene = engine.startEmptyScene("Bench");
     for (int i = 0; i < count; ++i) scene.createObject("o")->addComponent<Spinner>();
-    std::vector<PlainSpinner> plain(size_t(count));
+    std::vector<PlainSpinner> plain(static_cast<size_t>(count));
     std::vector<PlainTicker*> tickers;
     for (PlainSpinner& p : plain) tickers.push_back(&p);
     for (int i = 0; i < 10; ++i) engine.frame(1.0 / 60);

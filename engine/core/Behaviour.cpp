@@ -29,7 +29,13 @@ Scene& Behaviour::scene() const {
     return *s;
 }
 Engine& Behaviour::engine() const { return engine_ ? *engine_ : scene().engine(); }
-Time& Behaviour::time() const { return engine().time(); }
+Time& Behaviour::sceneTime() const { return engine().time(); }
+
+void Behaviour::markCreated(Engine* engine) {
+    created_ = true;
+    engine_ = engine;
+    time_ = engine ? &engine->time() : nullptr;
+}
 Input& Behaviour::input() const { return engine().input(); }
 
 namespace {

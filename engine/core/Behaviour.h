@@ -25,6 +25,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Task.h"
+#include "engine/core/Time.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -138,7 +139,8 @@ public:
     SceneTransform& transform() const;
     Scene& scene() const;
     Engine& engine() const;
-    Time& time() const;
+    // Read by most per-frame calls: one load once created.
+    Time& time() const { return time_ ? *time_ : sceneTime(); }
     Input& input() const;
 
     bool enabled() const { return enabled_; }
@@ -175,10 +177,7 @@ public:
     bool started() const { return started_; }
     void attach(SceneObject* o) { object_ = o; }
     // Created in a scene of `engine` (null for one read without an engine).
-    void markCreated(Engine* engine) {
-        created_ = true;
-        engine_ = engine;
-    }
+    void markCreated(Engine* engine);
     void markStarted();
     bool enableCalled() const { return enableCalled_; }
     // Enabled and active with its enable call made; moves it in the scene's lists.
@@ -225,6 +224,7 @@ public:
 
 private:
     void dropFromList(CallKind kind);
+    Time& sceneTime() const;
 
     // What the per-frame walk reads first: the hooks and the way to the frame's time.
     uint32_t hooks_ = HookAll;
@@ -232,7 +232,8 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool enableCalled_ = false;
-    Engine* engine_ = nullptr; // its scene's, once created (time() without the object)
+    Time* time_ = nullptr;     // its engine's, once created (time() without the object)
+    Engine* engine_ = nullptr; // its scene's, once created
     SceneObject* object_ = nullptr;
     uint64_t callOrder_ = 0;
     uint32_t callSlots_[CallKindCount] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};

@@ -7,6 +7,7 @@ std::vector<std::string>& journal() {
 }
 } // namespace sbtest
 
+using sbtest::Costly;
 using sbtest::Quiet;
 using sbtest::Recorder;
 

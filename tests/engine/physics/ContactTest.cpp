@@ -123,10 +123,13 @@ TEST_F(ContactTest, PairsThatMayMeetAgainAreFoundWithoutMoving) {
     std::vector<SceneObject*> balls;
     std::vector<Recorder*> logs;
     for (int i = 0; i < 4; ++i) {
-        balls.push_back(ball("Ball" + std::to_string(i), {float(i) * 2, 0.2f, 0}));
-        balls.back()->getComponent<RigidBody3D>()->useGravity = false;
-        if (i >= 2) balls.back()->layer = 12;
-        logs.push_back(balls.back()->addComponent<Recorder>());
+        SceneObject* b = scene->createObject("Ball" + std::to_string(i));
+        b->transform().setPosition({float(i) * 2, 0.2f, 0});
+        if (i >= 2) b->layer = 12;
+        b->addComponent<RigidBody3D>()->useGravity = false;
+        b->addComponent<SphereShape>()->radius = 0.5f;
+        logs.push_back(b->addComponent<Recorder>());
+        balls.push_back(b);
     }
     world.setLayerCollision(12, 0, false);
     for (int i = 0; i < 2; ++i)
