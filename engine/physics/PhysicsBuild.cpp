@@ -491,6 +491,23 @@ void PhysicsWorld::Internals::resolve(ColliderState& c) {
 // --- the pass before each step and query ------------------------------------------------
 
 // Bodies, shapes and own objects; joints and refiltering follow once the poses are pushed.
+void PhysicsWorld::Internals::flushBody(BodyState& b) {
+    if (!structureDirty) return;
+    for (const std::vector<ColliderState*>* list : {&b.solids, &b.triggers})
+        for (ColliderState* c : *list)
+            if (c->needsResolve || c->needsShape) {
+                flush();
+                return;
+            }
+    // The rest of the world stays marked for the next whole flush.
+    if (b.needsRebuild) {
+        detachBody(b);
+        rebuildBody(b);
+    }
+    for (ColliderState* c : b.triggers)
+        if (c->needsPlace) place(*c);
+}
+
 void PhysicsWorld::Internals::flush() {
     if (!structureDirty) return;
     structureDirty = false;

@@ -233,6 +233,10 @@ struct PhysicsWorld::Internals {
     static bool collidersMeet(const ColliderState& a, const ColliderState& b);
     bool proxiesMeet(const Proxy& a, const Proxy& b) const;
     void flush();
+    // What flush does for one body whose colliders are in place already (else the
+    // whole flush): a character switching each of its parts must not walk the
+    // whole world for every part.
+    void flushBody(BodyState& b);
     void resolve(ColliderState& c);
     void buildShape(ColliderState& c);
     void place(ColliderState& c);

@@ -106,7 +106,7 @@ void RigidBody3D::setKinematic(bool on) {
     if (!state_) return;
     // At once, so that a force or velocity set right after acts on the new kind of body.
     world_->internals().checkBodySettings(*state_);
-    world_->internals().flush();
+    world_->internals().flushBody(*state_);
 }
 
 void RigidBody3D::setUseGravity(bool on) {
