@@ -30,6 +30,13 @@ expect 2 "after the last frame" "${run[@]}" --frames 10 --screenshot 20:"$tmp/a.
 expect 2 "FRAME:FILE" "${run[@]}" --screenshot 0:"$tmp/a.png"
 expect 2 "FRAME:FILE" "${run[@]}" --screenshot x:"$tmp/a.png"
 expect 2 "--log-level" "${run[@]}" --log-level loud
+# Numbers are whole numbers in words: no wrapped "-1", no 309-digit bound.
+expect 2 "whole number from 0" "${run[@]}" --seed -1
+expect 2 "whole number from 0 to 9999" "${run[@]}" --scene two
+out=$("$snackbox" "${run[@]}" --scene two 2>&1 >/dev/null)
+longest=$(awk '{ if (length > n) n = length } END { print n + 0 }' <<<"$out")
+if [ "$longest" -gt 200 ]; then echo "FAIL: --scene two says a line of $longest characters"; fails=$((fails + 1)); fi
+expect 1 "cannot use the save folder" --headless --data "$data" --save /proc/nope --frames 3
 expect 2 "" "${run[@]}" --no-such-option
 expect 1 "could not be written" "${run[@]}" --frames 3 --screenshot 3:"$tmp/no/such/dir/a.png"
 expect 1 "" --data "$tmp" validate --data "$tmp"
@@ -54,11 +61,34 @@ if [ -n "$panel_shots" ]; then
   [ "$code" = 2 ] || { echo "FAIL: sb_panel_shots without OUT_DIR exited $code, not 2"; fails=$((fails + 1)); }
 fi
 expect 0 "" "${run[@]}" --frames 3
+# A trace on the standard output is the whole of it: JSON lines, the format first, the run's end last.
+"$snackbox" "${run[@]}" --frames 3 --trace - >"$tmp/trace.out" 2>/dev/null ||
+  { echo "FAIL: --trace - exited $?"; fails=$((fails + 1)); }
+/usr/bin/python3 - "$tmp/trace.out" <<'PY' || fails=$((fails + 1))
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1])]
+if not lines or lines[0]["event"] != "trace_started" or lines[0]["format"] < 1 or lines[-1]["event"] != "run_ended":
+    print("FAIL: --trace - does not write the trace alone, from trace_started to run_ended")
+    sys.exit(1)
+PY
 # A huge unknown click target is shortened in the log, not echoed whole.
 python3 -c "import json; print(json.dumps({'frame': 1, 'type': 'click', 'target': 'x' * 100000}))" >"$tmp/big.jsonl"
 out=$("$snackbox" "${run[@]}" --frames 3 --input "$tmp/big.jsonl" 2>&1)
 longest=$(awk '{ if (length > n) n = length } END { print n + 0 }' <<<"$out")
 if [ "$longest" -gt 400 ]; then echo "FAIL: a log line of $longest characters"; fails=$((fails + 1)); fi
+# ... and the click that could not run fails the run, as does a file that is no script.
+expect 1 "1 line could not run" "${run[@]}" --frames 3 --input "$tmp/big.jsonl"
+printf '\x00\x01binary' >"$tmp/binary.jsonl"
+expect 2 "not text" "${run[@]}" --frames 3 --input "$tmp/binary.jsonl"
+mkfifo "$tmp/fifo.jsonl"
+expect 2 "not a regular file" "${run[@]}" --frames 3 --input "$tmp/fifo.jsonl"
+# Readers of outside files take regular files only, and say so rather than hang or abort.
+"$snackbox" haptics-plot "$tmp/fifo.jsonl" --plot "$tmp/fifo.png" | grep -q "not a regular file" ||
+  { echo "FAIL: haptics-plot of a FIFO"; fails=$((fails + 1)); }
+"$snackbox" haptics-plot /dev/zero --plot "$tmp/zero.png" | grep -q "not a regular file" ||
+  { echo "FAIL: haptics-plot of /dev/zero"; fails=$((fails + 1)); }
+expect 1 "is a folder" schema --guide "$tmp"
+expect 1 "not a regular file" schema --guide "$tmp/fifo.jsonl"
 "$snackbox" --version | grep -q '^snackbox [0-9]' || { echo "FAIL: --version"; fails=$((fails + 1)); }
 "$snackbox" --help | grep -q 'Development keys' || { echo "FAIL: --help lacks the development keys"; fails=$((fails + 1)); }
 [ "$fails" = 0 ] && echo "cli: ok"
