@@ -2,7 +2,7 @@
 # The command line's conventions: each bad argument is refused with a clear
 # message and exit code 2, a run that fails exits 1, --version and --help exit 0.
 set -uo pipefail
-snackbox=$1
+snackbox=$(realpath "$1") # the README commands run from other folders
 data=$2
 panel_shots=${3:-}
 tmp=$(mktemp -d)
@@ -83,13 +83,37 @@ expect 2 "not text" "${run[@]}" --frames 3 --input "$tmp/binary.jsonl"
 mkfifo "$tmp/fifo.jsonl"
 expect 2 "not a regular file" "${run[@]}" --frames 3 --input "$tmp/fifo.jsonl"
 # Readers of outside files take regular files only, and say so rather than hang or abort.
-"$snackbox" haptics-plot "$tmp/fifo.jsonl" --plot "$tmp/fifo.png" | grep -q "not a regular file" ||
+grep -q "not a regular file" <<<"$("$snackbox" haptics-plot "$tmp/fifo.jsonl" --plot "$tmp/fifo.png")" ||
   { echo "FAIL: haptics-plot of a FIFO"; fails=$((fails + 1)); }
-"$snackbox" haptics-plot /dev/zero --plot "$tmp/zero.png" | grep -q "not a regular file" ||
+grep -q "not a regular file" <<<"$("$snackbox" haptics-plot /dev/zero --plot "$tmp/zero.png")" ||
   { echo "FAIL: haptics-plot of /dev/zero"; fails=$((fails + 1)); }
 expect 1 "is a folder" schema --guide "$tmp"
 expect 1 "not a regular file" schema --guide "$tmp/fifo.jsonl"
 "$snackbox" --version | grep -q '^snackbox [0-9]' || { echo "FAIL: --version"; fails=$((fails + 1)); }
 "$snackbox" --help | grep -q 'Development keys' || { echo "FAIL: --help lacks the development keys"; fails=$((fails + 1)); }
+# The README's and the guides' cheap commands, as written (the program standing for build/app/snackbox).
+src=$(dirname "$data")
+(cd "$src" && "$snackbox" validate --data data >/dev/null) || { echo "FAIL: README: validate --data data"; fails=$((fails + 1)); }
+(cd "$src" && "$snackbox" lights-check --data data >/dev/null) ||
+  { echo "FAIL: README: lights-check --data data"; fails=$((fails + 1)); }
+(cd "$src" && "$snackbox" --headless --frames 120 --save "$tmp/readme-save" --trace - 2>/dev/null |
+  grep '"event":"scene_activated"' >/dev/null) || { echo "FAIL: README: --trace - | grep scene_activated"; fails=$((fails + 1)); }
+mkdir -p "$tmp/readme/queues/one" "$tmp/readme/queues/two"
+line() { printf '{"call":"progression","status":"%s","name":"%s","time":%s,"session":"s"}\n' "$@"; }
+{ line start 1 10; line complete 1 40; line start 2 41; } >"$tmp/readme/queues/one/analytics_queue.jsonl"
+{ line start 1 5; line fail 1 9; line start 1 10; } >"$tmp/readme/queues/two.jsonl"
+(cd "$tmp/readme" && "$snackbox" report --players queues/ --csv funnel.csv --json funnel.json --plot funnel.png >out.txt) ||
+  { echo "FAIL: README: report --players queues/ ..."; cat "$tmp/readme/out.txt"; fails=$((fails + 1)); }
+for f in funnel.csv funnel.json funnel.png; do
+  [ -s "$tmp/readme/$f" ] || { echo "FAIL: report wrote no $f"; fails=$((fails + 1)); }
+done
+grep -qx '1,2,1,,1,30' "$tmp/readme/funnel.csv" || { echo "FAIL: report's CSV:"; cat "$tmp/readme/funnel.csv"; fails=$((fails + 1)); }
+# The query is plain SQL: Debian's sqlite3 shell runs what --sql prints, and counts the same.
+sql=$("$snackbox" report --sql)
+got=$({ sed '/^WITH/,$d' <<<"$sql"
+        echo "INSERT INTO events VALUES ('one',1,'s',10,'progression','start','1',1), ('one',2,'s',40,'progression','complete','1',1),"
+        echo "  ('two',1,'s',5,'progression','start','1',1), ('two',2,'s',9,'progression','fail','1',1);"
+        sed -n '/^WITH/,$p' <<<"$sql"; } | sqlite3 -csv :memory:)
+[ "$got" = "1,2,1,,1,30.0" ] || { echo "FAIL: sqlite3 ran the report's query to \"$got\""; fails=$((fails + 1)); }
 [ "$fails" = 0 ] && echo "cli: ok"
 exit "$fails"

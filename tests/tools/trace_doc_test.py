@@ -25,6 +25,8 @@ def main():
             text = path.read_text()
             written |= set(re.findall(r'Trace::emit\("([a-z_]+)"', text))
             written |= set(re.findall(r'traceOutcome\("([a-z_]+)"\)', text))
+            if path.name == "Trace.cpp":  # the trace's own first line
+                written |= set(re.findall(r'\bemit\("([a-z_]+)"', text))
     if len(written) < 10:
         problems.append(f"only {len(written)} trace events found in the sources: the search is broken")
     for event in sorted(written - documented):
