@@ -33,10 +33,10 @@ public:
     // skipped. False when the file itself is unusable (not a regular file, over
     // kMaxScriptBytes, unreadable, binary): `malformed()` then says so.
     bool load(const std::string& path);
-    // The same for a script already in memory, named `path` in the reports.
+    // The same for a script already in memory, named `path` in the reports. A
+    // `key_down` with no `key_up` of that key before its next press (or at all)
+    // leaves the key held, so its later presses do nothing: each gets a warning.
     bool loadText(const std::string& script, const std::string& path);
-    // A `key_down` with no later `key_up` of that key leaves it held for good, so
-    // its later presses do nothing: such lines get a warning at load.
 
     // Lines that could not run so far: refused at load, or a click or tap whose
     // target was not found. A run that had any did not do what its script says.

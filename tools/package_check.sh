@@ -16,7 +16,7 @@ deb=$(ls "$build"/snackbox_*.deb)
 echo "package: $deb"
 dpkg-deb --info "$deb" | grep -E '^ (Package|Version|Depends):'
 # Debian's own checks of a package: errors and warnings fail it (informational tags do not).
-lintian --fail-on error,warning --no-tag-display-limit "$deb"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
