@@ -35,47 +35,36 @@ const char* reportTableSql() {
 
 // Per level: players who started it, players who finished it, the share of the
 // previous level's starters who never started this one, retries (every fail
-// reloads the level), and the mean time a finisher spent in the level's
-// attempts up to the first completion. An attempt is a start followed, in that
-// player's queue, by a fail or a completion of the same level; a start followed
-// by anything else (the game was closed) has no known length and is not timed.
+// reloads the level), and the mean time a finisher spent in the level's timed
+// attempts. An attempt is a start followed by a fail or a completion of the
+// same level in that player's queue; a start followed by another start (the
+// game was closed in between) has no known length and is not timed. A level's
+// name is the progress count, which only a completion moves on, so a player's
+// events of one level stand together in the queue.
 const char* reportFunnelSql() {
-    return R"(WITH progression AS (
-  SELECT player, seq, time, status, level, step
+    return R"(WITH attempts AS (
+  SELECT player, level, step, status, time,
+         LEAD(status) OVER by_level AS end_status,
+         LEAD(time) OVER by_level AS end_time
   FROM events
   WHERE event = 'progression' AND level IS NOT NULL
+  WINDOW by_level AS (PARTITION BY player, level ORDER BY seq)
 ),
 per_player AS (
   SELECT level, player, MIN(step) AS step,
          MAX(CASE WHEN status = 'start' THEN 1 ELSE 0 END) AS started,
          MAX(CASE WHEN status = 'complete' THEN 1 ELSE 0 END) AS finished,
          SUM(CASE WHEN status = 'fail' THEN 1 ELSE 0 END) AS retries,
-         MIN(CASE WHEN status = 'complete' THEN seq END) AS first_completion
-  FROM progression
-  GROUP BY level, player
-),
-attempts AS (
-  SELECT player, level, seq, time, status,
-         LEAD(status) OVER (PARTITION BY player ORDER BY seq) AS end_status,
-         LEAD(level) OVER (PARTITION BY player ORDER BY seq) AS end_level,
-         LEAD(time) OVER (PARTITION BY player ORDER BY seq) AS end_time
-  FROM progression
-),
-played AS (
-  SELECT a.level, a.player, SUM(a.end_time - a.time) AS seconds
-  FROM attempts a
-  JOIN per_player p ON p.level = a.level AND p.player = a.player
-  WHERE a.status = 'start' AND a.end_level = a.level AND a.end_status IN ('fail', 'complete')
-    AND a.end_time >= a.time AND a.seq < p.first_completion
-  GROUP BY a.level, a.player
+         SUM(CASE WHEN status = 'start' AND end_status IN ('fail', 'complete') AND end_time >= time
+                  THEN end_time - time END) AS seconds
+  FROM attempts
+  GROUP BY player, level
 ),
 levels AS (
-  SELECT p.level, MIN(p.step) AS step,
-         SUM(p.started) AS started, SUM(p.finished) AS finished, SUM(p.retries) AS retries,
-         AVG(CASE WHEN p.finished = 1 THEN pl.seconds END) AS seconds_to_finish
-  FROM per_player p
-  LEFT JOIN played pl ON pl.level = p.level AND pl.player = p.player
-  GROUP BY p.level
+  SELECT level, MIN(step) AS step, SUM(started) AS started, SUM(finished) AS finished, SUM(retries) AS retries,
+         AVG(CASE WHEN finished = 1 THEN seconds END) AS seconds_to_finish
+  FROM per_player
+  GROUP BY level
 )
 SELECT level, started, finished,
        1.0 - CAST(started AS REAL) / NULLIF(LAG(started) OVER (ORDER BY step IS NULL, step, level), 0) AS drop_off,
@@ -289,7 +278,8 @@ std::vector<LevelFigures> EventTable::levels() {
     std::vector<LevelFigures> out;
     if (!db_) return out;
     flush();
-    exec(db_, "CREATE INDEX IF NOT EXISTS events_by_player ON events (player, seq)");
+    // The order the attempts are read in: the query then scans instead of sorting.
+    exec(db_, "CREATE INDEX IF NOT EXISTS events_by_level ON events (player, level, seq)");
     sqlite3_stmt* q = nullptr;
     if (sqlite3_prepare_v2(db_, reportFunnelSql(), -1, &q, nullptr) != SQLITE_OK) return out;
     while (sqlite3_step(q) == SQLITE_ROW) {

@@ -34,7 +34,7 @@ struct LevelFigures {
     int finished = 0;                      // players with a completion of this level
     std::optional<double> dropOff;         // share of the previous level's starters who did not start this one
     int retries = 0;                       // fails (each one a retry: the level reloads)
-    std::optional<double> secondsToFinish; // mean over finishers of the attempts' time up to the first completion
+    std::optional<double> secondsToFinish; // mean over finishers of their timed attempts' seconds
 };
 
 class EventTable {

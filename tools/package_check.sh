@@ -42,10 +42,10 @@ for size in 16 22 24 32 48 64 128 256; do
   icon="$share/icons/hicolor/${size}x${size}/apps/snackbox.png"
   file "$icon" | grep -q "PNG image data, $size x $size" || { echo "no $size x $size icon: $icon"; exit 1; }
 done
-# The manual page is the program's --help: every option of it is there.
-for option in $("$exe" --help | grep -oE '^ +--[a-z-]+' | tr -d ' '); do
-  zcat "$share/man/man6/snackbox.6.gz" | grep -q -- "${option//-/\\-}" ||
-    zcat "$share/man/man6/snackbox.6.gz" | grep -q -- "$option" || { echo "the manual page lacks $option"; exit 1; }
+# The manual page is the program's --help: every option of it is there (roff writes "-" as "\-").
+manual=$(zcat "$share/man/man6/snackbox.6.gz" | sed 's/\\-/-/g')
+for option in $("$exe" --help | grep -oE '^ +(-h, )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
+  grep -q -- "$option" <<<"$manual" || { echo "the manual page lacks $option"; exit 1; }
 done
 
 cd "$work"

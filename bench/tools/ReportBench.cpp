@@ -70,6 +70,19 @@ void BM_ReportOfAMillionEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportOfAMillionEvents)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The reading alone: parsing the lines and filling the table.
+void BM_ReadAMillionEvents(benchmark::State& state) {
+    const Queue& q = millionLines();
+    std::vector<std::string> names;
+    for (int p = 0; p < kPlayers; ++p) names.push_back("player-" + std::to_string(p));
+    for (auto _ : state) {
+        sb::EventTable table;
+        for (const auto& [player, line] : q.lines) table.addLine(names[size_t(player)], line);
+        benchmark::DoNotOptimize(table.events());
+    }
+}
+BENCHMARK(BM_ReadAMillionEvents)->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
 BENCHMARK_MAIN();
