@@ -34,6 +34,8 @@ struct GameOptions {
 
 std::string defaultSaveDir();
 std::string defaultDataDir();
+// Why the save folder cannot be used (made if missing, then written to); "" when it can.
+std::string saveFolderProblem(const std::string& saveDir);
 
 class GameApp {
 public:
@@ -62,6 +64,7 @@ private:
     std::function<void(long long, Engine&)> hook_;
     size_t shotsTaken_ = 0;
     long long frame_ = 0; // frames advanced
+    int exitCode_ = 1;    // of a run that could not begin: 2 for an input script that is no script
 };
 
 } // namespace sb
