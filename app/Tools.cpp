@@ -207,31 +207,6 @@ int runReport(const std::string& saveDir, const std::string& plotPath, std::ostr
     return 0;
 }
 
-MotorWaveform lowerToMotor(const AhapPattern& p) {
-    constexpr double kStep = 0.01;      // seconds: a motor cannot follow finer changes
-    constexpr double kTransient = 0.02; // a tap is a 20 ms pulse
-    double end = p.duration() + kTransient;
-    MotorWaveform w;
-    int steps = int(std::ceil(end / kStep - 1e-6));
-    for (int i = 0; i < steps; ++i) {
-        double t = i * kStep;
-        float level = 0;
-        for (const AhapEvent& e : p.events) {
-            if (e.type == AhapEventType::Transient && t > e.time - 1e-6 && t < e.time + kTransient - 1e-6)
-                level = std::max(level, p.playedIntensity(e));
-            if (e.type == AhapEventType::Continuous && t > e.time - 1e-6 && t < e.time + e.duration - 1e-6)
-                level = std::max(level, std::clamp(e.intensity * p.intensityScaleAt(t), 0.0f, 1.0f));
-        }
-        int amp = int(std::lround(level * 255.0f));
-        if (!w.amplitudes.empty() && w.amplitudes.back() == amp) w.timingsMs.back() += int(kStep * 1000);
-        else {
-            w.amplitudes.push_back(amp);
-            w.timingsMs.push_back(int(kStep * 1000));
-        }
-    }
-    return w;
-}
-
 int runHapticsPlot(const std::string& ahapPath, const std::string& plotPath, std::ostream& out) {
     std::ifstream in(ahapPath, std::ios::binary);
     if (!in) {

@@ -1,7 +1,7 @@
 // Developer commands of the snackbox program.
 #pragma once
 
-#include "engine/haptics/AhapPattern.h"
+#include "engine/haptics/MotorWaveform.h"
 
 #include <ostream>
 #include <string>
@@ -38,16 +38,6 @@ std::vector<FunnelRow> readFunnel(const std::string& saveDir, int* skipped = nul
 // `snackbox report`: prints the table and writes the funnel plot to `plotPath`.
 int runReport(const std::string& saveDir, const std::string& plotPath, std::ostream& out);
 
-// A pattern lowered to a phone with only a vibration motor: alternating
-// segments of `timingsMs` each played at `amplitudes` (0 off, 1..255), as a
-// vibration waveform takes them.
-struct MotorWaveform {
-    std::vector<int> timingsMs;
-    std::vector<int> amplitudes;
-};
-// Transients become a short pulse at their played intensity, continuous events
-// a hold that follows the intensity control; where events overlap the stronger wins.
-MotorWaveform lowerToMotor(const AhapPattern& pattern);
 // `snackbox haptics-plot`: checks the pattern as the game does, prints its
 // figures and writes the plot to `plotPath`. 1 when refused or not written.
 int runHapticsPlot(const std::string& ahapPath, const std::string& plotPath, std::ostream& out);
