@@ -50,7 +50,7 @@ async function main() {
       port,
       output: ["html", "json"],
       logLevel: "error",
-      onlyCategories: ["performance", "accessibility", "best-practices", "seo"],
+      onlyCategories: ["performance", "accessibility", "best-practices"],
       // The game downloads several megabytes and compiles them: give it time.
       maxWaitForLoad: 120000,
     });
