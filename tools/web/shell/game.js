@@ -214,6 +214,7 @@
     onRuntimeInitialized: function () {
       loading.style.display = "none";
       canvas.focus();
+      keepForOffline();
     },
     onAbort: function (what) {
       loading.style.display = "";
@@ -223,12 +224,12 @@
   };
   progress("Loading… 0 %", 0);
 
-  // Offline play: the service worker keeps every file of the game (tools/web/build.sh
-  // writes it with Workbox). A scripted run leaves it out, so that what it
-  // measures is the page as served.
-  if ("serviceWorker" in navigator && !query.has("input") && location.protocol !== "file:") {
-    window.addEventListener("load", () => {
-      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline play unavailable: " + e.message));
-    });
+  // Offline play: the service worker keeps every file of the game (tools/web/pwa.mjs
+  // writes it with Workbox). It is registered once the game runs, so that what it
+  // fetches does not slow the first download. A scripted run leaves it out, so
+  // that what it measures is the page as served.
+  function keepForOffline() {
+    if (!("serviceWorker" in navigator) || query.has("input") || location.protocol === "file:") return;
+    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline play unavailable: " + e.message));
   }
 })();
