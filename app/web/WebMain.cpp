@@ -17,14 +17,12 @@
 #include "engine/core/Preferences.h"
 #include "engine/haptics/web/VibrationMotor.h"
 #include "engine/render_gl/GlContext.h"
+#include "engine/render_gl/web/CanvasWindow.h"
 
-#include <SDL.h>
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -112,14 +110,7 @@ int main(int argc, char** argv) {
         sb::Log::error("the game could not start");
         return 1;
     }
-    // The window in CSS pixels, so that the canvas's buffer, at the device's pixel
-    // ratio, is the game's screen pixel for pixel (the window was made to fit
-    // the display, which here is the page's CSS size).
-    if (sb::GlContext* gl = app->world().gl(); gl && gl->window()) {
-        const double ratio = std::max(1e-3, emscripten_get_device_pixel_ratio());
-        SDL_SetWindowSize(gl->window(), std::max(1, int(std::lround(opt.screenWidth / ratio))),
-                          std::max(1, int(std::lround(opt.screenHeight / ratio))));
-    }
+    if (sb::GlContext* gl = app->world().gl()) sb::fitWindowToPixelRatio(*gl);
     app->world().haptics().setMotor(sb::browserVibrationMotor());
     // 0: at the browser's own rate (requestAnimationFrame); main returns, the page goes on.
     emscripten_set_main_loop(frame, 0, false);

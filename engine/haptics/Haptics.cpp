@@ -87,7 +87,6 @@ nlohmann::json traceFields(const HapticCall& c) {
 constexpr const char* kTransientPatternName = "transient";
 constexpr int kTransientPulseMs = 20; // as a pattern's tap is lowered for a motor
 
-
 } // namespace
 
 Haptics::Haptics(HapticsPlatform platform) : platform_(platform) {
