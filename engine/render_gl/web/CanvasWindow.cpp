@@ -3,7 +3,6 @@
 #include "engine/render_gl/GlContext.h"
 
 #include <SDL.h>
-#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
