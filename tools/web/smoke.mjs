@@ -381,9 +381,16 @@ async function vibration(base) {
     const what = off ? "with the vibration switch off" : "with the vibration switch on";
     try {
       await page.goto(`${base}/?screen=${screen}&scene=${kLightsScene}&input=/lights_${off ? "off" : "on"}.jsonl`);
+      // With the switch turned off in the settings (the settings closed at frame
+      // 70), only what comes after counts: the buttons on the way may answer.
+      let from = 0;
+      if (off) {
+        if (!(await atFrame(page, 75))) throw new Error("the scripted level did not run");
+        from = await page.evaluate(() => window.sbVibrations.length);
+      }
       const s = await atFrame(page, 400);
       if (!s) throw new Error("the scripted level did not run");
-      const v = await page.evaluate(() => window.sbVibrations);
+      const v = (await page.evaluate(() => window.sbVibrations)).slice(from);
       const pulses = v.filter((x) => x.pattern.length === 1 && x.pattern[0] > 0 && x.pattern[0] <= 50);
       if (off) check("nothing reaches the vibration " + what, v.length === 0, `${v.length} requests: ${JSON.stringify(v.slice(0, 3))}`);
       else check("a switch's preset reaches the vibration as a short pulse " + what, pulses.length >= 1,
