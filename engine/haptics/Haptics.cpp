@@ -107,9 +107,9 @@ void Haptics::record(HapticCall call) {
     calls_.push_back(std::move(call));
 }
 
-void Haptics::drive(std::vector<int> onOffMs) const {
-    if (motor_) motor_(onOffMs);
-}
+// Callers ask only when there is a motor: without one a frame of the game's
+// haptics allocates nothing for it.
+void Haptics::drive(std::vector<int> onOffMs) const { motor_(onOffMs); }
 
 float Haptics::unitValue(float value, const char* what) const {
     if (!std::isfinite(value)) {
@@ -131,7 +131,7 @@ void Haptics::playPreset(HapticPreset preset) {
     if (preset == HapticPreset::None) call.ignored = true;
     const bool plays = !call.ignored;
     record(std::move(call));
-    if (plays) drive({presetPulseMs(preset)});
+    if (plays && motor_) drive({presetPulseMs(preset)});
 }
 
 void Haptics::playTransient(float intensity, float sharpness) {
@@ -141,7 +141,7 @@ void Haptics::playTransient(float intensity, float sharpness) {
     call.sharpness = unitValue(sharpness, "transient sharpness");
     const bool felt = call.intensity > 0;
     record(std::move(call));
-    if (felt) drive({kTransientPulseMs});
+    if (felt && motor_) drive({kTransientPulseMs});
 }
 
 bool Haptics::playPattern(std::string_view name, std::string_view ahapText) {
@@ -167,7 +167,8 @@ bool Haptics::startPattern(std::string_view name, AhapPattern pattern) {
     call.ignored = isAndroid();
     record(std::move(call));
     if (isAndroid()) return false;
-    if (std::vector<int> felt = onOffPattern(lowerToMotor(pattern)); !felt.empty()) drive(std::move(felt));
+    if (motor_)
+        if (std::vector<int> felt = onOffPattern(lowerToMotor(pattern)); !felt.empty()) drive(std::move(felt));
     if (timeline_.start(std::string(name), std::move(pattern), sink_))
         Log::warning("haptics: more than " + std::to_string(HapticTimeline::kMaxPlaying) +
                      " patterns at once; the oldest was ended to start '" + std::string(name) + "'");
@@ -203,7 +204,7 @@ void Haptics::playTransientPattern(float intensity, float sharpness) {
     event.intensity = i;
     event.sharpness = s;
     playEvent(event);
-    if (i > 0) drive({kTransientPulseMs});
+    if (i > 0 && motor_) drive({kTransientPulseMs});
 }
 
 void Haptics::playContinuous(float intensity, float sharpness, double duration) {
@@ -225,7 +226,7 @@ void Haptics::playContinuous(float intensity, float sharpness, double duration) 
     const bool felt = !call.ignored && call.intensity > 0;
     const double seconds = call.duration;
     record(std::move(call));
-    if (felt) drive({int(std::lround(std::min(seconds, 60.0) * 1000))});
+    if (felt && motor_) drive({int(std::lround(std::min(seconds, 60.0) * 1000))});
 }
 
 void Haptics::updateContinuous(float intensity, float sharpness) {
@@ -248,7 +249,7 @@ void Haptics::stopContinuous() {
     continuousRemaining_ = 0;
     const bool stops = !call.ignored;
     record(std::move(call));
-    if (stops) drive({});
+    if (stops && motor_) drive({});
 }
 
 void Haptics::stopAll() {
@@ -259,7 +260,7 @@ void Haptics::stopAll() {
     timeline_.stopAll();
     const bool stops = !call.ignored;
     record(std::move(call));
-    if (stops) drive({});
+    if (stops && motor_) drive({});
 }
 
 void Haptics::advance(double realSeconds) {
