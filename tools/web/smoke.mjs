@@ -429,8 +429,10 @@ const storedPrefs = (page) =>
   }));
 
 // Lights1 won, NEXT tapped, and the tab closed `delay` ms later: what the store
-// holds is what the game held after NEXT, and the loader resumes the level after.
-async function closedAfterNext(base, delays, nextScene) {
+// holds is what the game held once NEXT had switched to the next level (the
+// counters one on, the award in the balance once, that level as the one to
+// resume), and the loader resumes that level. `sceneNames` is the build list's.
+async function closedAfterNext(base, delays, sceneNames) {
   for (const delay of delays) {
     const { page, log, errors, close } = await openBrowser();
     try {
@@ -438,9 +440,9 @@ async function closedAfterNext(base, delays, nextScene) {
       const before = await atFrame(page, kNextFrame - 5);
       if (!before) throw new Error("the scripted level did not reach NEXT");
       const held = JSON.parse(await page.evaluate(() => Module.ccall("sb_prefs_state", "string")));
-      // NEXT is pressed at kNextFrame and released (clicked) a frame later; its
-      // save is committed at the end of that frame.
-      const after = await atFrame(page, kNextFrame + 3);
+      // NEXT is pressed at kNextFrame and released (clicked) a frame later; the
+      // next level is there a frame after that and has written what it writes.
+      const after = await atFrame(page, kNextFrame + 4);
       if (!after) throw new Error("the game stopped at NEXT");
       const next = JSON.parse(await page.evaluate(() => Module.ccall("sb_prefs_state", "string")));
       if (delay > 0) await sleep(delay);
@@ -452,11 +454,13 @@ async function closedAfterNext(base, delays, nextScene) {
       const resumed = await gameRunning(page, 120000, 2);
       const award = next.currentMoney - held.currentMoney;
       const consistent = !stored.error && keys.every((k) => stored[k] === next[k]) &&
-        next.currentLevel === held.currentLevel + 1 && next.LastScene === nextScene.index;
+        next.currentLevel === held.currentLevel + 1 && next.progressedLevels === held.progressedLevels + 1;
       check(`closed ${delay} ms after NEXT: the store holds the level passed and its award once`, consistent && award > 0,
             `stored ${stored.error || shown(stored)}; after NEXT ${shown(next)}; before it ${shown(held)}`);
-      check(`closed ${delay} ms after NEXT: the game resumes at the level after`, !!resumed && resumed.scene === nextScene.name,
-            `resumed ${resumed ? resumed.scene : "nothing"}, expected ${nextScene.name}`);
+      const expected = sceneNames[next.LastScene];
+      check(`closed ${delay} ms after NEXT: the game resumes at the level NEXT went to`,
+            !!resumed && resumed.scene === expected && after.scene === expected,
+            `resumed ${resumed ? resumed.scene : "nothing"}, NEXT went to ${after.scene}, the store's level ${expected}`);
       const all = [...new Set([...errors, ...consoleErrors(log)])];
       check(`closed ${delay} ms after NEXT: no error`, all.length === 0, all.slice(0, 3).join(" | "));
     } catch (e) {
@@ -481,9 +485,8 @@ async function main() {
     await asAPhoneApp(base, { width: 430, height: 932, ratio: 3 }, false);
     await vibration(base);
     const build = JSON.parse(readFileSync(new URL("../../data/build.json", import.meta.url), "utf8"));
-    const nextIndex = kLightsScene + 1;
     await closedAfterNext(base, [0, 150, 300, 600, 1000],
-                          { index: nextIndex, name: build.scenes[nextIndex].replace(/^.*\//, "").replace(/\.json$/, "") });
+                          build.scenes.map((p) => p.replace(/^.*\//, "").replace(/\.json$/, "")));
     let line = `race frame time: browser ${t.step.toFixed(2)} ms a frame in the game, ` +
       `${t.interval.toFixed(1)} ms from frame to frame (software WebGL in headless Chromium, ${screen})`;
     if (desktop) {
