@@ -142,13 +142,19 @@
   const args = [];
   for (const key of ["screen", "trace", "seed", "frames", "scene"]) if (query.has(key)) args.push("--" + key, query.get(key));
   if (query.has("input")) args.push("--input", "/input.jsonl");
-  // The screen's own shape: the canvas's box in device pixels.
+  // The screen's own shape: the safe area in device pixels. The game lays out
+  // portrait screens from 9:20 to 3:4; a wider window (a desktop, a tablet held
+  // sideways) gets a 3:4 canvas in its middle, a taller one a 9:20 canvas.
   if (query.has("screen")) canvas.classList.add("fixed");
   else {
     const box = area.getBoundingClientRect();
     const style = getComputedStyle(area);
-    const w = box.width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const h = box.height - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    let w = box.width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    let h = box.height - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    if (w > h * 3 / 4) w = Math.floor(h * 3 / 4);
+    else if (h > w * 20 / 9) h = Math.floor(w * 20 / 9);
+    canvas.style.setProperty("--w", w + "px");
+    canvas.style.setProperty("--h", h + "px");
     const ratio = window.devicePixelRatio || 1;
     args.push("--screen", Math.round(w * ratio) + "x" + Math.round(h * ratio));
   }
