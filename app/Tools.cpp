@@ -146,37 +146,6 @@ int runValidate(const std::string& dataDir, std::ostream& out) {
     return count == 0 ? 0 : 1;
 }
 
-MotorWaveform lowerToMotor(const AhapPattern& p) {
-    constexpr double kStep = 0.01;      // seconds: a motor cannot follow finer changes
-    constexpr double kTransient = 0.02; // a tap is a 20 ms pulse
-    double end = p.duration() + kTransient;
-    MotorWaveform w;
-    int steps = int(std::ceil(end / kStep - 1e-6));
-    // Looked up once, not once per step and event: a pattern may hold thousands of each.
-    std::vector<float> played;
-    played.reserve(p.events.size());
-    for (const AhapEvent& e : p.events) played.push_back(e.type == AhapEventType::Transient ? p.playedIntensity(e) : 0);
-    for (int i = 0; i < steps; ++i) {
-        double t = i * kStep;
-        float level = 0;
-        const float scale = p.intensityScaleAt(t);
-        for (size_t k = 0; k < p.events.size(); ++k) {
-            const AhapEvent& e = p.events[k];
-            if (e.type == AhapEventType::Transient && t > e.time - 1e-6 && t < e.time + kTransient - 1e-6)
-                level = std::max(level, played[k]);
-            if (e.type == AhapEventType::Continuous && t > e.time - 1e-6 && t < e.time + e.duration - 1e-6)
-                level = std::max(level, std::clamp(e.intensity * scale, 0.0f, 1.0f));
-        }
-        int amp = int(std::lround(level * 255.0f));
-        if (!w.amplitudes.empty() && w.amplitudes.back() == amp) w.timingsMs.back() += int(kStep * 1000);
-        else {
-            w.amplitudes.push_back(amp);
-            w.timingsMs.push_back(int(kStep * 1000));
-        }
-    }
-    return w;
-}
-
 json hapticsPlotData(const AhapPattern& pattern, const MotorWaveform& motor, const std::string& name) {
     int continuous = 0;
     for (const AhapEvent& e : pattern.events) continuous += e.type == AhapEventType::Continuous;

@@ -1,7 +1,7 @@
 // Developer commands of the snackbox program.
 #pragma once
 
-#include "engine/haptics/AhapPattern.h"
+#include "engine/haptics/MotorWaveform.h"
 
 #include <ostream>
 #include <string>
@@ -23,16 +23,6 @@ int runValidate(const std::string& dataDir, std::ostream& out);
 // none when the board has no "Cables".
 std::vector<std::string> checkLightsCables(const Scene& scene, const LightsBoard& board);
 
-// A pattern lowered to a phone with only a vibration motor: alternating
-// segments of `timingsMs` each played at `amplitudes` (0 off, 1..255), as a
-// vibration waveform takes them.
-struct MotorWaveform {
-    std::vector<int> timingsMs;
-    std::vector<int> amplitudes;
-};
-// Transients become a short pulse at their played intensity, continuous events
-// a hold that follows the intensity control; where events overlap the stronger wins.
-MotorWaveform lowerToMotor(const AhapPattern& pattern);
 // What the haptics plot is handed: each event with its played feel, the
 // continuous ones sampled as their controls shape them (kMaxPlotSamples points
 // in all, at least two per event), and the motor waveform.

@@ -461,20 +461,6 @@ TEST_F(ToolsDir, EveryShippedPatternIsCheckedAndPlotted) {
     EXPECT_GE(patterns, 4);
 }
 
-TEST(MotorWaveform, TransientsPulseAndContinuousEventsFollowTheIntensityControl) {
-    std::optional<AhapPattern> p = parseAhap("t", R"({"Pattern": [
-        {"Event": {"Time": 0.05, "EventType": "HapticContinuous", "EventDuration": 0.1,
-                   "EventParameters": [{"ParameterID": "HapticIntensity", "ParameterValue": 1.0}]}},
-        {"Parameter": {"ParameterID": "HapticIntensityControl", "Time": 0.1, "ParameterValue": 0.5}},
-        {"Event": {"Time": 0.3, "EventType": "HapticTransient",
-                   "EventParameters": [{"ParameterID": "HapticIntensity", "ParameterValue": 0.4}]}}]})");
-    ASSERT_TRUE(p);
-    MotorWaveform w = lowerToMotor(*p);
-    EXPECT_EQ(w.timingsMs, (std::vector<int>{50, 50, 50, 150, 20}));
-    // The control still halves the transient: 0.4 plays at 0.2.
-    EXPECT_EQ(w.amplitudes, (std::vector<int>{0, 255, 128, 0, 51}));
-}
-
 TEST_F(ToolsDir, ARefusedPatternIsReportedAndDrawsNothing) {
     write("bad.ahap", R"({"Pattern": [{"Event": {"Time": -1, "EventType": "HapticTransient"}}]})");
     std::ostringstream out;
