@@ -20,16 +20,21 @@ public:
     void onUpdate() override { ++frames; }
 };
 
+class DontDestroyTest : public ::testing::Test {
+protected:
+    DontDestroyTest() { Log::setEcho(false); }
+
+    LogCapture log;
+    GameWorld world{GameWorldOptions::bare()};
+    Engine& engine = world.engine();
+    Scene& first = engine.startEmptyScene("First");
+};
+
 } // namespace
 
 SB_REGISTER(FrameCounter, Behaviour) {}
 
-TEST(DontDestroy, AMarkedRootAndItsChildrenGoOnInTheNextSceneAndTheRestGoes) {
-    Log::setEcho(false);
-    LogCapture log;
-    GameWorld world(GameWorldOptions::bare());
-    Engine& engine = world.engine();
-    Scene& first = engine.startEmptyScene("First");
+TEST_F(DontDestroyTest, AMarkedRootAndItsChildrenGoOnInTheNextSceneAndTheRestGoes) {
     SceneObject* kept = first.createObject("Kept");
     kept->addComponent<DontDestroy>();
     auto* counter = kept->addComponent<FrameCounter>();
@@ -52,12 +57,7 @@ TEST(DontDestroy, AMarkedRootAndItsChildrenGoOnInTheNextSceneAndTheRestGoes) {
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
 
-TEST(DontDestroy, OnAChildItSaysSoAndTheChildGoesWithItsRoot) {
-    Log::setEcho(false);
-    LogCapture log;
-    GameWorld world(GameWorldOptions::bare());
-    Engine& engine = world.engine();
-    Scene& first = engine.startEmptyScene("First");
+TEST_F(DontDestroyTest, OnAChildItSaysSoAndTheChildGoesWithItsRoot) {
     SceneObject* root = first.createObject("Root");
     first.createObject("Child", &root->transform())->addComponent<DontDestroy>();
     world.frame();
