@@ -9,11 +9,9 @@ tray of crates in the 2D physics world tumbles with the same gravity, a worker
 walks over the bridge, and the windmill turns when dragged. Run it after
 changing the level here.
 
-The screens in docs/screens/gravity_*.png come from the plays of its end-to-end
-tests, kept in tools/data/screens/gravity.jsonl and gravity_lose.jsonl (the tests
-write them again with SB_GRAVITY_INPUT and SB_GRAVITY_LOSE_INPUT set to a path)
-and run by the program: build/app/snackbox --data data --headless --scene N
---frames F --input tools/data/screens/gravity.jsonl --screenshot FRAME:FILE"""
+The plays its end-to-end tests script (docs/screens/gravity_*.png, README "Screens")
+are kept in tools/data/screens/gravity*.jsonl; SB_GRAVITY_INPUT and SB_GRAVITY_LOSE_INPUT,
+set to a path, have the tests write them again."""
 import os
 import sys
 

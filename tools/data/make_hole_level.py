@@ -6,11 +6,9 @@ collider as it moves, so what it passes under falls through. Every object
 swallowed counts; all of them before the clock runs out wins. Also writes the
 pointer cursor picture. Run it after changing the level here.
 
-The screens in docs/screens/hole_*.png come from the plays of its end-to-end
-tests, kept in tools/data/screens/hole.jsonl and hole_lose.jsonl (the tests
-write them again with SB_HOLE_INPUT and SB_HOLE_LOSE_INPUT set to a path)
-and run by the program: build/app/snackbox --data data --headless --scene N
---frames F --input tools/data/screens/hole.jsonl --screenshot FRAME:FILE"""
+The plays its end-to-end tests script (docs/screens/hole_*.png, README "Screens")
+are kept in tools/data/screens/hole*.jsonl; SB_HOLE_INPUT and SB_HOLE_LOSE_INPUT,
+set to a path, have the tests write them again."""
 import math
 import os
 import random
