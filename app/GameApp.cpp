@@ -1,10 +1,13 @@
 #include "app/GameApp.h"
 
 #include "app/RaceState.h"
+#include "core/DontDestroy.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
 #include "engine/render_gl/GlContext.h"
 #include "engine/render_gl/SdlInput.h"
+#include "ui/ShowFPS.h"
 
 #include <cerrno>
 #include <chrono>
@@ -109,6 +112,12 @@ bool GameApp::begin() {
         // Starting another scene instead would hide the fault from whoever asked for this one.
         Log::error("--scene " + std::to_string(first) + " cannot be started: " + e.lastLoadError());
         return false;
+    }
+    if (options_.showFps) {
+        // On an object of its own that every later level keeps, the first being the loader's.
+        SceneObject* readout = e.activeScene()->createObject("FrameTime");
+        readout->addComponent<DontDestroy>();
+        readout->addComponent<ShowFPS>();
     }
     return true;
 }

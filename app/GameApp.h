@@ -30,6 +30,7 @@ struct GameOptions {
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string platform = "desktop";
+    bool showFps = false; // a frame-time readout over every level (development)
 };
 
 std::string defaultSaveDir();

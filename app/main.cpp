@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     cli.footer(kFooter);
     cli.option_defaults()->always_capture_default();
     cli.add_flag("--headless", opt.headless, "Run without a window or sound device");
+    cli.add_flag("--fps", opt.showFps, "Show the frame time and rate over every level (development)");
     cli.add_option("--data", opt.dataDir,
                    "Data folder (build.json, scenes, prefabs, ...); default: ./data or the installed data");
     cli.add_option("--save", opt.saveDir,

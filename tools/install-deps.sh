@@ -24,8 +24,9 @@ packages=(
   libsqlite3-dev sqlite3
   # tests and benchmarks; a virtual display for the window test
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  # developer scripts (scene tools, the mini-game starter, the include rules) and their tests
-  python3
+  # developer scripts (scene tools, the mini-game starter, the include rules) and their tests;
+  # the pictures the level scripts in tools/data draw
+  python3 python3-pil
   # the scene schema check (JSON Schema), the analytics and haptics plots
   python3-jsonschema python3-matplotlib
   # the fuzz harnesses (tools/fuzz.sh): clang with libFuzzer and the sanitizer runtimes

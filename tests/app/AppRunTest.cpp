@@ -2,7 +2,9 @@
 #include "app/GameApp.h"
 #include "app/ScriptedInput.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
+#include "ui/ShowFPS.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -54,6 +56,33 @@ struct AppRun {
     }
 };
 } // namespace
+
+TEST(AppRun, TheFrameTimeReadoutIsThereOnlyWhenAskedForAndFollowsIntoTheLevel) {
+    Log::setEcho(false);
+    for (bool asked : {true, false}) {
+        AppRun r(asked ? "fps" : "no-fps");
+        GameOptions o;
+        o.dataDir = std::string(SB_SOURCE_DIR) + "/data";
+        o.saveDir = (r.dir / "save").string();
+        o.headless = true;
+        o.showFps = asked;
+        GameApp app(o);
+        ASSERT_TRUE(app.begin());
+        for (int i = 0; i < 120; ++i) app.advance(1.0 / 60);
+        Scene* level = app.engine().activeScene();
+        ASSERT_TRUE(level);
+        EXPECT_EQ(level->buildIndex(), 1) << "the loader handed over to the first level";
+        SceneObject* readout = level->find("FrameTime");
+        if (asked) {
+            ASSERT_TRUE(readout) << "kept from the loader's scene";
+            ASSERT_TRUE(readout->getComponent<ShowFPS>());
+            EXPECT_NEAR(readout->getComponent<ShowFPS>()->deltaTime, 1.0f / 60, 1e-4f);
+        } else {
+            EXPECT_FALSE(readout);
+        }
+        EXPECT_EQ(app.end(), 0);
+    }
+}
 
 TEST(AppRun, FirstRunResumesLevelOneAndRecordsEverything) {
     AppRun r("first");

@@ -428,10 +428,12 @@ const storedPrefs = (page) =>
     };
   }));
 
-// Lights1 won, NEXT tapped, and the tab closed `delay` ms later: what the store
-// holds is what the game held once NEXT had switched to the next level (the
-// counters one on, the award in the balance once, that level as the one to
-// resume), and the loader resumes that level. `sceneNames` is the build list's.
+// Lights1 won, NEXT tapped, and the tab closed `delay` ms later. The store holds
+// one whole state, never a mix: either what the game held once NEXT had switched
+// to the next level (the counters one on, the award in the balance once, that
+// level as the one to resume), or, when the tab went before the browser could
+// write anything (a close at once), the state from before NEXT, untouched. The
+// loader then resumes the level that state names. `sceneNames` is the build list's.
 async function closedAfterNext(base, delays, sceneNames) {
   for (const delay of delays) {
     const { page, log, errors, close } = await openBrowser();
@@ -452,13 +454,18 @@ async function closedAfterNext(base, delays, sceneNames) {
       await page.goto(`${base}/?screen=${screen}`);
       const resumed = await gameRunning(page, 120000, 2);
       const award = next.currentMoney - held.currentMoney;
-      const consistent = !stored.error && keys.every((k) => stored[k] === next[k]) &&
+      const passed = !stored.error && keys.every((k) => stored[k] === next[k]) &&
         next.currentLevel === held.currentLevel + 1 && next.progressedLevels === held.progressedLevels + 1;
-      check(`closed ${delay} ms after NEXT: the store holds the level passed and its award once`, consistent && award > 0,
+      // Before NEXT: the counters of a new player, and the level they name to resume.
+      const untouched = !stored.error && ["currentLevel", "progressedLevels", "currentMoney"].every(
+        (k) => stored[k] === held[k]) && stored.LastScene === stored.progressedLevels;
+      check(`closed ${delay} ms after NEXT: the store holds the level passed with its award once, or nothing of NEXT`,
+            (passed && award > 0) || untouched,
             `stored ${stored.error || shown(stored)}; after NEXT ${shown(next)}; before it ${shown(held)}`);
-      const expected = sceneNames[next.LastScene];
-      check(`closed ${delay} ms after NEXT: the game resumes at the level NEXT went to`,
-            !!resumed && resumed.scene === expected && after.scene === expected,
+      const expected = stored.error ? undefined : sceneNames[stored.LastScene];
+      check(`closed ${delay} ms after NEXT: the game resumes at the level the store names` +
+              (passed ? " (the one NEXT went to)" : " (the level before NEXT)"),
+            !!resumed && resumed.scene === expected && (!passed || after.scene === expected),
             `resumed ${resumed ? resumed.scene : "nothing"}, NEXT went to ${after.scene}, the store's level ${expected}`);
       const all = [...new Set([...errors, ...consoleErrors(log)])];
       check(`closed ${delay} ms after NEXT: no error`, all.length === 0, all.slice(0, 3).join(" | "));
