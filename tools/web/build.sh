@@ -220,7 +220,7 @@ build_game() {
   mkdir -p "$out"
   # Only the prefix's pkg-config files: the machine's would point at its own libraries.
   PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH="" \
-    emcmake cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSB_WEB=ON \
+    emcmake cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSB_WEB=ON -DSB_WERROR=ON \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >"$out/configure.log" 2>&1 ||
     { tail -40 "$out/configure.log"; return 1; }
   ninja -C "$tree" -j"$jobs" snackbox
