@@ -28,6 +28,10 @@ ROOF_HALF = 4.0             # the roof spans -4..4 in X and Z, its top at y = 0
 STREET_Y = -3.5
 FELL_BELOW = -2.0           # hips below this have left the roof
 HEDGE = 7.5                 # the hedges round the block stand at -7.5 and 7.5 in X and Z
+# The block stands this far up the screen from the world origin, where the item
+# button makes each bomb: the origin is seen just above the button, so the bomb
+# comes out under the finger and the finger's travel carries it onto the roof.
+ROOF_Z = 8.5
 # The toolkit's framing rig, look-at and random colours (camera/, behaviours/).
 TOOLKIT = True
 CAPS = [[0.95, 0.3, 0.3, 1], [0.25, 0.55, 0.95, 1], [1.0, 0.8, 0.2, 1], [0.3, 0.8, 0.45, 1], [0.75, 0.4, 0.95, 1],
@@ -175,7 +179,7 @@ def bomb():
     return {"id": 1, "name": "Bomb", "components": [
         {"type": "DragMouseToMove", "fields": {"xAxis": True, "yAxis": False, "zAxis": True, "smoothTime": 0.04,
                                                "xClampMin": -ROOF_HALF - 0.5, "xClampMax": ROOF_HALF + 0.5,
-                                               "zClampMin": -ROOF_HALF - 0.5, "zClampMax": ROOF_HALF + 0.5}},
+                                               "zClampMin": -0.5, "zClampMax": ROOF_Z + ROOF_HALF + 0.5}},
         {"type": "Moxa_Player", "fields": {"bombMesh": 2, "line": 3, "radius": 2.6, "power": 950,
                                            "explosions": [{"prefab": "scenes/blast/BoomFire.json"},
                                                           {"prefab": "scenes/blast/BoomSmoke.json"},
@@ -278,7 +282,7 @@ def level():
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]})
-    camera = {"id": CAMERA, "name": "Main Camera", "position": [0, 21, -13],
+    camera = {"id": CAMERA, "name": "Main Camera", "position": [0, 21, -13 + ROOF_Z],
               "rotation": [58, 0, 0], "components": [
                   {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
                                                     "clearColor": [0.55, 0.78, 0.95, 1]}}]}
@@ -286,7 +290,7 @@ def level():
         # The camera itself is the rig: it frames every character's hips from above and
         # behind, looking a little in front of their middle so that the bomb button
         # does not cover them, and widens as they scatter.
-        camera["position"] = [0, 15.4, -9]
+        camera["position"] = [0, 15.4, -9 + ROOF_Z]
         camera["rotation"] = [60, 0, 0]
         camera["components"].append({"type": "CameraControllerRig", "fields": {
             "dampTime": 0.5, "screenEdgeBuffer": 10, "minZoomSize": 0,
@@ -303,7 +307,8 @@ def level():
                  {"type": "RendererRef", "fields": {"materials": [material(color)]}}]
         if collide:
             comps.insert(0, {"type": "BoxShape", "fields": {"friction": 0.9}})
-        return {"id": oid, "name": name, "position": list(pos), "scale": list(size), "components": comps}
+        return {"id": oid, "name": name, "position": [pos[0], pos[1], pos[2] + ROOF_Z], "scale": list(size),
+                "components": comps}
 
     objs.append(block(20, "Street", (0, STREET_Y - 0.5, 0), (60, 1, 60), [0.36, 0.37, 0.42, 1]))
     objs.append(block(21, "Pavement", (0, STREET_Y + 0.05, 0), (2 * HEDGE - 0.8, 0.1, 2 * HEDGE - 0.8), [0.72, 0.7, 0.66, 1]))
@@ -333,19 +338,19 @@ def level():
         sx, _, sz = size
         objs.append(block(140 + i, "Hedge", (x, STREET_Y + 1.3, z), (sx, 2.6, sz), hedge))
     for i, (x, z) in enumerate([(-10, -9), (10, -8), (-10.5, 8), (10.5, 9)]):
-        objs.append({"id": 130 + i, "name": "Tree", "position": [x, STREET_Y, z], "children": [
+        objs.append({"id": 130 + i, "name": "Tree", "position": [x, STREET_Y, z + ROOF_Z], "children": [
             look("cylinder", [0.5, 0.35, 0.22, 1], (0.4, 0.8, 0.4), (0, 0.8, 0), "Trunk"),
             look("sphere", [0.3, 0.68, 0.32, 1], (2.2, 2.2, 2.2), (0, 2.5, 0), "Crown")]})
 
     # The characters.
     for i, (x, z, yaw) in enumerate(CHARACTERS):
         objs.append({"id": 200 + i, "prefab": "scenes/blast/Character.json", "name": "Guy%d" % (i + 1),
-                     "position": [x, 0, z], "rotation": [0, yaw, 0],
+                     "position": [x, 0, z + ROOF_Z], "rotation": [0, yaw, 0],
                      "overrides": dress_overrides(SHIRTS[i], PANTS[i])})
 
     for i, (x, y, z) in enumerate(GEMS):
         gid = 300 + i
-        objs.append({"id": gid, "name": "Gem%d" % (i + 1), "position": [x, y, z], "components": [
+        objs.append({"id": gid, "name": "Gem%d" % (i + 1), "position": [x, y, z + ROOF_Z], "components": [
             {"type": "SphereShape", "fields": {"isTrigger": True, "radius": 0.8}},
             {"type": "Moxa_Gem", "fields": {"collectFX": {"prefab": "scenes/blast/Sparkle.json"}}},
             {"type": "LevelTrigger", "fields": {"tag": "Character", "onEnter": [
@@ -381,7 +386,7 @@ def level():
         {"id": KNOCKED_TEXT, "name": "KnockedText", "components": [
             ui_rect((0.5, 1), (0, -260), (800, 90)), ui_text("KNOCKED OFF 0 / %d" % len(CHARACTERS), 58)]},
         {"id": GEMS_TEXT, "name": "GemsText", "components": [
-            ui_rect((0, 1), (190, -120), (300, 90)), ui_text("GEMS 0", 52, [0.55, 0.95, 1, 1])]}]})
+            ui_rect((0.5, 1), (0, -350), (400, 80)), ui_text("GEMS 0", 52, [0.55, 0.95, 1, 1])]}]})
 
     # What decides the level.
     objs.append({"id": OUTCOME, "name": "Outcome", "components": [
@@ -391,9 +396,13 @@ def level():
         {"type": "LevelCounter", "fields": {"target": len(CHARACTERS), "label": KNOCKED_TEXT,
                                             "format": "KNOCKED OFF {} / %d" % len(CHARACTERS),
                                             "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}}]})
+    # Every knock-off is heard and felt.
     objs.append({"id": FALLS, "name": "RoofEdge", "components": [
         {"type": "FallDetector", "fields": {"tag": "Character", "minHeight": FELL_BELOW,
-                                            "onFell": [bind(KNOCKED, "LevelCounter", "Increment")]}}]})
+                                            "onFell": [bind(KNOCKED, "LevelCounter", "Increment"),
+                                                       bind(FALLS, "SoundSource", "Play"),
+                                                       bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 7)]}},
+        {"type": "SoundSource", "fields": {"clip": "audio/bonk.wav", "volume": 0.8}}]})
     objs.append({"id": BOMBS_USED, "name": "BombsUsed", "components": [
         {"type": "LevelCounter", "fields": {"target": BOMBS, "label": BOMB_COUNT, "format": "x{}",
                                             "showRemaining": True,

@@ -2,8 +2,8 @@
 """Writes data/scenes/Gravity.json, the gravity level: a board standing in front
 of the camera with a ball on its left shelf and a goal cup on its right. Gravity
 points from marker A to marker B, two children of a holder that the screen
-joystick turns (the stick points where the sky goes; the ball falls the other
-way). A tap on the board lowers the drawbridge over the gap and lifts the gate.
+joystick turns away from the stick, so that the ball falls the way the stick is
+pushed (the arrow on the dial shows it). A tap on the board lowers the drawbridge over the gap and lifts the gate.
 The ball in the cup wins; the ball out through the pit in the floor loses. A
 tray of crates in the 2D physics world tumbles with the same gravity, a worker
 walks over the bridge, and the windmill turns when dragged. Run it after
@@ -135,7 +135,8 @@ def level():
     objs.append(obj(SWITCH, "GravitySwitch", [comp("Wemo_PhysicsController",
                                                    sceneObjects=[bridge_end, gate_end, worker_in],
                                                    gPointA=MARK_A, gPointB=MARK_B, gravityForce=20)]))
-    # The holder turns to face the stick; gravity runs from A (up the holder) to B (its centre).
+    # The holder turns its back to the stick (a centred stick stands it upright); gravity
+    # runs from A (up the holder) to B (its centre), so the ball falls where the stick points.
     arrow = [obj(None, "Dial", mesh("cylinder", (1, 1, 1, 1)), position=[0, 0, 0.2], rotation=[90, 0, 0],
                  scale=[1.3, 0.05, 1.3]),
              obj(None, "Shaft", mesh("box", (0.9, 0.3, 0.3, 1)), position=[0, -0.05, 0], scale=[0.14, 0.8, 0.1]),
@@ -143,7 +144,7 @@ def level():
                  scale=[0.32, 0.32, 0.1]),
              obj(MARK_A, "MarkerA", [], position=[0, 1, 0]),
              obj(MARK_B, "MarkerB", [], position=[0, 0, 0])]
-    objs.append(obj(HOLDER, "GravityHolder", [comp("JoystickMovement", speed=0, turnRate=0.25)], arrow,
+    objs.append(obj(HOLDER, "GravityHolder", [comp("JoystickMovement", speed=0, turnRate=0.25, angleOffset=180)], arrow,
                     position=[3.7, 4.1, -0.4]))
     objs.append(obj(ids(), "Board", [], board()))
     # The bridge is a kinematic body, so that the seat where it lands notices it
@@ -165,7 +166,8 @@ def level():
     objs.append(obj(ids(), "Windmill", [comp("BoxShape", size=[1.8, 0.4, 1.8]), comp("RotateClickedObject")],
                     windmill, position=[-3.6, 3.9, -0.3], rotation=[90, 0, 0]))
     hud = obj(ids(), "LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
-        obj(ids(), "TimerBadge", [rect((0, 1), pos=(150, -120), size=(220, 96)),
+        # Top centre, under the level badge, clear of the settings gear in the corner.
+        obj(ids(), "TimerBadge", [rect((0.5, 1), pos=(0, -290), size=(220, 96)),
                                   comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
             obj(TIMER_TEXT, "Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(TIME_LIMIT), 64)])]),
         obj(ids(), "Joystick", [rect((0.5, 0), pos=(0, 250), size=(380, 380)),

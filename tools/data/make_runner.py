@@ -117,7 +117,11 @@ def main():
             {"type": "RigidBody3D", "fields": {"mass": 1, "drag": 0.15, "constraints": ["FreezeRotation"]}},
             {"type": "Gorp_Player", "fields": {"jumpForce": 6, "forwardForce": 2.4, "bodyParts": [HEAD],
                                                "minDistance": 0.3, "beginSize": 3, "speed": 1.4,
-                                               "bodyprefabs": PART}}],
+                                               "bodyprefabs": PART, "onHop": [
+                                                   bind(HEAD, "SoundSource", "Play"),
+                                                   bind(f"{GAME_ROOT}/Haptics", "Yarb_HapticManager",
+                                                        "PlayPreset", 8)]}},
+            {"type": "SoundSource", "fields": {"clip": "audio/poof.wav", "volume": 0.6}}],
             children=[obj("Face", (0, 0, 0), scale=[1, 1, 1], components=look("sphere", SNAKE)),
                       obj("EyeL", (-0.22, 0.2, 0.38), scale=[0.26, 0.26, 0.2], components=look("sphere", POST),
                           children=[obj("Pupil", (0, 0, 0.35), scale=[0.55, 0.55, 0.5],
@@ -127,9 +131,9 @@ def main():
                                         components=look("sphere", [0.08, 0.08, 0.1, 1]))]),
                       obj("Tongue", (0, -0.12, 0.5), scale=[0.1, 0.04, 0.25], components=look("box", BAR))]),
         obj("Templates", (0, -50, 0), oid=TEMPLATES, active=False, children=[
-            obj("BodyPart", (0, 0, 0), oid=PART, components=[
-                {"type": "SphereShape", "fields": {"radius": 0.3, "friction": 0.2}},
-                {"type": "RigidBody3D", "fields": {"mass": 0.15, "drag": 2, "constraints": ["FreezeRotation"]}}],
+            # No body and no collider: the chain follows the head's path and never
+            # shoves the head (parts resting on it made it jostle).
+            obj("BodyPart", (0, 0, 0), oid=PART,
                 children=[obj("Look", scale=[0.82, 0.82, 0.82], components=look("sphere", SNAKE_BELLY)),
                           obj("Spot", (0, 0.3, 0), scale=[0.3, 0.12, 0.3], components=look("sphere", SNAKE))])]),
     ]

@@ -41,6 +41,9 @@ struct BlastLevel : sbtest::LevelFixture {
         fingerDown(finger);
         Moxa_Player* bomb = liveBomb();
         ASSERT_TRUE(bomb) << "the button gave no bomb";
+        frames(1);
+        EXPECT_LT((screenOf(bomb->transform().position()) - finger).length(), 160)
+            << "the bomb comes out within reach of the finger that pressed the button";
         for (int i = 0; i < 60; ++i) {
             Vec2 error = screenOf(target) - screenOf(bomb->transform().position());
             finger = finger + error * 0.35f;
@@ -50,6 +53,8 @@ struct BlastLevel : sbtest::LevelFixture {
         lastRelease = bomb->transform().position();
         fingerUp();
     }
+    // A point on the roof's top, from the roof's centre.
+    Vec3 onRoof(float x, float z) const { return {x, 0, find("Roof")->transform().position().z + z}; }
     int knockedOff() const { return scene().find("KnockedOff")->getComponent<LevelCounter>()->count; }
     std::vector<Moxa_Ragdoll*> characters() const { return scene().findObjectsOfType<Moxa_Ragdoll>(); }
     Vec3 lastRelease;
@@ -64,14 +69,14 @@ TEST_F(BlastLevel, ThreeWellPlacedBombsKnockEveryoneOffTheRoofAndWin) {
     const int moneyBefore = money();
     ASSERT_EQ(characters().size(), 5u);
 
-    throwBomb({-1.3f, 0, 1.2f}); // between the two on the left
+    throwBomb(onRoof(-1.3f, 1.2f)); // between the two on the left
     EXPECT_FALSE(liveBomb()) << "the bomb went off on release";
     seconds(3);
     EXPECT_EQ(knockedOff(), 2);
-    throwBomb({1.65f, 0, 0.95f}); // between the two on the right
+    throwBomb(onRoof(1.65f, 0.95f)); // between the two on the right
     seconds(3);
     EXPECT_EQ(knockedOff(), 4);
-    throwBomb({0.3f, 0, -1.45f}); // behind the one at the front
+    throwBomb(onRoof(0.3f, -1.45f)); // behind the one at the front
     seconds(3);
     EXPECT_EQ(knockedOff(), 5);
     seconds(3);
@@ -95,6 +100,8 @@ TEST_F(BlastLevel, ThreeWellPlacedBombsKnockEveryoneOffTheRoofAndWin) {
 
     // Feedback: a press haptic and sound per bomb, a heavy blast per bomb, the win.
     EXPECT_EQ(countPreset("medium_impact"), 3);
+    EXPECT_EQ(countPreset("rigid_impact"), 5) << "a knock for every character off the roof";
+    EXPECT_EQ(countSound("audio/bonk.wav"), 5);
     EXPECT_EQ(countPreset("heavy_impact"), 3);
     EXPECT_EQ(countPreset("success"), 1);
     EXPECT_EQ(countSound("audio/bomb_pick.wav"), 3);
@@ -113,8 +120,8 @@ TEST_F(BlastLevel, BombsSpentWhereNobodyStandsLoseTheLevel) {
     boot("Blast");
     startLevel();
     const int moneyBefore = money();
-    for (Vec3 spot : {Vec3{-3.6f, 0, -3.6f}, Vec3{3.6f, 0, -3.1f}, Vec3{3.6f, 0, -3.6f}}) {
-        throwBomb(spot);
+    for (Vec2 spot : {Vec2{-3.6f, -3.6f}, Vec2{3.6f, -3.1f}, Vec2{3.6f, -3.6f}}) {
+        throwBomb(onRoof(spot.x, spot.y));
         seconds(1);
     }
     EXPECT_EQ(knockedOff(), 0);

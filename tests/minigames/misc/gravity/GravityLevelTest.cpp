@@ -82,16 +82,10 @@ TEST_F(GravityLevel, BridgeDownAndGravityToTheCupWins) {
     EXPECT_EQ(countSound("audio/stamp.wav"), 1) << "the bridge lands with a thud";
     EXPECT_EQ(countPreset("rigid_impact"), 1);
 
-    // The stick points where the sky goes: pushed left and a little up, the ball falls right and down.
+    // The ball falls the way the stick is pushed: right and a little down.
     const Vec2 crate = find("Crate1")->getComponent<RigidBody2D>()->position();
     press(stickCentre());
-    for (int i = 0; i < 8 * 60 && !levelCompleteShown(); ++i) {
-        pushStick({-0.95f, 0.3f});
-        if (i % 20 == 0)
-            printf("DBG %d ball %.2f %.2f crate %.2f %.2f\n", i, ball().x, ball().y,
-                   find("Crate1")->getComponent<RigidBody2D>()->position().x,
-                   find("Crate1")->getComponent<RigidBody2D>()->position().y);
-    }
+    for (int i = 0; i < 8 * 60 && !levelCompleteShown(); ++i) pushStick({0.95f, -0.3f});
     EXPECT_GT(gravity().x, 15) << "gravity turned towards the cup";
     expectWorldsAgree();
     EXPECT_GT(find("Crate1")->getComponent<RigidBody2D>()->position().x, crate.x + 0.5f)
@@ -114,10 +108,10 @@ TEST_F(GravityLevel, WithoutTheBridgeTheBallDropsThroughThePitAndLoses) {
     begin("SB_GRAVITY_LOSE_INPUT");
     press(stickCentre());
     // Gravity to the right and down: the ball rolls off its shelf into the gap, the bridge still up.
-    for (int i = 0; i < 4 * 60 && ball().y > -3; ++i) pushStick({-0.7f, 0.7f});
+    for (int i = 0; i < 4 * 60 && ball().y > -3; ++i) pushStick({0.7f, -0.7f});
     EXPECT_LT(ball().y, -3) << "the ball fell into the gap";
     // Then to the left and down, into the pit.
-    for (int i = 0; i < 6 * 60 && !gameOverShown(); ++i) pushStick({0.6f, 0.8f});
+    for (int i = 0; i < 6 * 60 && !gameOverShown(); ++i) pushStick({-0.6f, -0.8f});
     lift();
     seconds(2);
     EXPECT_TRUE(gameOverShown()) << "ball at " << ball().x << ", " << ball().y;

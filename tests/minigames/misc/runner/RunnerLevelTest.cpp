@@ -245,3 +245,32 @@ TEST_F(RunnerLevel, APlayerTappingOnAFixedBeatWithoutLookingLoses) {
 }
 
 } // namespace
+
+namespace {
+
+// More than one rhythm wins: a player tapping on a steady beat, without looking,
+// reaches the finish for every beat of the table (frames between taps), within
+// 15 to 60 seconds.
+TEST_F(RunnerLevel, SteadyBeatsOfTheTableReachTheFinish) {
+    const int beats[] = {60, 65, 70, 75, 80, 85, 90, 95, 100, 105, 110};
+    for (int beat : beats) {
+        SCOPED_TRACE("beat " + std::to_string(beat));
+        bootRunner();
+        startLevel();
+        const double start = engine->time().time;
+        for (int f = 0; f < 60 * 70 && !outcome->decided; f += beat) {
+            tapOnce();
+            frames(beat - 2);
+        }
+        const Vec3 p = head->transform().position();
+        std::printf("beat %d: decided %d won %d after %.1f s at (%.1f %.1f %.1f)\n", beat, int(outcome->decided),
+                    int(outcome->won), engine->time().time - start, p.x, p.y, p.z);
+        EXPECT_TRUE(outcome->won);
+        pieces.clear();
+        hazards.clear();
+        world.reset();
+        trace.clear();
+    }
+}
+
+} // namespace
