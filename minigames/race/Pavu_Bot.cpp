@@ -143,8 +143,7 @@ void Pavu_Bot::onUpdate() {
     if (a && a->enabled()) {
         // A rival put back while the player is past the line lands before the line, so
         // it would be put back again every second for the rest of the bounces.
-        if (!p->hasCrossedFinishLine && p->transform().position().z - transform().position().z > kMaxLag)
-            Reposition();
+        if (!p->hasCrossedFinishLine && p->transform().position().z - transform().position().z > kMaxLag) Reposition();
         return;
     }
     const Vec3 step = transform().forward().normalized() * (speed * time().deltaTime);

@@ -9,6 +9,7 @@ import os
 import sys
 
 from format_scene import layout
+import level_parts
 from level_parts import bind, look, new_id, obj
 
 GAME_ROOT, CAMERA, SUN, OUTCOME, LENGTH, HEAD, TEMPLATES, PART = 1, 2, 3, 10, 11, 100, 900, 901
@@ -85,12 +86,45 @@ def ferry(x, z):
                            {"type": "AutoMove", "fields": {"direction": [1.1, 0, 0]}}] + look("box", PLATFORM))
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+def section(o, spin=(2.2, -2.6)):
+    """One stretch of the course from z = o: four gaps (the second with a walker
+    beyond it, the third crossed on the ferries), two spinning bars and snacks."""
+    course = [floor(o + 19.5, o + 31, GRASS_DARK), spinner(o + 24.5, spin[0]), pickup(o + 28.5),
+              floor(o + 34.5, o + 44, GRASS), walker(o + 38.5), pickup(o + 42),
+              floor(o + 54, o + 66, GRASS_DARK), pickup(o + 57.5), spinner(o + 61.5, spin[1]),
+              floor(o + 69.5, o + 82, GRASS)]
+    course += [ferry(-3 - 6.5 * i, o + 49) for i in range(12)]
+    return course
+
+
+def runner_course():
+    """The start, three stretches and the finish on the last floor."""
+    return ([floor(-3, 16, GRASS), pickup(9)] + section(0) + section(62.5, (-2.4, 2.8)) + section(125, (2.6, -3.0)),
+            125 + 78)
+
+
+def runner2_course():
+    """Faster bars, and a bar and a walker on the floors that had none."""
+    course = [floor(-3, 16, GRASS), pickup(9), spinner(13, 2.4)]
+    course += section(0, (2.8, -3.2)) + [walker(0 + 76)]
+    course += section(62.5, (-3.0, 3.4)) + [spinner(62.5 + 40, 2.6)]
+    course += section(125, (3.2, -3.6)) + [walker(125 + 27.5)]
+    return course, 125 + 78
+
+
+# The levels: the course (pieces and the finish's z), the start screen's line.
+LEVELS = {
+    "Runner": {"course": runner_course, "hint": "tap to hop, eat to grow", "forward": 3.4},
+    "Runner2": {"course": runner2_course, "hint": "tap to hop the gaps, dodge the bars"},
+}
+
+
+def level(name, spec):
+    level_parts.next_id[0] = 1000
     objects = [
         {"id": GAME_ROOT, "prefab": "prefabs/GameRoot.json", "overrides": [
             {"path": "UI/Canvas/StartPanel/Subtitle",
-             "components": [{"type": "UiText", "fields": {"text": "tap to hop, eat to grow"}}]},
+             "components": [{"type": "UiText", "fields": {"text": spec["hint"]}}]},
             {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
             {"path": "UI/Canvas/HUD/CountdownText", "active": False},
             {"path": "UI/Canvas/HUD/PositionText", "components": [
@@ -115,7 +149,7 @@ def main():
         obj("Head", (0, 0.5, 0), oid=HEAD, tag="Player", components=[
             {"type": "SphereShape", "fields": {"radius": 0.5, "friction": 0.5}},
             {"type": "RigidBody3D", "fields": {"mass": 1, "drag": 0.15, "constraints": ["FreezeRotation"]}},
-            {"type": "Gorp_Player", "fields": {"jumpForce": 6, "forwardForce": 2.4, "bodyParts": [HEAD],
+            {"type": "Gorp_Player", "fields": {"jumpForce": 6, "forwardForce": spec.get("forward", 2.4), "bodyParts": [HEAD],
                                                "minDistance": 0.3, "beginSize": 3, "speed": 1.4,
                                                "bodyprefabs": PART, "onHop": [
                                                    bind(HEAD, "SoundSource", "Play"),
@@ -137,26 +171,22 @@ def main():
                 children=[obj("Look", scale=[0.82, 0.82, 0.82], components=look("sphere", SNAKE_BELLY)),
                           obj("Spot", (0, 0.3, 0), scale=[0.3, 0.12, 0.3], components=look("sphere", SNAKE))])]),
     ]
-    course = [floor(-3, 16, GRASS), pickup(9),
-              floor(19.5, 31, GRASS_DARK), spinner(24.5, 2.2), pickup(28.5),
-              floor(34.5, 44, GRASS), walker(38.5), pickup(42),
-              floor(54, 66, GRASS_DARK), pickup(57.5), spinner(61.5, -2.6),
-              floor(69.5, 82, GRASS)]
-    course += [ferry(-3 - 6.5 * i, 49) for i in range(12)]
-    finish = 78
+    course, finish = spec["course"]()
+    # The line counts at any height: a head hopping high over it has crossed it.
     course.append(obj("Finish", (0, 1.5, finish), components=[
-        {"type": "BoxShape", "fields": {"size": [4, 3, 1], "isTrigger": True}},
+        {"type": "BoxShape", "fields": {"size": [6, 60, 1], "center": [0, 28.5, 0], "isTrigger": True}},
         {"type": "LevelTrigger", "fields": {"tag": "Player", "onEnter": [bind(OUTCOME, "LevelOutcome", "Win")]}}],
         children=[obj("PostL", (-2.1, 0.3, 0), scale=[0.3, 3.6, 0.3], components=look("box", POST)),
                   obj("PostR", (2.1, 0.3, 0), scale=[0.3, 3.6, 0.3], components=look("box", POST)),
                   obj("Banner", (0, 1.9, 0), scale=[4.5, 0.8, 0.2], components=look("box", [0.98, 0.78, 0.15, 1])),
                   obj("Label", (0, 1.9, -0.2), components=[{"type": "WorldTextRef", "fields": {
                       "text": "FINISH", "size": 0.6, "color": [0.2, 0.12, 0.05, 1], "bold": True}}])]))
-    # Flying too high (taps spammed in the air) takes the head into the thunderclouds.
-    course.append(obj("Storm", (0, 12, 40), components=[
-        {"type": "BoxShape", "fields": {"size": [14, 11, 110], "isTrigger": True}},
+    # Flying too high (taps spammed in the air) takes the head into the thunderclouds;
+    # they reach far up and past the finish, so that no head flies over them.
+    course.append(obj("Storm", (0, 40, finish / 2), components=[
+        {"type": "BoxShape", "fields": {"size": [30, 67, finish + 60], "isTrigger": True}},
         {"type": "LevelTrigger", "fields": {"tag": "Player", "onEnter": [bind(OUTCOME, "LevelOutcome", "Lose")]}}]))
-    for i in range(16):
+    for i in range(int(finish / 6.5) + 4):
         z = -4 + 6.5 * i
         for side in (-1, 1):
             x = side * (3.4 + (i % 3) * 0.5)
@@ -166,10 +196,16 @@ def main():
                     "sphere", [0.62, 0.64, 0.74, 0.9], transparent=True))
                 for dx, dy, dz, sx in ((0, 0, 0, 1.6), (0.9, -0.2, 0.3, 1.1), (-0.8, -0.15, -0.2, 1.2))]))
     objects += course
-    path = os.path.join(root, "data", "scenes", "Runner.json")
-    with open(path, "w") as f:
-        f.write(layout({"name": "Runner", "objects": objects}))
-    print("make_runner: wrote", os.path.relpath(path))
+    return objects
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    for name, spec in LEVELS.items():
+        path = os.path.join(root, "data", "scenes", name + ".json")
+        with open(path, "w") as f:
+            f.write(layout({"name": name, "objects": level(name, spec)}))
+        print("make_runner: wrote", os.path.relpath(path))
 
 
 if __name__ == "__main__":

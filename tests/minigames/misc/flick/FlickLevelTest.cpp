@@ -86,10 +86,7 @@ struct FlickLevel : sbtest::LevelFixture {
     void waitForTee(double limit = 5) {
         for (int f = 0; f < int(limit * 60) && !onTee(); ++f) frames(1);
     }
-    bool onTee() const {
-        return ball->enabled() && ballZ() < 1.5f &&
-               ball->rb->velocity().length() < 0.2f;
-    }
+    bool onTee() const { return ball->enabled() && ballZ() < 1.5f && ball->rb->velocity().length() < 0.2f; }
     void TearDown() override {
         if (script) std::fclose(script);
         LevelFixture::TearDown();
