@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the Blast level: data/scenes/Blast.json (one object per line, in the
-layout of tools/data/format_scene.py) and its
-templates in data/scenes/blast/ (the character, the bomb, three explosions and
-the gem sparkle). Run it after changing the layout here; the JSON it writes is
-what the game and the validator read.
+"""Writes the Blast levels: data/scenes/Blast.json and Blast2.json (one object per
+line, in the layout of tools/data/format_scene.py) and their templates in
+data/scenes/blast/ (the character, the bomb, three explosions and the gem
+sparkle). Run it after changing the layout here; the JSON it writes is what the
+game and the validator read.
 
-Five characters stand on a flat roof above a street. The item button at the
-bottom of the screen hands out a bomb under the finger; letting go blasts it.
-Every character knocked off the roof wins the level; the third bomb used up
-without that loses it a few seconds after it was taken."""
+Characters (seven, then nine) stand on a flat roof above a street. The item
+button at the bottom of the screen hands out a bomb under the finger; letting go
+blasts it. Every character knocked off the roof wins the level; the last bomb
+used up without that loses it a few seconds after it was taken."""
 import json
 import math
 import os
@@ -22,11 +22,13 @@ from format_scene import layout  # noqa: E402  (the reviewable layout every ship
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DATA = os.path.join(ROOT, "data")
 
-BOMBS = 3
 LOSE_AFTER_LAST_BOMB = 8.0  # seconds from taking the last bomb to the loss
 ROOF_HALF = 4.0             # the roof spans -4..4 in X and Z, its top at y = 0
 STREET_Y = -3.5
-FELL_BELOW = -2.0           # hips below this have left the roof
+# Hips below this have left the roof: under the roof's top (lying on it they are
+# at 0.28), and above the hedge tops (-0.9), so that a character thrown onto a
+# hedge counts as knocked off.
+FELL_BELOW = -0.4
 HEDGE = 7.5                 # the hedges round the block stand at -7.5 and 7.5 in X and Z
 # The block stands this far up the screen from the world origin, where the item
 # button makes each bomb: the origin is seen just above the button, so the bomb
@@ -47,7 +49,15 @@ PANTS = [[0.2, 0.24, 0.4, 1], [0.3, 0.22, 0.18, 1], [0.18, 0.3, 0.3, 1], [0.35, 
 
 # Where the characters stand on the roof, and which way they face (degrees about Y;
 # 180 faces the camera).
-CHARACTERS = [(-2.3, 1.7, 170), (-1.1, 2.6, 200), (2.1, 1.9, 160), (2.7, 0.5, 200), (0.3, -2.3, 180)]
+# Blast2 adds another pair and fills the front of the roof.
+LEVELS = {
+    "Blast": {"characters": [(-2.3, 1.7, 170), (-1.1, 2.6, 200), (2.1, 1.9, 160), (2.7, 0.5, 200), (0.3, -2.3, 180),
+                             (-0.8, -2.9, 170), (-2.9, -0.7, 190)],
+              "bombs": 4, "hint": "blast everyone off the roof"},
+    "Blast2": {"characters": [(-2.3, 1.7, 170), (-1.1, 2.6, 200), (2.1, 1.9, 160), (2.7, 0.5, 200), (0.3, -2.3, 180),
+                              (-0.8, -2.9, 170), (-2.9, -0.7, 190), (2.9, -2.6, 200), (1.9, -3.2, 160)],
+               "bombs": 6, "hint": "blast all nine off the roof"},
+}
 # Gems hang just off the roof's edges, on the paths of characters thrown off it.
 GEMS = [(-4.6, 1.2, 2.9), (4.7, 1.2, -0.3), (0.3, 1.6, -4.7)]
 
@@ -274,11 +284,12 @@ ROUND = "scenes/blast/round.png"
 BOMB_ICON = "scenes/blast/bomb_icon.png"
 
 
-def level():
+def level(spec):
+    chars, bombs = spec["characters"], spec["bombs"]
     objs = []
     objs.append({"id": GAME_ROOT, "prefab": "prefabs/GameRoot.json", "overrides": [
         {"path": "UI/Canvas/StartPanel/Subtitle", "components": [
-            {"type": "UiText", "fields": {"text": "blast everyone off the roof"}}]},
+            {"type": "UiText", "fields": {"text": spec["hint"]}}]},
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]})
@@ -294,7 +305,7 @@ def level():
         camera["rotation"] = [60, 0, 0]
         camera["components"].append({"type": "CameraControllerRig", "fields": {
             "dampTime": 0.5, "screenEdgeBuffer": 10, "minZoomSize": 0,
-            "targets": ["%d/Hips" % (200 + i) for i in range(len(CHARACTERS))],
+            "targets": ["%d/Hips" % (200 + i) for i in range(len(chars))],
             "playerStartCamOffsetY": 14.5, "playerStartCamOffsetZ": 10}})
     objs.append(camera)
     objs.append({"id": SUN, "name": "Sun", "rotation": [55, -35, 0], "components": [
@@ -343,10 +354,10 @@ def level():
             look("sphere", [0.3, 0.68, 0.32, 1], (2.2, 2.2, 2.2), (0, 2.5, 0), "Crown")]})
 
     # The characters.
-    for i, (x, z, yaw) in enumerate(CHARACTERS):
+    for i, (x, z, yaw) in enumerate(chars):
         objs.append({"id": 200 + i, "prefab": "scenes/blast/Character.json", "name": "Guy%d" % (i + 1),
                      "position": [x, 0, z + ROOF_Z], "rotation": [0, yaw, 0],
-                     "overrides": dress_overrides(SHIRTS[i], PANTS[i])})
+                     "overrides": dress_overrides(SHIRTS[i % len(SHIRTS)], PANTS[i % len(PANTS)])})
 
     for i, (x, y, z) in enumerate(GEMS):
         gid = 300 + i
@@ -382,9 +393,9 @@ def level():
                 ui_rect((1, 1), (-20, -20), (120, 120)),
                 {"type": "UiImage", "fields": {"color": [0.12, 0.13, 0.22, 1], "sprite": ROUND,
                                                "receivesPointer": False}},
-                ui_text("x%d" % BOMBS, 56, [1, 0.8, 0.18, 1])]}]},
+                ui_text("x%d" % bombs, 56, [1, 0.8, 0.18, 1])]}]},
         {"id": KNOCKED_TEXT, "name": "KnockedText", "components": [
-            ui_rect((0.5, 1), (0, -260), (800, 90)), ui_text("KNOCKED OFF 0 / %d" % len(CHARACTERS), 58)]},
+            ui_rect((0.5, 1), (0, -260), (800, 90)), ui_text("KNOCKED OFF 0 / %d" % len(chars), 58)]},
         {"id": GEMS_TEXT, "name": "GemsText", "components": [
             ui_rect((0.5, 1), (0, -350), (400, 80)), ui_text("GEMS 0", 52, [0.55, 0.95, 1, 1])]}]})
 
@@ -393,8 +404,8 @@ def level():
         {"type": "LevelOutcome", "fields": {"money": 150, "winSound": "audio/level_complete.wav",
                                             "loseSound": "audio/dip_out.wav"}}]})
     objs.append({"id": KNOCKED, "name": "KnockedOff", "components": [
-        {"type": "LevelCounter", "fields": {"target": len(CHARACTERS), "label": KNOCKED_TEXT,
-                                            "format": "KNOCKED OFF {} / %d" % len(CHARACTERS),
+        {"type": "LevelCounter", "fields": {"target": len(chars), "label": KNOCKED_TEXT,
+                                            "format": "KNOCKED OFF {} / %d" % len(chars),
                                             "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}}]})
     # Every knock-off is heard and felt.
     objs.append({"id": FALLS, "name": "RoofEdge", "components": [
@@ -404,7 +415,7 @@ def level():
                                                        bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 7)]}},
         {"type": "SoundSource", "fields": {"clip": "audio/bonk.wav", "volume": 0.8}}]})
     objs.append({"id": BOMBS_USED, "name": "BombsUsed", "components": [
-        {"type": "LevelCounter", "fields": {"target": BOMBS, "label": BOMB_COUNT, "format": "x{}",
+        {"type": "LevelCounter", "fields": {"target": bombs, "label": BOMB_COUNT, "format": "x{}",
                                             "showRemaining": True,
                                             "onReached": [bind(BUTTON, "Moxa_ItemButton", "SetEnabled", False),
                                                           bind(LOSE_TIMER, "LevelTimer", "StartTimer")]}}]})
@@ -505,7 +516,8 @@ def main():
         "BoomStars", [[1, 0.9, 0.3, 1], [1, 0.35, 0.6, 1], [0.35, 0.7, 1, 1], [0.4, 0.9, 0.45, 1]], 2.8,
         [5, 11], 140, [0.2, 0.45], 0.8)]))
     write("scenes/blast/Sparkle.json", scene_text("Sparkle", [sparkle()]))
-    write("scenes/Blast.json", scene_text("Blast", level()))
+    for name, spec in LEVELS.items():
+        write("scenes/%s.json" % name, scene_text(name, level(spec)))
     for name, data in (("round.png", round_sprite()), ("bomb_icon.png", bomb_sprite())):
         with open(os.path.join(DATA, "scenes/blast", name), "wb") as f:
             f.write(data)
