@@ -23,10 +23,15 @@ from scene_writer import Ids, bind, comp, mesh, obj, rect, ring_pixel, text, wri
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
 MONEY = 150
 TIME_LIMIT = 45
+# Gentle enough that the ball can be steered from star to star.
+GRAVITY = 14
 HAPTICS = "1/Haptics"
 ids = Ids(7001)
 LOGIC, SWITCH, HOLDER, MARK_A, MARK_B, BRIDGE, GATE, BALL, CUE = (ids() for _ in range(9))
-TIMER_TEXT, JOY_HANDLE = ids(), ids()
+TIMER_TEXT, JOY_HANDLE, STARS, STARS_TEXT = ids(), ids(), ids(), ids()
+# The stars: on the ledge under the cup, on the step at the lower left, in the gap
+# between the shelves under the tray, and high up in the corner over the cup.
+STAR_SPOTS = [(4.2, -1.65), (-3.6, -2.05), (-0.1, 2.2), (4.2, 4.9)]
 
 WOOD = (0.76, 0.5, 0.3, 1)
 STONE = (0.42, 0.46, 0.62, 1)
@@ -111,7 +116,7 @@ def walker():
 def level():
     objs = [obj(1, None, prefab="prefabs/GameRoot.json", overrides=[
         {"path": "UI/Canvas/StartPanel/Subtitle",
-         "components": [comp("UiText", text="steer the sky, tap to drop the bridge")]},
+         "components": [comp("UiText", text="stick tilts gravity: stars, then the cup")]},
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}])]
@@ -134,7 +139,7 @@ def level():
                  "rotations": {"inUse": False}, "scales": {"inUse": False}}
     objs.append(obj(SWITCH, "GravitySwitch", [comp("Wemo_PhysicsController",
                                                    sceneObjects=[bridge_end, gate_end, worker_in],
-                                                   gPointA=MARK_A, gPointB=MARK_B, gravityForce=20)]))
+                                                   gPointA=MARK_A, gPointB=MARK_B, gravityForce=GRAVITY)]))
     # The holder turns its back to the stick (a centred stick stands it upright); gravity
     # runs from A (up the holder) to B (its centre), so the ball falls where the stick points.
     arrow = [obj(None, "Dial", mesh("cylinder", (1, 1, 1, 1)), position=[0, 0, 0.2], rotation=[90, 0, 0],
@@ -156,7 +161,24 @@ def level():
     objs.append(block("Gate", 2.6, 1.0, 0.3, 1.6, (0.85, 0.3, 0.3, 1), oid=GATE))
     objs.append(obj(BALL, "Ball", [comp("SphereShape", radius=0.5), comp("RigidBody3D", mass=1, constraints=["FreezePositionZ"])]
                     + mesh("sphere", (0.2, 0.55, 0.98, 1)), tag="Ball", position=[-4.3, 0.7, 0], scale=[0.9, 0.9, 0.9]))
-    objs.append(zone("Goal", 4.5, 0.75, 0.8, 0.8, "Ball", [bind(LOGIC, "LevelOutcome", "Win")]))
+    # Four stars to pick up on the way, then the cup: the cup counts one while the
+    # ball is in it, so the count reaches five only with every star found.
+    objs.append(obj(STARS, "Stars", [comp("LevelCounter", target=len(STAR_SPOTS) + 1, label=STARS_TEXT,
+                                          format="STARS {}", onReached=[bind(LOGIC, "LevelOutcome", "Win")]),
+                                     comp("SoundSource", clip="audio/star.wav", volume=0.9)]))
+    for i, (x, y) in enumerate(STAR_SPOTS):
+        sid = ids()
+        objs.append(obj(sid, "Star%d" % (i + 1), [
+            comp("SphereShape", radius=0.55, isTrigger=True),
+            comp("LevelTrigger", tag="Ball", onEnter=[
+                bind(STARS, "LevelCounter", "Increment"), bind(STARS, "SoundSource", "Play"),
+                bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 4), bind(sid, "DestroyScript", "Destroy", 0)]),
+            comp("DestroyScript")] + mesh("sphere", GOLD, emission=(0.5, 0.4, 0.05)),
+            position=[x, y, 0], scale=[0.6, 0.6, 0.6]))
+    goal = zone("Goal", 4.5, 0.75, 0.8, 0.8, "Ball", [bind(STARS, "LevelCounter", "Increment")])
+    goal["components"][1]["fields"]["oncePerObject"] = False
+    goal["components"][1]["fields"]["onExit"] = [bind(STARS, "LevelCounter", "Decrement")]
+    objs.append(goal)
     objs.append(zone("Void", 0, -7.5, 8, 2, "Ball", [bind(LOGIC, "LevelOutcome", "Lose")]))
     objs.extend(tray())
     objs.extend(walker())
@@ -166,10 +188,13 @@ def level():
     objs.append(obj(ids(), "Windmill", [comp("BoxShape", size=[1.8, 0.4, 1.8]), comp("RotateClickedObject")],
                     windmill, position=[-3.6, 3.9, -0.3], rotation=[90, 0, 0]))
     hud = obj(ids(), "LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
-        # Top centre, under the level badge, clear of the settings gear in the corner.
-        obj(ids(), "TimerBadge", [rect((0.5, 1), pos=(0, -290), size=(220, 96)),
+        # Between the board and the stick, clear of the settings gear and the board.
+        obj(ids(), "TimerBadge", [rect((0.5, 0), pos=(-170, 505), size=(220, 90)),
                                   comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
-            obj(TIMER_TEXT, "Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(TIME_LIMIT), 64)])]),
+            obj(TIMER_TEXT, "Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(TIME_LIMIT), 60)])]),
+        obj(ids(), "StarsBadge", [rect((0.5, 0), pos=(170, 505), size=(300, 90)),
+                                  comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
+            obj(STARS_TEXT, "StarsText", [rect((0, 0), (1, 1), size=(0, 0)), text("STARS 0", 52)])]),
         obj(ids(), "Joystick", [rect((0.5, 0), pos=(0, 250), size=(380, 380)),
                                 comp("UiImage", color=[0.1, 0.12, 0.25, 0.5], sprite="scenes/gravity/pad.png"),
                                 comp("ScreenJoystick", handle=JOY_HANDLE, handleRange=1, deadZone=0.1)], [
