@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes data/scenes/Gravity.json, the gravity level: a board standing in front
+"""Writes data/scenes/Gravity.json and Gravity2.json, the gravity levels: a board standing in front
 of the camera with a ball on its left shelf and a goal cup on its right. Gravity
 points from marker A to marker B, two children of a holder that the screen
 joystick turns away from the stick, so that the ball falls the way the stick is
@@ -113,10 +113,20 @@ def walker():
                 [body], position=[80, 0.2, -0.3])]
 
 
-def level():
+# Gravity2: a fifth star in the far corner over the windmill, a tighter timer.
+LEVELS = {
+    "Gravity": {"stars": STAR_SPOTS, "time": TIME_LIMIT, "hint": "stick tilts gravity: stars, then the cup"},
+    "Gravity2": {"stars": STAR_SPOTS + [(-4.3, 5.2)], "time": 40, "hint": "five stars, then the cup, in 40 s"},
+}
+FIRST_FREE_ID = ids.next_id
+
+
+def level(spec):
+    ids.next_id = FIRST_FREE_ID
+    stars, time_limit = spec["stars"], spec["time"]
     objs = [obj(1, None, prefab="prefabs/GameRoot.json", overrides=[
         {"path": "UI/Canvas/StartPanel/Subtitle",
-         "components": [comp("UiText", text="stick tilts gravity: stars, then the cup")]},
+         "components": [comp("UiText", text=spec["hint"])]},
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}])]
@@ -127,7 +137,7 @@ def level():
                                         ambient=[0.42, 0.42, 0.48, 1])], rotation=[30, -25, 0]))
     objs.append(obj(LOGIC, "LevelLogic", [
         comp("LevelOutcome", money=MONEY, stars=3, winSound="audio/cheer.wav", loseSound="audio/steam_puff.wav"),
-        comp("LevelTimer", duration=TIME_LIMIT, label=TIMER_TEXT, format="{}",
+        comp("LevelTimer", duration=time_limit, label=TIMER_TEXT, format="{}",
              onElapsed=[bind(LOGIC, "LevelOutcome", "Lose")])]))
     objs.append(obj(CUE, "SnapSound", [comp("Pavu_SoundCue", clips=["audio/stamp.wav"], volume=0.8)]))
     bridge_end = {"obj": BRIDGE, "positions": {"inUse": True, "startVector": [1.55, 1.7, 0], "endVector": [-0.1, 0.05, 0]},
@@ -163,10 +173,10 @@ def level():
                     + mesh("sphere", (0.2, 0.55, 0.98, 1)), tag="Ball", position=[-4.3, 0.7, 0], scale=[0.9, 0.9, 0.9]))
     # Four stars to pick up on the way, then the cup: the cup counts one while the
     # ball is in it, so the count reaches five only with every star found.
-    objs.append(obj(STARS, "Stars", [comp("LevelCounter", target=len(STAR_SPOTS) + 1, label=STARS_TEXT,
+    objs.append(obj(STARS, "Stars", [comp("LevelCounter", target=len(stars) + 1, label=STARS_TEXT,
                                           format="STARS {}", onReached=[bind(LOGIC, "LevelOutcome", "Win")]),
                                      comp("SoundSource", clip="audio/star.wav", volume=0.9)]))
-    for i, (x, y) in enumerate(STAR_SPOTS):
+    for i, (x, y) in enumerate(stars):
         sid = ids()
         objs.append(obj(sid, "Star%d" % (i + 1), [
             comp("SphereShape", radius=0.55, isTrigger=True),
@@ -191,7 +201,7 @@ def level():
         # Between the board and the stick, clear of the settings gear and the board.
         obj(ids(), "TimerBadge", [rect((0.5, 0), pos=(-170, 505), size=(220, 90)),
                                   comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
-            obj(TIMER_TEXT, "Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(TIME_LIMIT), 60)])]),
+            obj(TIMER_TEXT, "Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(time_limit), 60)])]),
         obj(ids(), "StarsBadge", [rect((0.5, 0), pos=(170, 505), size=(300, 90)),
                                   comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
             obj(STARS_TEXT, "StarsText", [rect((0, 0), (1, 1), size=(0, 0)), text("STARS 0", 52)])]),
@@ -205,18 +215,19 @@ def level():
 
 
 def main():
-    objs = level()
-    if os.environ.get("SB_WITHOUT_TOOLKIT"):
-        for o in objs:
-            if "components" in o:
-                o["components"] = [c for c in o["components"]
-                                   if c["type"] not in ("JoystickMovement", "RotateClickedObject", "Waypoints")]
-    write_scene(os.path.join(DATA, "scenes", "Gravity.json"), "Gravity", objs)
+    for name, spec in LEVELS.items():
+        objs = level(spec)
+        if os.environ.get("SB_WITHOUT_TOOLKIT"):
+            for o in objs:
+                if "components" in o:
+                    o["components"] = [c for c in o["components"]
+                                       if c["type"] not in ("JoystickMovement", "RotateClickedObject", "Waypoints")]
+        write_scene(os.path.join(DATA, "scenes", name + ".json"), name, objs)
     pics = os.path.join(DATA, "scenes", "gravity")
     os.makedirs(pics, exist_ok=True)
     write_png(os.path.join(pics, "pad.png"), 128, ring_pixel(128, 0.9, 0.98, (255, 255, 255, 255), (255, 255, 255, 160)))
     write_png(os.path.join(pics, "knob.png"), 64, ring_pixel(64, 0.0, 0.95, (255, 255, 255, 255)))
-    print("wrote scenes/Gravity.json")
+    print("wrote scenes/Gravity.json and Gravity2.json")
 
 
 if __name__ == "__main__":

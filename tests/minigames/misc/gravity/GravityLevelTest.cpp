@@ -86,13 +86,20 @@ struct GravityLevel : sbtest::LevelFixture {
 // for the bridge and gate and down into the cup; the step first wins as well.
 TEST_F(GravityLevel, TheStarsThenTheBridgeAndTheCupWin) {
     struct Way {
+        const char* scene;
         const char* name;
         std::vector<Vec2> route; // a point near each star, in the order taken
+        int stars;
+        double timeLimit;
     };
     const Way ways[] = {
-        {"ledge, step, gap, corner",
-         {{-1.2f, 0.6f}, {2.0f, -1.2f}, {4.2f, -1.65f}, {-3.6f, -2.05f}, {-0.1f, 2.2f}, {0.5f, 4.4f}, {4.2f, 4.9f}}},
-        {"step, ledge, gap, corner",
+        {"Gravity",
+         "ledge, step, gap, corner",
+         {{-1.2f, 0.6f}, {2.0f, -1.2f}, {4.2f, -1.65f}, {-3.6f, -2.05f}, {-0.1f, 2.2f}, {0.5f, 4.4f}, {4.2f, 4.9f}},
+         4,
+         45},
+        {"Gravity",
+         "step, ledge, gap, corner",
          {{-1.2f, 0.6f},
           {-2.0f, -1.2f},
           {-3.6f, -2.05f},
@@ -100,13 +107,28 @@ TEST_F(GravityLevel, TheStarsThenTheBridgeAndTheCupWin) {
           {0, -1.2f},
           {-0.1f, 2.2f},
           {0.5f, 4.4f},
-          {4.2f, 4.9f}}},
+          {4.2f, 4.9f}},
+         4,
+         45},
+        {"Gravity2",
+         "ledge, step, gap, both corners",
+         {{-1.2f, 0.6f},
+          {2.0f, -1.2f},
+          {4.2f, -1.65f},
+          {-3.6f, -2.05f},
+          {-0.1f, 2.2f},
+          {-1.5f, 4.6f},
+          {-4.3f, 5.2f},
+          {0.5f, 4.9f},
+          {4.2f, 4.9f}},
+         5,
+         40},
     };
     for (const Way& w : ways) {
-        SCOPED_TRACE(w.name);
+        SCOPED_TRACE(std::string(w.scene) + ": " + w.name);
         LogCapture log;
         trace.clear();
-        ASSERT_NO_FATAL_FAILURE(boot("Gravity"));
+        ASSERT_NO_FATAL_FAILURE(boot(w.scene));
         begin(w.name == ways[0].name ? "SB_GRAVITY_INPUT" : "SB_GRAVITY_OTHER_INPUT");
         const double start = engine->time().time;
         seconds(1);
@@ -116,7 +138,7 @@ TEST_F(GravityLevel, TheStarsThenTheBridgeAndTheCupWin) {
         press(stickCentre());
         for (const Vec2 p : w.route) EXPECT_TRUE(steerTo(p)) << "ball at " << ball().x << ", " << ball().y;
         lift();
-        EXPECT_EQ(stars(), 4) << "every star picked up";
+        EXPECT_EQ(stars(), w.stars) << "every star picked up";
         EXPECT_NE(find("Crate1")->getComponent<RigidBody2D>()->position().x, crate.x) << "the 2D crates tumble too";
         expectWorldsAgree();
         // A tap on the board (not on the interface) snaps the bridge down and lifts the gate.
@@ -137,9 +159,9 @@ TEST_F(GravityLevel, TheStarsThenTheBridgeAndTheCupWin) {
         EXPECT_FALSE(gameOverShown());
         const double played = engine->time().time - start;
         EXPECT_GE(played, 15);
-        EXPECT_LE(played, 45) << "within the level's time";
-        EXPECT_EQ(countSound("audio/star.wav"), 4) << "every star is heard";
-        EXPECT_EQ(countPreset("light_impact"), 4) << "and felt";
+        EXPECT_LE(played, w.timeLimit) << "within the level's time";
+        EXPECT_EQ(countSound("audio/star.wav"), w.stars) << "every star is heard";
+        EXPECT_EQ(countPreset("light_impact"), w.stars) << "and felt";
         EXPECT_EQ(countSound("audio/cheer.wav"), 1);
         EXPECT_EQ(countPreset("success"), 1);
         seconds(3);
