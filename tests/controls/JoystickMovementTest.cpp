@@ -118,6 +118,37 @@ TEST_F(Stick, AHeldPointerWithACentredStickTurnsBackUpright) {
     EXPECT_LT(circleGap(z(j), 0), 0.01f);
 }
 
+// Turned away from the stick (the gravity level's holder, whose markers point down
+// its back): a push faces the opposite way, a centred stick still stands it upright.
+TEST_F(Stick, AnOffsetTurnsThePushedObjectButACentredStickStandsItUpright) {
+    const struct {
+        const char* name;
+        Vec2 press; // where the finger goes down, relative to the stick's centre
+        Vec2 offset;
+        float want;
+    } cases[] = {
+        {"right", {0, 0}, {100, 0}, 90},
+        {"up", {0, 0}, {0, 100}, 180},
+        {"down-left", {0, 0}, {-50, -50}, -45},
+        {"off the stick", {500, 1200}, {0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        JoystickMovement* j = turner(30);
+        j->turnRate = 0.1f;
+        j->angleOffset = 180;
+        frames(1);
+        press(stickCentre + c.press);
+        frames(1);
+        if (c.offset.x != 0 || c.offset.y != 0) moveTo(stickCentre + c.offset);
+        steps(100);
+        EXPECT_LT(circleGap(z(j), c.want), 0.01f) << c.name << ": " << z(j);
+        release();
+        frames(1);
+        scene->destroy(&j->object());
+        frames(1);
+    }
+}
+
 TEST_F(Stick, ReleaseStopsTheTurnWhereItIsAndTheBody) {
     JoystickMovement* j = turner(0, true);
     j->speed = 4;
