@@ -6,6 +6,7 @@
 #include "engine/core/ViewCamera.h"
 #include "engine/render/RendererRef.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sb {
@@ -16,7 +17,10 @@ SB_REGISTER(JoystickMovement2D, Behaviour) {
         .field("speed", &JoystickMovement2D::speed)
         .field("enableVisual", &JoystickMovement2D::enableVisual)
         .field("circle", &JoystickMovement2D::circle)
-        .field("outerCircle", &JoystickMovement2D::outerCircle);
+        .field("outerCircle", &JoystickMovement2D::outerCircle)
+        .field("clampToBounds", &JoystickMovement2D::clampToBounds)
+        .field("boundsMin", &JoystickMovement2D::boundsMin)
+        .field("boundsMax", &JoystickMovement2D::boundsMax);
 }
 
 // The finger's point on the world plane Z = 0, where the ring and the knob are
@@ -70,6 +74,16 @@ void JoystickMovement2D::moveCharacter(Vec2 direction) {
         return;
     }
     p->translate(Vec3{direction.x, direction.y, 0} * (speed * time().deltaTime));
+    if (!clampToBounds) return;
+    if (boundsMin.x > boundsMax.x || boundsMin.y > boundsMax.y || boundsMin.z > boundsMax.z) {
+        fieldErrorOnce("boundsMin", "is above boundsMax on some axis; the player is not held");
+        return;
+    }
+    const Vec3 at = p->position();
+    const Vec3 held{std::clamp(at.x, boundsMin.x, boundsMax.x), std::clamp(at.y, boundsMin.y, boundsMax.y),
+                    std::clamp(at.z, boundsMin.z, boundsMax.z)};
+    // Only a position that left the box is written: one inside keeps its transform untouched.
+    if (held != at) p->setPosition(held);
 }
 
 void JoystickMovement2D::showVisual(bool on) {

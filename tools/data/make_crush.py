@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the Crush level: data/scenes/Crush.json and its templates in
+"""Writes the Crush levels: data/scenes/Crush.json, Crush2.json and their templates in
 data/scenes/crush/ (the dust puff, one rope part). Three snacks lie on a tray
 the player turns by dragging; a tap drops the press on whatever lies under it,
 a saw cuts what the tray carries into it, and each slam of the press sets a
 weight on a rope swinging into the onlookers, who fall over. Every snack breaks
 three times and then turns to dust; the level is won when none is left, and
-lost when the clock runs out. Scene files are written one object per line.
+lost when the clock runs out. A line under the tray tells the player that turning
+it frees what lies out of the press's reach. Crush2 lays twice the snacks, most of
+them away from the press, against a clock not twice as long. Scene files are
+written one object per line.
 
 The rope hangs from y = 0 downwards (the rope spawner places part k at
 y = spawner y x part length x k), so the whole level stands on a floor at
@@ -30,7 +33,10 @@ FLAT = 1.3                   # half width of the tray's flat middle
 RAMP_RISE = 0.8
 PIECES_KEPT = 3              # pieces of a break that stay crushable
 PRESS_TOP = TABLE_TOP + 4.4  # bottom face of the press at rest
-PRESS_STROKE = 4.25          # stops 0.15 above the tray
+# It stops just above the felt: the thinnest bits of a third break are not
+# much thicker than a tenth of a unit, and a press that stops higher passes
+# over them without a touch, however often it comes down.
+PRESS_STROKE = 4.37
 
 HUD = "UI/Canvas/HUD/"
 HAPTICS = "1/Haptics"
@@ -86,6 +92,7 @@ SAW, SAW_PIVOT = 300, 301
 FLOOR_CRUSHER = 400
 ROPE_HOLDER, ROPE_SPAWNER, WEIGHT = 500, 501, 502
 SOUNDS = 600  # crunch, poof, bonk
+HINT = 800
 
 
 def game_root():
@@ -145,7 +152,7 @@ def table():
     ], parts)
 
 
-def pieces():
+def pieces(extra):
     dust = {"prefab": "scenes/crush/Dust.json"}
     def piece(oid, name, at, shape_mesh, collider, colors, rot=(0, 0, 0), scale=(1, 1, 1)):
         collider["fields"]["friction"] = 0.3  # their pieces take it over
@@ -153,7 +160,17 @@ def pieces():
                    {"type": "Jolvex_Piece", "fields": {"shatterDust": dust, "piecesKept": PIECES_KEPT}}],
                    tag="Piece", rotation=list(rot), scale=list(scale))
     y = TABLE_TOP
-    return [
+    more = [
+        piece(114, "Pumpkin", (-1.6, y + 0.65, 1.5), "sphere", {"type": "SphereShape", "fields": {"radius": 0.5}},
+              ([0.98, 0.55, 0.15, 1], [1.0, 0.85, 0.5, 1]), scale=(1.1, 1.1, 1.1)),
+        piece(115, "Box", (0.1, y + 0.9, 2.0), "box", box(),
+              ([0.5, 0.75, 0.95, 1], [0.9, 0.95, 1.0, 1]), rot=(0, -15, 0), scale=(0.9, 0.9, 0.9)),
+        piece(116, "Pie", (-0.2, y + 0.9, -2.1), "cylinder", box((0.8, 2, 0.8)),
+              ([0.85, 0.6, 0.3, 1], [1.0, 0.9, 0.7, 1]), scale=(1.1, 0.25, 1.1)),
+        piece(117, "Jar", (2.1, y + 0.9, 0.1), "cylinder", box((0.8, 2, 0.8)),
+              ([0.6, 0.35, 0.8, 1], [0.95, 0.9, 1.0, 1]), scale=(0.8, 0.5, 0.8)),
+    ][:extra]
+    return more + [
         # Under the press from the start: the first tap breaks something.
         piece(110, "Melon", (0.2, y + 0.65, -0.2), "sphere", {"type": "SphereShape", "fields": {"radius": 0.5}},
               ([0.3, 0.68, 0.25, 1], [0.95, 0.35, 0.4, 1]), scale=(1.3, 1.3, 1.3)),
@@ -254,14 +271,32 @@ def onlookers():
     return out
 
 
-def scene_objects():
+def hint():
+    # Not on the HUD: a line of the level's own, under the tray, for as long as it is played.
+    return obj(HINT, "Hint", components=[
+        {"type": "Canvas", "fields": {"sortOrder": -1}},
+        {"type": "UiRect", "fields": {"anchorLowerLeft": [0, 0], "anchorUpperRight": [1, 1], "offset": [0, 0],
+                                      "size": [0, 0], "pivot": [0.5, 0.5]}}], children=[
+        obj(None, "Text", components=[
+            {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 0.08], "anchorUpperRight": [0.5, 0.08],
+                                          "offset": [0, 0], "size": [1000, 100], "pivot": [0.5, 0.5]}},
+            {"type": "UiText", "fields": {"text": "stuck? drag to turn the tray", "fontSize": 50,
+                                          "color": [0.36, 0.16, 0.08, 1], "bold": True, "alignment": "MiddleCenter",
+                                          "wrap": False}}])])
+
+
+LEVELS = {"Crush": dict(extra=0, time=40, money=120), "Crush2": dict(extra=4, time=55, money=150)}
+
+
+def scene_objects(cfg):
     left = "1/" + HUD + "PositionText"
     clock = "1/" + HUD + "CountdownText"
     return [
         game_root(),
         obj(OUTCOME, "Outcome", components=[
-            {"type": "LevelOutcome", "fields": {"money": 120, "winSound": "audio/level_complete.wav"}},
-            {"type": "LevelTimer", "fields": {"duration": 40, "label": clock, "format": "{} s",
+            {"type": "LevelOutcome", "fields": {"money": cfg["money"], "winSound": "audio/level_complete.wav",
+                                                "loseSound": "audio/dip_out.wav"}},
+            {"type": "LevelTimer", "fields": {"duration": cfg["time"], "label": clock, "format": "{} s",
                                               "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}},
             {"type": "LevelTagCount", "fields": {"tag": "Piece", "label": left, "format": "pieces left: {}",
                                                  "onNoneLeft": [bind(OUTCOME, "LevelOutcome", "Win")]}},
@@ -281,11 +316,12 @@ def scene_objects():
         obj(FLOOR_CRUSHER, "FloorCrusher", (0, FLOOR - 3, 0), [{"type": "CollisionShatter", "fields": {"onShatter": [
             bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0)]}}]),
         table(),
-        *pieces(),
+        *pieces(cfg["extra"]),
         press(),
         *saw(),
         *rope_and_weight(),
         *onlookers(),
+        hint(),
     ]
 
 
@@ -322,7 +358,8 @@ def main():
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     scenes = os.path.join(root, "data", "scenes")
     os.makedirs(os.path.join(scenes, "crush"), exist_ok=True)
-    write(os.path.join(scenes, "Crush.json"), {"name": "Crush", "objects": scene_objects()})
+    for name, cfg in LEVELS.items():
+        write(os.path.join(scenes, name + ".json"), {"name": name, "objects": scene_objects(cfg)})
     write(os.path.join(scenes, "crush", "Dust.json"), dust_prefab())
     write(os.path.join(scenes, "crush", "RopePart.json"), rope_part_prefab())
     return 0

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes data/scenes/Hair.json, the salon level: a mannequin head with a wig of
+"""Writes data/scenes/Hair.json and Hair2.json, the salon levels: a mannequin head with a wig of
 cloth strands. In the wig stage a drag anywhere grows the wig (the farther from
 where the finger went down, the longer; the head turns a little with the drag);
 the DIP control (or Space) ends it. Then the hair swings free and the head is
@@ -12,7 +12,12 @@ dye is three trigger zones side by side, one for each place the marker can
 have: too short, the band, too long. The first zone the marker dips into wins
 or loses the level (the band's zone comes first, so a tip on a border wins).
 Run it after changing the layout here; the JSON it writes is what the game and
-the validator read."""
+the validator read. Hair2 wants a narrower band, lower down, against a shorter clock.
+
+The wig is full grown at FULL_AT of the controller's length (a drag of that
+share of half the screen height): growing by the controller's own measure
+alone, the hair grew a fifth as fast as the finger moved. Each tenth of the
+length ticks a sound and a haptic."""
 import json
 import math
 import os
@@ -36,6 +41,9 @@ GREEN = [0.25, 0.82, 0.42, 1]
 ROOT_Y, ROOT_RADIUS = -0.2, 0.79
 SHORT, LONG = 0.4, 2.2
 BAND = (0.55, 0.75)
+FULL_AT = 0.45
+LEVELS = {"Hair": dict(band=(0.55, 0.75), time=60), "Hair2": dict(band=(0.72, 0.86), time=45)}
+NAME, TIME = "Hair", 60
 STRANDS = 18
 HEAD_Y = 3.0
 SIDE_X = 0.86  # where the ruler stands, beside the hair
@@ -69,7 +77,7 @@ def shape(mesh, color):
             {"type": "RendererRef", "fields": {"materials": [{"colors": {"_BaseColor": color}}]}}]
 
 
-ROOT, OUTCOME = 1, 10
+ROOT, OUTCOME, GROW_SOUND = 1, 10, 11
 HEAD, HOLDER, WIG, HUD, TIMER_TEXT = 20, 21, 22, 40, 41
 HAPTICS, AUDIO, UI = "1/Haptics", "1/Audio", "1/UI"
 
@@ -96,11 +104,14 @@ def strand(k, angle):
 def length_controller():
     curves = []
     for k in range(STRANDS):
-        curves.append({"path": f"Wig/Strand{k + 1}", "property": "scale.y", "curve": [[0, SHORT], [1, LONG]]})
+        curves.append({"path": f"Wig/Strand{k + 1}", "property": "scale.y",
+                       "curve": [[0, SHORT], [FULL_AT, LONG], [1, LONG]]})
         curves.append({"path": f"Wig/Strand{k + 1}", "property": "position.y",
-                       "curve": [[0, round(tip_y(0), 4)], [1, round(tip_y(1), 4)]]})
-    curves.append({"path": "TipMarker", "property": "position.y", "curve": [[0, round(tip_y(0), 4)], [1, round(tip_y(1), 4)]]})
-    curves.append({"path": "TipMarker", "property": "position.x", "curve": [[0, marker_x(0)], [1, marker_x(1)]]})
+                       "curve": [[0, round(tip_y(0), 4)], [FULL_AT, round(tip_y(1), 4)], [1, round(tip_y(1), 4)]]})
+    curves.append({"path": "TipMarker", "property": "position.y",
+                   "curve": [[0, round(tip_y(0), 4)], [FULL_AT, round(tip_y(1), 4)], [1, round(tip_y(1), 4)]]})
+    curves.append({"path": "TipMarker", "property": "position.x",
+                   "curve": [[0, marker_x(0)], [FULL_AT, marker_x(1)], [1, marker_x(1)]]})
     return {"type": "AnimController", "fields": {
         "speed": 0,  # held where the controller plays it, never run on
         "layers": [{"name": "Base", "default": "Hair_Test_Length",
@@ -174,7 +185,9 @@ def head():
             "smoothTime": 0.08}},
         {"type": "DragMouseToRotate", "fields": {"_sensitivity": 0.15, "minClamp": -15, "maxClamp": 15}},
         {"type": "Quil_HairController", "fields": {"hairHolder": HOLDER,
-                                                   "hair": [200 + k for k in range(STRANDS)]}}],
+                                                   "hair": [200 + k for k in range(STRANDS)], "growStep": 0.1 * FULL_AT,
+                                                   "onGrow": [call(GROW_SOUND, "Pavu_SoundCue", "PlayCue", 0),
+                                                              call(HAPTICS, "Yarb_HapticManager", "PlayPreset", 0)]}}],
                children=[holder, face])
 
 
@@ -195,7 +208,7 @@ def hud():
     hints = [hint("HintWig", "Drag up to grow the hair to the green mark", True),
              hint("HintDip", "Drag the head down into the dye", False)]
     clock = obj("Clock", oid=TIMER_TEXT, components=[
-        rect((0.14, 0.953), size=(240, 100)), text("60s", 58, [1, 0.86, 0.2, 1])])
+        rect((0.14, 0.953), size=(240, 100)), text("%ds" % TIME, 58, [1, 0.86, 0.2, 1])])
     scale = lambda path, v: [{"path": path, "property": f"scale.{a}", "curve": [[0, v]]} for a in "xy"]
     controller = {"type": "AnimController", "fields": {
         "parameters": [{"name": "Dip", "type": "trigger"}],
@@ -242,21 +255,28 @@ def scene():
     outcome = obj("Outcome", oid=OUTCOME, components=[
         {"type": "LevelOutcome", "fields": {"money": 100, "winDelay": 1.6, "winSound": "audio/level_complete.wav",
                                             "loseSound": "audio/dip_out.wav"}},
-        {"type": "LevelTimer", "fields": {"duration": 60, "label": TIMER_TEXT, "format": "{}s",
+        {"type": "LevelTimer", "fields": {"duration": TIME, "label": TIMER_TEXT, "format": "{}s",
                                           "onElapsed": [call(OUTCOME, "LevelOutcome", "Lose")]}}])
-    return {"name": "Hair", "objects": [root, camera, sun, salon, bowl, outcome, head(), hud()]}
+    grow = obj("GrowSound", oid=GROW_SOUND, components=[
+        {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/counter_percentage.wav"], "volume": 0.6}}])
+    return {"name": NAME, "objects": [root, camera, sun, salon, bowl, outcome, grow, head(), hud()]}
 
 
 def main():
+    global BAND, TIME, NAME, ids
     here = os.path.dirname(os.path.abspath(__file__))
     sys.path.insert(0, here)
     from format_scene import layout  # the reviewable layout every shipped scene is in
 
-    out = os.path.join(here, "..", "..", "data", "scenes", "Hair.json")
-    if len(sys.argv) > 1:
-        out = sys.argv[1]
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(layout(scene()))
+    for NAME, cfg in LEVELS.items():
+        BAND, TIME, ids = cfg["band"], cfg["time"], iter(range(100, 10000))
+        out = os.path.join(here, "..", "..", "data", "scenes", NAME + ".json")
+        if len(sys.argv) > 1:  # one level only, into the given file
+            out = sys.argv[1]
+        with open(out, "w", encoding="utf-8") as f:
+            f.write(layout(scene()))
+        if len(sys.argv) > 1:
+            break
 
 
 if __name__ == "__main__":

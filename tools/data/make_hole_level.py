@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Writes data/scenes/Hole.json, the hole level: a park square full of crates,
+"""Writes data/scenes/Hole.json and Hole2.json, the hole levels: a park square full of crates,
 balls and barrels, and a hole steered with the virtual joystick (the finger goes
 down anywhere; dragging from there moves the hole). The hole cuts the square's
 collider as it moves, so what it passes under falls through. Every object
-swallowed counts; all of them before the clock runs out wins. Also writes the
-pointer cursor picture. Run it after changing the level here.
+swallowed counts; all of them before the clock runs out wins. The hole is held
+on the square (the joystick's bounds), so it never leaves the board or the
+screen. Hole2 packs more objects, the far rows in pairs that need two passes,
+against a tighter clock. Also writes the pointer cursor picture. Run it after
+changing the levels here.
 
 The screens in docs/screens/hole_*.png come from the plays of its end-to-end
 tests, kept in tools/data/screens/hole.jsonl and hole_lose.jsonl (the tests
@@ -28,7 +31,13 @@ Z0 = 10.0
 HOLE_START = (0.0, Z0 - 6.5)
 HOLE_SCALE = 1.4          # world radius of the hole: its outline has radius 2, times 0.5
 HOLE_POINTS = 64
-TIME_LIMIT = 40
+# name: rows of objects (z from the square's middle, how many), the clock, the seed of their places
+LEVELS = {
+    "Hole": dict(rows=[(-3.0, 3), (-0.5, 3), (2.0, 3), (4.5, 3), (7.0, 3)], time=40, seed=15,
+                 subtitle="drag to steer: swallow it all"),
+    "Hole2": dict(rows=[(-5.0, 3), (-2.5, 4), (0.0, 3), (2.5, 4), (5.0, 3), (7.5, 4)], time=45, seed=16,
+                  subtitle="drag to steer: swallow it all"),
+}
 ITEM_TAG = "Swallowable"
 MONEY = 150
 
@@ -60,15 +69,15 @@ def item(rng, kind, at, color):
                mesh("capsule", color), tag=ITEM_TAG, position=[x, s, z], rotation=turn, scale=[s, s, s])
 
 
-def items():
-    rng = random.Random(15)
+def items(rows, seed):
+    rng = random.Random(seed)
     out = []
-    rows = [(-3.0, 3), (-0.5, 3), (2.0, 3), (4.5, 3), (7.0, 3)]
     kinds = ["crate", "ball", "barrel"]
     n = 0
     for z, count in rows:
         for i in range(count):
-            x = -3.3 + 3.3 * i + rng.uniform(-0.6, 0.6)
+            step = 6.6 / (count - 1)
+            x = -3.3 + step * i + rng.uniform(-0.6, 0.6) * step / 3.3
             zz = Z0 + z + rng.uniform(-0.4, 0.4)
             out.append(item(rng, kinds[n % 3], (round(x, 2), round(zz, 2)), PALETTE[n % len(PALETTE)]))
             n += 1
@@ -109,11 +118,12 @@ def hole_outline(radius):
              round(radius * math.sin(2 * math.pi * i / HOLE_POINTS), 5)] for i in range(HOLE_POINTS)]
 
 
-def level():
+def level(cfg):
+    time_limit = cfg["time"]
     objs = []
     objs.append(obj(1, None, prefab="prefabs/GameRoot.json", overrides=[
         {"path": "UI/Canvas/StartPanel/Subtitle",
-         "components": [comp("UiText", text="swallow it all in time")]},
+         "components": [comp("UiText", text=cfg["subtitle"])]},
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]))
@@ -128,7 +138,7 @@ def level():
         comp("LevelOutcome", money=MONEY, stars=3, winSound="audio/cheer.wav", loseSound="audio/steam_puff.wav"),
         comp("LevelCounter", target=15, label=COUNTER_TEXT, format="{} left", showRemaining=True,
              onReached=[bind(LOGIC, "LevelOutcome", "Win")]),
-        comp("LevelTimer", duration=TIME_LIMIT, label=TIMER_TEXT, format="{}",
+        comp("LevelTimer", duration=time_limit, label=TIMER_TEXT, format="{}",
              onElapsed=[bind(LOGIC, "LevelOutcome", "Lose")]),
         comp("FallDetector", tag=ITEM_TAG, minHeight=-1.5, onFell=fell)]))
     objs.append(obj(CUE, "SwallowSound", [comp("Pavu_SoundCue", clips=["audio/dip_out.wav"], volume=0.9)]))
@@ -151,7 +161,11 @@ def level():
     objs.append(obj(HOLE, "Hole", [
         comp("HoleChangePos", hole2DCol=HOLE2D, ground2DCol=GROUND2D, generatedMeshCollider=GROUND_COL,
              initialScale=0.5),
-        comp("JoystickMovement2D", player=HOLE, speed=6, enableVisual=True, circle=KNOB, outerCircle=RING)],
+        # Held with its whole rim on the square: a cut that crossed the square's edge would
+        # leave no ground there, and a hole off the board would be off the screen too.
+        comp("JoystickMovement2D", player=HOLE, speed=6, enableVisual=True, circle=KNOB, outerCircle=RING,
+             clampToBounds=True, boundsMin=[-GROUND_HALF_X + HOLE_SCALE, -1, Z0 - GROUND_HALF_Z + HOLE_SCALE],
+             boundsMax=[GROUND_HALF_X - HOLE_SCALE, 1, Z0 + GROUND_HALF_Z - HOLE_SCALE])],
         [rim, pit], position=[HOLE_START[0], 0, HOLE_START[1]], rotation=[90, 0, 0],
         scale=[HOLE_SCALE, HOLE_SCALE, HOLE_SCALE]))
     objs.append(obj(RING, "JoystickRing", [comp("MeshFilterRef", mesh="quad"), {
@@ -162,11 +176,11 @@ def level():
         "type": "RendererRef", "enabled": False, "fields": {"materials": [
             {"colors": {"_BaseColor": [1, 1, 1, 0.9]}, "transparent": True, "lit": False,
              "mainTexture": "scenes/hole/knob.png"}]}}], rotation=[43, 0, 0], scale=[0.75, 0.75, 1]))
-    objs.extend(items())
+    objs.extend(items(cfg["rows"], cfg["seed"]))
     hud = obj(ids(), "LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
         obj(ids(), "TimerBadge", [rect((0, 1), pos=(150, -120), size=(220, 96)),
                                   comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
-            obj(TIMER_TEXT, "Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(TIME_LIMIT), 64)])]),
+            obj(TIMER_TEXT, "Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(time_limit), 64)])]),
         obj(ids(), "LeftBadge", [rect((0.5, 1), pos=(0, -250), size=(360, 96)),
                                  comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
             obj(COUNTER_TEXT, "Left", [rect((0, 0), (1, 1), size=(0, 0)), text("15 left", 60)])])])
@@ -178,8 +192,8 @@ def level():
     return objs
 
 
-def main():
-    objs = level()
+def write_level(name, cfg):
+    objs = level(cfg)
     count = sum(1 for o in objs if o.get("tag") == ITEM_TAG)
     for o in objs:
         for c in o.get("components", []):
@@ -193,13 +207,18 @@ def main():
             if "components" in o:
                 o["components"] = [c for c in o["components"]
                                    if c["type"] not in ("JoystickMovement2D", "CursorScript")]
-    write_scene(os.path.join(DATA, "scenes", "Hole.json"), "Hole", objs)
+    write_scene(os.path.join(DATA, "scenes", name + ".json"), name, objs)
+    print("wrote scenes/%s.json with %d objects to swallow" % (name, count))
+
+
+def main():
+    for name, cfg in LEVELS.items():
+        write_level(name, cfg)
     pics = os.path.join(DATA, "scenes", "hole")
     os.makedirs(pics, exist_ok=True)
     write_png(os.path.join(pics, "cursor.png"), 96, ring_pixel(96, 0.62, 0.9, (255, 255, 255, 235), (255, 255, 255, 60)))
     write_png(os.path.join(pics, "ring.png"), 128, ring_pixel(128, 0.84, 0.97, (255, 255, 255, 255), (255, 255, 255, 50)))
     write_png(os.path.join(pics, "knob.png"), 64, ring_pixel(64, 0.0, 0.95, (255, 255, 255, 255)))
-    print("wrote scenes/Hole.json with %d objects to swallow" % count)
 
 
 if __name__ == "__main__":
