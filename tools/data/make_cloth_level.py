@@ -53,7 +53,7 @@ def shape(mesh, color, glow=None):
 # Ids the bindings use.
 ROOT, OUTCOME, PROGRESS, WORKSHOP, MANNEQUIN, DRESS_ID, TOOL = 1, 10, 11, 20, 21, 22, 30
 HAPTICS, AUDIO, UI = "1/Haptics", "1/Audio", "1/UI"
-STEP_TEXT, TIMER_TEXT = 40, 41
+STEP_TEXT, TIMER_TEXT, SNIP = 40, 41, 42
 
 # The stages: mark angle about the mannequin (0 faces the camera), height on the
 # dress, the tool it needs, the hint, and what touching it does to the dress.
@@ -94,7 +94,9 @@ def mark(k, angle, height, ops, preset):
                  call(PROGRESS, "LevelCounter", "Increment"),
                  call(HAPTICS, "Yarb_HapticManager", "PlayPreset", preset),
                  call(UI, "UIController", "SpawnExpressionPositive")]
-    if "ApplyCut" not in ops:  # the scissors snip without a spray
+    if "ApplyCut" in ops:  # the scissors snip, the other tools spray
+        on_enter.append(call(SNIP, "Pavu_SoundCue", "PlayCue", 0))
+    else:
         on_enter.append(call(AUDIO, "Yarb_AudioManager", "PlaySpray"))
     return obj(f"Mark{k + 1}", position=[x, AWAY, z], components=[
         {"type": "SphereShape", "fields": {"radius": 0.34, "isTrigger": True}},
@@ -219,9 +221,11 @@ def scene():
     progress = obj("Progress", oid=PROGRESS, components=[
         {"type": "LevelCounter", "fields": {"target": len(STAGES), "label": STEP_TEXT, "format": "{} / 5",
                                             "onReached": [call(OUTCOME, "LevelOutcome", "Win")]}}])
+    snip = obj("SnipSound", oid=SNIP, components=[
+        {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/switch_click.wav"], "volume": 0.9}}])
     workshop = obj("Workshop", oid=WORKSHOP, components=[stages_controller()],
                    children=[mannequin(), tool(), hud()])
-    return {"name": NAME, "objects": [root, camera, sun, room, outcome, progress, workshop]}
+    return {"name": NAME, "objects": [root, camera, sun, room, outcome, progress, snip, workshop]}
 
 
 def main():

@@ -91,7 +91,7 @@ PRESS, PRESS_SOUND = 200, 201
 SAW, SAW_PIVOT = 300, 301
 FLOOR_CRUSHER = 400
 ROPE_HOLDER, ROPE_SPAWNER, WEIGHT = 500, 501, 502
-SOUNDS = 600  # crunch, poof, bonk
+SOUNDS = 600  # crunch, poof, bonk, the press's thump
 HINT = 800
 
 
@@ -192,6 +192,7 @@ def press():
         {"type": "Jolvex_Press", "fields": {"stroke": PRESS_STROKE, "dropSpeed": 12, "holdTime": 0.12,
                                             "liftSpeed": 5, "onDrop": [
                                                 bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 4),
+                                                bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 3),
                                                 bind(WEIGHT, "Jolvex_RopeWeight", "Swing")]}},
     ], [
         # The rod it slides on; children only show, the head's own box collides.
@@ -305,7 +306,7 @@ def scene_objects(cfg):
                 bind(FLOOR_CRUSHER, "CollisionShatter", "Crush")]}},
         ]),
         obj(SOUNDS, "Sounds", components=[{"type": "Pavu_SoundCue", "fields": {
-            "clips": ["audio/crunch.wav", "audio/poof.wav", "audio/bonk.wav"], "volume": 0.9}}]),
+            "clips": ["audio/crunch.wav", "audio/poof.wav", "audio/bonk.wav", "audio/stamp.wav"], "volume": 0.9}}]),
         obj(CAMERA, "Main Camera", (0, FLOOR + 15.5, -7.6), [
             {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 58, "clearColor": [0.98, 0.84, 0.62, 1]}}],
             rotation=[52, 0, 0]),

@@ -81,6 +81,9 @@ TEST_P(ClothLevels, EveryMarkSitsOnTheDressAndTheStagesWinInTime) {
     seconds(3);
     EXPECT_TRUE(levelCompleteShown());
     const double took = engine->time().time - from;
+    // Every stage sounds: the scissors snip, the other four tools spray.
+    EXPECT_EQ(countSound("audio/switch_click.wav"), 1);
+    EXPECT_EQ(countSound("audio/can_spray.wav"), 4);
     EXPECT_GE(took, 15);
     EXPECT_LE(took, c.seconds);
 }

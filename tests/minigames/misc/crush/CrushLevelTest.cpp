@@ -69,6 +69,8 @@ TEST_P(CrushLevels, EverySnackCrushedToDustWinsAndTheMoneyIsSaved) {
     EXPECT_GE(countSound("audio/crunch.wav"), 10); // a crunch on every break
     EXPECT_GE(countSound("audio/poof.wav"), 2);    // and the dust puffs
     EXPECT_GE(countPreset("heavy_impact"), 4);     // the press's blows
+    EXPECT_GE(countSound("audio/stamp.wav"), 4);   // and its thump on every drop, with a haptic
+    EXPECT_GE(countPreset("light_impact"), countSound("audio/stamp.wav"));
     EXPECT_EQ(countPreset("success"), 1);
     EXPECT_EQ(countSound("audio/level_complete.wav"), 1);
     seconds(3); // the money counts up
