@@ -369,8 +369,8 @@ void ClothSim::step(float dt, Vec3 gravity) {
     // pushes tear neighbours away from each other and the cloth crumples into
     // jagged folds that its constraints cannot smooth out again.
     if (gusts)
-        steadyLocal +=
-            toLocal({random() * randomAcceleration.x, random() * randomAcceleration.y, random() * randomAcceleration.z});
+        steadyLocal += toLocal(
+            {random() * randomAcceleration.x, random() * randomAcceleration.y, random() * randomAcceleration.z});
     float keep = 1 - clamp01(damping);
     const float maxMove = kMaxSpeed * dt;
     for (size_t i = 0; i < n; ++i) {

@@ -271,10 +271,10 @@ TEST_F(Virtual, BoundsHoldThePlayerOnlyWhenTheLevelAsksForThem) {
         float expectedX; // after 2 s of full deflection to the right, at 1 unit/s
         int errors;
     } cases[] = {
-        {false, {-1, -1, -1}, {1, 1, 1}, 2, 0},  // off by default: it goes on
-        {true, {-1, -1, -1}, {1, 1, 1}, 1, 0},   // held on the right edge
+        {false, {-1, -1, -1}, {1, 1, 1}, 2, 0},   // off by default: it goes on
+        {true, {-1, -1, -1}, {1, 1, 1}, 1, 0},    // held on the right edge
         {true, {-1, -1, -1}, {2.5f, 1, 1}, 2, 0}, // inside: not held
-        {true, {3, -1, -1}, {1, 1, 1}, 2, 1},    // a box inside out holds nothing, said once
+        {true, {3, -1, -1}, {1, 1, 1}, 2, 1},     // a box inside out holds nothing, said once
     };
     for (const auto& c : cases) {
         LogCapture log;

@@ -46,7 +46,9 @@ LEVELS = {"Hair": dict(band=(0.55, 0.75), time=60), "Hair2": dict(band=(0.72, 0.
 NAME, TIME = "Hair", 60
 STRANDS = 18
 HEAD_Y = 3.0
-SIDE_X = 0.86  # where the ruler stands, beside the hair
+# Where the ruler stands, beside the hair and clear of the bowl's rim (half
+# width 1.3), so that dipping does not push its ticks through the bowl.
+SIDE_X = 1.16
 
 
 def marker_x(t):
@@ -139,7 +141,7 @@ def dye_zone(name, t0, t1, decides):
     """The part of the dye the marker dips into for lengths t0..t1."""
     x0, x1 = marker_x(t0), marker_x(t1)
     return obj(name, position=[round((x0 + x1) / 2, 4), 0.25, 0], components=[
-        {"type": "BoxShape", "fields": {"size": [round(abs(x1 - x0), 4), 0.9, 1.8], "isTrigger": True}},
+        {"type": "BoxShape", "fields": {"size": [round(abs(x1 - x0), 4), 0.9, 2.2], "isTrigger": True}},
         {"type": "LevelTrigger", "fields": {"tag": "HairTip", "onEnter": [
             call(WIG, "AnimController", "SetTrigger", "Dye"),
             call(AUDIO, "Yarb_AudioManager", "PlayRipple"),
@@ -157,8 +159,8 @@ def ruler():
             components=shape("box", WHITE)),
         obj("Band", position=[0, round((lo + hi) / 2, 3), -0.03], scale=[0.3, round(lo - hi, 3), 0.06],
             components=shape("box", GREEN)),
-        obj("Goal", position=[0.45, round((lo + hi) / 2, 3), 0], components=[
-            {"type": "WorldTextRef", "fields": {"text": "goal", "size": 0.26, "color": GREEN, "bold": True}}])] + ticks)
+        obj("Goal", position=[0.4, round((lo + hi) / 2, 3), 0], components=[
+            {"type": "WorldTextRef", "fields": {"text": "goal", "size": 0.22, "color": GREEN, "bold": True}}])] + ticks)
 
 
 def head():
@@ -245,8 +247,9 @@ def scene():
         obj("MirrorFrame", position=[0, 3.3, 2.9], scale=[3.6, 4.4, 0.1], components=shape("sphere", [0.96, 0.8, 0.55, 1])),
         obj("Mirror", position=[0, 3.3, 2.84], scale=[3.3, 4.1, 0.1], components=shape("sphere", [0.82, 0.93, 0.98, 1]))])
     bowl = obj("DyeBowl", position=[0, -1.2, 0], children=[
-        obj("Bowl", position=[0, 0, 0], scale=[2.6, 0.5, 1.6], components=shape("cylinder", WHITE)),
-        obj("Dye", position=[0, 0.32, 0], scale=[2.4, 0.22, 1.45], components=shape("cylinder", DYE)),
+        # Deep enough front to back that the strands swinging forward stay inside its rim.
+        obj("Bowl", position=[0, 0, 0], scale=[2.6, 0.5, 2.1], components=shape("cylinder", WHITE)),
+        obj("Dye", position=[0, 0.32, 0], scale=[2.4, 0.22, 1.95], components=shape("cylinder", DYE)),
         # The band's zone first: on a border the tip touches two, and the first reported decides.
         dye_zone("DyeBand", BAND[0], BAND[1], "Win"),
         dye_zone("DyeTooShort", -0.2, BAND[0], "Lose"),

@@ -76,8 +76,7 @@ TEST_F(ClothTest, RandomGustsShakeTheWholeClothAlikeSoItKeepsItsShape) {
     ASSERT_EQ(now.size(), start.size());
     EXPECT_GT(Vec3::distance(now[0], start[0]), 1e-3f) << "the gusts move it";
     // Every particle went the same way: no two moved apart or together, so no folds.
-    for (size_t i = 1; i < now.size(); ++i)
-        EXPECT_LT(Vec3::distance(now[i] - now[0], start[i] - start[0]), 1e-4f) << i;
+    for (size_t i = 1; i < now.size(); ++i) EXPECT_LT(Vec3::distance(now[i] - now[0], start[i] - start[0]), 1e-4f) << i;
 }
 
 TEST_F(ClothTest, CoefficientsTakeEffectOnlyWhenWrittenBack) {

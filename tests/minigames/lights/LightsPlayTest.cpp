@@ -110,8 +110,7 @@ TEST_P(LightsPlay, AfterTheLessonEveryBoardTakesAtLeastFourTaps) {
     ASSERT_TRUE(level.solution.minimal);
     if (fs::path(level.scenePath).stem() == "Lights1")
         EXPECT_LE(level.solution.taps.size(), 3u) << "the lesson stays short";
-    else
-        EXPECT_GE(level.solution.taps.size(), 4u) << level.scenePath;
+    else EXPECT_GE(level.solution.taps.size(), 4u) << level.scenePath;
 }
 
 // More than one way wins: the taps add up whatever their order, and a switch

@@ -111,7 +111,8 @@ TEST_F(CrushLevel, PlayersOfOtherHabitsWinToo) {
         ASSERT_NO_FATAL_FAILURE(boot("Crush"));
         startLevel();
         const double took = playUntilDecided(38, way.sweep, way.pause);
-        EXPECT_TRUE(levelCompleteShown()) << way.sweep << " px, " << way.pause << " frames: " << piecesLeft() << " left";
+        EXPECT_TRUE(levelCompleteShown())
+            << way.sweep << " px, " << way.pause << " frames: " << piecesLeft() << " left";
         EXPECT_GE(took, 15) << way.sweep;
         world.reset();
     }

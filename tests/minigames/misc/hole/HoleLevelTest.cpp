@@ -173,18 +173,23 @@ TEST_P(HoleLevels, TheHoleStaysOnTheBoardAndFarObjectsStandStill) {
         Quat turn;
     };
     const struct {
-        Vec2 push; // on the joystick's plane
+        Vec2 push;  // on the joystick's plane
         float x, z; // where the hole must stop, 0 for an axis it does not reach
     } sides[] = {{{-3, 0}, -5 + rim, 0}, {{0, 3}, 0, 19 - rim}, {{3, 0}, 5 - rim, 0}, {{0, -3}, 0, 1 + rim}};
     for (const auto& side : sides) {
         std::vector<Far> all;
         const Vec3 from = hole()->transform().position();
-        for (SceneObject* o : onGround()) all.push_back({Ref<SceneObject>(o), o->transform().position(), o->transform().rotation()});
+        for (SceneObject* o : onGround())
+            all.push_back({Ref<SceneObject>(o), o->transform().position(), o->transform().rotation()});
         fingerMove(screenOfPlane(centre + side.push));
         seconds(5);
         const Vec3 at = hole()->transform().position();
-        if (side.x != 0) EXPECT_NEAR(at.x, side.x, 0.05f);
-        if (side.z != 0) EXPECT_NEAR(at.z, side.z, 0.05f);
+        if (side.x != 0) {
+            EXPECT_NEAR(at.x, side.x, 0.05f);
+        }
+        if (side.z != 0) {
+            EXPECT_NEAR(at.z, side.z, 0.05f);
+        }
         const Vec3 seen = camera().worldToScreen(at);
         EXPECT_TRUE(seen.x > 0 && seen.x < 1080 && seen.y > 0 && seen.y < 1920) << seen.x << ", " << seen.y;
         // Far: more than the hole's rim and an object's size from every point the hole passed.
