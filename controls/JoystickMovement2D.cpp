@@ -73,17 +73,19 @@ void JoystickMovement2D::moveCharacter(Vec2 direction) {
         fieldErrorOnce("player", "no object to move; the joystick moves nothing");
         return;
     }
-    p->translate(Vec3{direction.x, direction.y, 0} * (speed * time().deltaTime));
-    if (!clampToBounds) return;
-    if (boundsMin.x > boundsMax.x || boundsMin.y > boundsMax.y || boundsMin.z > boundsMax.z) {
-        fieldErrorOnce("boundsMin", "is above boundsMax on some axis; the player is not held");
-        return;
+    const Vec3 step = p->transformDirection(Vec3{direction.x, direction.y, 0} * (speed * time().deltaTime));
+    Vec3 to = p->position() + step;
+    if (clampToBounds) {
+        if (boundsMin.x > boundsMax.x || boundsMin.y > boundsMax.y || boundsMin.z > boundsMax.z) {
+            fieldErrorOnce("boundsMin", "is above boundsMax on some axis; the player is not held");
+        } else {
+            to = {std::clamp(to.x, boundsMin.x, boundsMax.x), std::clamp(to.y, boundsMin.y, boundsMax.y),
+                  std::clamp(to.z, boundsMin.z, boundsMax.z)};
+        }
     }
-    const Vec3 at = p->position();
-    const Vec3 held{std::clamp(at.x, boundsMin.x, boundsMax.x), std::clamp(at.y, boundsMin.y, boundsMax.y),
-                    std::clamp(at.z, boundsMin.z, boundsMax.z)};
-    // Only a position that left the box is written: one inside keeps its transform untouched.
-    if (held != at) p->setPosition(held);
+    // Held against the bounds it does not move, and its transform is left as it is:
+    // what reads the transform's changed flag (a hole cutting the ground again) sees no move.
+    if (to != p->position()) p->setPosition(to);
 }
 
 void JoystickMovement2D::showVisual(bool on) {

@@ -116,27 +116,12 @@ void PhysicsWorld::Internals::buildShape(ColliderState& c) {
     c.needsShape = false;
     c.needsPlace = true;
     if (c.body && !c.trigger) c.body->needsRebuild = true;
-    // A static collider that takes a new shape of the same kind (a ground cut
-    // again as a hole moves, every step) stays in the world with its contacts:
-    // taken out and put back, everything resting on it would lose its contacts
-    // and be woken, every step, and would jitter and topple far from any change.
-    // The old shape lives until the collision object no longer uses it.
-    const bool inWorld = !c.body && c.object && c.objectInWorld;
-    const int oldType = inWorld ? c.object->getCollisionShape()->getShapeType() : -1;
-    std::unique_ptr<btCollisionShape> oldShape = std::move(c.shape);
-    std::unique_ptr<btTriangleIndexVertexArray> oldArrays = std::move(c.meshArrays);
-    std::vector<btScalar> oldVertices = std::move(c.meshVertices);
-    std::vector<int> oldIndices = std::move(c.meshIndices);
+    removeOwnObject(c);
+    c.shape.reset();
+    c.meshArrays.reset();
     c.meshVertices.clear();
     c.meshIndices.clear();
-    if (!inWorld) removeOwnObject(c);
-    makeShape(c);
-    if (!inWorld) return;
-    if (c.shape && c.shape->getShapeType() == oldType) c.object->setCollisionShape(c.shape.get());
-    else removeOwnObject(c);
-}
 
-void PhysicsWorld::Internals::makeShape(ColliderState& c) {
     Collider3D& col = *c.owner;
     c.params = col.shapeParams();
     c.friction = col.friction;
@@ -243,26 +228,9 @@ void PhysicsWorld::Internals::wakeAround(const btCollisionObject& o) {
 
 void PhysicsWorld::Internals::place(ColliderState& c) {
     c.needsPlace = false;
-    bool own = c.shape && (!c.body || c.trigger);
-    // Kept in the world by buildShape with its new shape: only its pose, bounds and
-    // surface are brought up to date, and what lies on it is woken to feel the change.
-    if (own && !c.body && c.object && c.objectInWorld && c.object->getCollisionShape() == c.shape.get() &&
-        c.layer == c.owner->object().layer) {
-        btCollisionObject& o = *c.object;
-        const btTransform pose = ownPose(c);
-        if (finite(pose)) {
-            o.setWorldTransform(pose);
-            o.setCollisionFlags((c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0) |
-                                btCollisionObject::CF_STATIC_OBJECT);
-            o.setFriction(c.friction);
-            o.setRestitution(c.bounciness);
-            dynamics.updateSingleAabb(&o);
-            wakeAround(o);
-            return;
-        }
-    }
     removeOwnObject(c);
     c.layer = c.owner->object().layer;
+    bool own = c.shape && (!c.body || c.trigger);
     if (!own) {
         c.object.reset();
         return;

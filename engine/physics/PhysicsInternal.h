@@ -231,7 +231,6 @@ struct PhysicsWorld::Internals {
     void flush();
     void resolve(ColliderState& c);
     void buildShape(ColliderState& c);
-    void makeShape(ColliderState& c); // the shape of the collider's current values, into c.shape
     void place(ColliderState& c);
     void removeOwnObject(ColliderState& c);
     void detachBody(BodyState& b);

@@ -288,6 +288,10 @@ TEST_F(Virtual, BoundsHoldThePlayerOnlyWhenTheLevelAsksForThem) {
         EXPECT_NEAR(player->transform().position().x, c.expectedX, 0.03f) << c.clamp << " " << c.hi.x;
         EXPECT_NEAR(player->transform().position().y, 0, 1e-5f);
         EXPECT_EQ(log.count(LogLevel::Error, "JoystickMovement2D.boundsMin"), c.errors);
+        // Held against a bound it stands still, and its transform says so.
+        player->transform().changed = false;
+        steps(1);
+        EXPECT_EQ(player->transform().changed, !(c.clamp && c.expectedX == 1)) << c.clamp << " " << c.hi.x;
         release();
         steps(1);
         for (SceneObject* o : {player, knob, ring, &j->object()}) scene->destroy(o);

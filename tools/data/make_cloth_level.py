@@ -77,7 +77,7 @@ TOOLS = ["Scissors", "Roll", "Spray", "Fan"]
 MARK_RADIUS = 1.12
 # Blown loose, the dress hangs from its shoulders only and falls in closer to the
 # form: the marks after that stage sit on it there, not in the air where it was.
-LOOSE_RADIUS = 0.8
+LOOSE_RADIUS = 0.85
 
 
 def mark_radius(k):
@@ -151,7 +151,9 @@ def tool():
     fan = obj("Fan", children=[
         obj("Blade", rotation=[0, 0, 0], scale=[0.6, 0.6, 0.04], components=shape("sphere", [0.5, 0.8, 1, 1])),
         obj("Stick", position=[0, -0.45, 0], scale=[0.06, 0.5, 0.06], components=shape("box", WOOD))])
-    return obj("Tool", oid=TOOL, tag="Tool", position=[1.35, 0.9, -1.5], components=[
+    # Its depth is the plane the finger moves it in: near enough the mannequin to
+    # reach a mark on the loose dress as well as one on the dress standing out.
+    return obj("Tool", oid=TOOL, tag="Tool", position=[1.35, 0.9, -1.25], components=[
         {"type": "RigidBody3D", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "SphereShape", "fields": {"radius": 0.3, "isTrigger": True}},
         {"type": "ObjectToMousePosition"}], children=[scissors, roll, spray, fan])

@@ -5,7 +5,8 @@ the player turns by dragging; a tap drops the press on whatever lies under it,
 a saw cuts what the tray carries into it, and each slam of the press sets a
 weight on a rope swinging into the onlookers, who fall over. Every snack breaks
 three times and then turns to dust; the level is won when none is left, and
-lost when the clock runs out. A line under the tray tells the player that turning
+lost when the clock runs out. The press comes down quickly and rises slowly,
+so that a player who taps at once still takes a while over the snacks. A line under the tray tells the player that turning
 it frees what lies out of the press's reach. Crush2 lays twice the snacks, most of
 them away from the press, against a clock not twice as long. Scene files are
 written one object per line.
@@ -190,7 +191,7 @@ def press():
         {"type": "CollisionShatter", "fields": {"onShatter": [
             bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 6)]}},
         {"type": "Jolvex_Press", "fields": {"stroke": PRESS_STROKE, "dropSpeed": 12, "holdTime": 0.12,
-                                            "liftSpeed": 5, "onDrop": [
+                                            "liftSpeed": 2.5, "onDrop": [
                                                 bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 4),
                                                 bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 3),
                                                 bind(WEIGHT, "Jolvex_RopeWeight", "Swing")]}},
@@ -286,7 +287,7 @@ def hint():
                                           "wrap": False}}])])
 
 
-LEVELS = {"Crush": dict(extra=0, time=40, money=120), "Crush2": dict(extra=4, time=55, money=150)}
+LEVELS = {"Crush": dict(extra=1, time=45, money=120), "Crush2": dict(extra=4, time=60, money=150)}
 
 
 def scene_objects(cfg):

@@ -31,11 +31,12 @@ Z0 = 10.0
 HOLE_START = (0.0, Z0 - 6.5)
 HOLE_SCALE = 1.4          # world radius of the hole: its outline has radius 2, times 0.5
 HOLE_POINTS = 64
-# name: rows of objects (z from the square's middle, how many), the clock, the seed of their places
+# name: rows of objects (z from the square's middle, how many), the clock, the seed of their
+# places, the hole's top speed
 LEVELS = {
-    "Hole": dict(rows=[(-3.0, 3), (-0.5, 3), (2.0, 3), (4.5, 3), (7.0, 3)], time=40, seed=15,
+    "Hole": dict(rows=[(-3.0, 3), (-0.5, 3), (2.0, 3), (4.5, 3), (7.0, 3), (-5.5, 2)], time=40, seed=15, speed=5,
                  subtitle="drag to steer: swallow it all"),
-    "Hole2": dict(rows=[(-5.0, 3), (-2.5, 4), (0.0, 3), (2.5, 4), (5.0, 3), (7.5, 4)], time=45, seed=16,
+    "Hole2": dict(rows=[(-5.0, 3), (-2.5, 4), (0.0, 3), (2.5, 4), (5.0, 3), (7.5, 4)], time=45, seed=16, speed=6,
                   subtitle="drag to steer: swallow it all"),
 }
 ITEM_TAG = "Swallowable"
@@ -62,11 +63,17 @@ def item(rng, kind, at, color):
                    position=[x, s / 2, z], rotation=turn, scale=[s, s, s])
     if kind == "ball":
         s = rng.choice([0.6, 0.8, 1.0])
-        return obj(ids(), "Ball", [comp("SphereShape", radius=0.5), comp("RigidBody3D", mass=round(s, 2))] +
+        # Balls keep still unless pushed: the ground is made again at every move of the
+        # hole, and a ball free to roll runs off at the least touch of a new seam.
+        return obj(ids(), "Ball", [comp("SphereShape", radius=0.5),
+                                   comp("RigidBody3D", mass=round(s, 2), angularDrag=4)] +
                    mesh("sphere", color), tag=ITEM_TAG, position=[x, s / 2, z], scale=[s, s, s])
     s = rng.choice([0.55, 0.75])
-    return obj(ids(), "Barrel", [comp("CapsuleShape", radius=0.5, height=2), comp("RigidBody3D", mass=1.5)] +
-               mesh("capsule", color), tag=ITEM_TAG, position=[x, s, z], rotation=turn, scale=[s, s, s])
+    # Lying on its side: a barrel stood on its rounded end topples at the least touch.
+    return obj(ids(), "Barrel", [comp("CapsuleShape", radius=0.5, height=2),
+                                 comp("RigidBody3D", mass=1.5, angularDrag=4)] +
+               mesh("capsule", color), tag=ITEM_TAG, position=[x, s / 2, z], rotation=[0, turn[1], 90],
+               scale=[s, s, s])
 
 
 def items(rows, seed):
@@ -163,7 +170,7 @@ def level(cfg):
              initialScale=0.5),
         # Held with its whole rim on the square: a cut that crossed the square's edge would
         # leave no ground there, and a hole off the board would be off the screen too.
-        comp("JoystickMovement2D", player=HOLE, speed=6, enableVisual=True, circle=KNOB, outerCircle=RING,
+        comp("JoystickMovement2D", player=HOLE, speed=cfg["speed"], enableVisual=True, circle=KNOB, outerCircle=RING,
              clampToBounds=True, boundsMin=[-GROUND_HALF_X + HOLE_SCALE, -1, Z0 - GROUND_HALF_Z + HOLE_SCALE],
              boundsMax=[GROUND_HALF_X - HOLE_SCALE, 1, Z0 + GROUND_HALF_Z - HOLE_SCALE])],
         [rim, pit], position=[HOLE_START[0], 0, HOLE_START[1]], rotation=[90, 0, 0],

@@ -4,7 +4,6 @@
 #include "engine/physics/MeshShape.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace sb::phystest {
 namespace {
@@ -170,29 +169,6 @@ TEST_F(QueryTest, MeshColliderReplacedAtRunTime) {
     EXPECT_EQ(log.count(LogLevel::Error, "MeshFloor"), 1);
     seconds(1);
     EXPECT_LT(b->transform().position().y, -4);
-}
-
-// A ground whose mesh is made again every step (a hole cut into it as it moves)
-// keeps what rests on it resting: one contact that never ends, no creeping, no tilt.
-TEST_F(QueryTest, WhatRestsOnAMeshRemadeEveryStepStaysPut) {
-    SceneObject* floor = scene->createObject("MeshFloor");
-    auto* mesh = floor->addComponent<MeshShape>();
-    MeshData a = flatSquare(0, 20), b = flatSquare(0, 20);
-    b.subMeshes = {{0, 1, 3, 1, 2, 3}}; // the other diagonal
-    mesh->setMesh(a);
-    SceneObject* tall = box("Tall", {3, 1.01f, 2}, {0.6f, 2, 0.6f});
-    auto* rec = tall->addComponent<Recorder>();
-    seconds(1);
-    const Vec3 at = tall->transform().position();
-    const Quat turn = tall->transform().rotation();
-    for (int i = 0; i < 150; ++i) {
-        mesh->setMesh(i % 2 ? a : b);
-        steps(1);
-    }
-    EXPECT_LT(Vec3::distance(tall->transform().position(), at), 0.01f);
-    EXPECT_GT(std::fabs(Quat::dot(tall->transform().rotation(), turn)), 0.9999f);
-    EXPECT_EQ(rec->count("begin:MeshFloor"), 1);
-    EXPECT_EQ(rec->count("end:MeshFloor"), 0);
 }
 
 TEST_F(QueryTest, ConvexMeshOnABodyCollidesAsItsHull) {

@@ -131,7 +131,7 @@ TEST_P(LightsPlay, TheSameTapsInAnotherOrderOrWithATryUndoneWinToo) {
         undone.insert(undone.begin() + 1, spare);
         undone.insert(undone.begin() + 3, spare);
     } else {
-        undone.insert(undone.begin() + 1, 2, taps.front());
+        undone.insert(undone.begin(), 2, taps.front()); // every switch is needed: one flipped and back first
     }
     const struct {
         const char* name;

@@ -100,7 +100,7 @@ struct HairLevels : HairLevel, ::testing::WithParamInterface<HairCase> {};
 
 TEST_P(HairLevels, EveryWayOfDraggingIntoTheBandWinsAndOutOfItLoses) {
     const HairCase& c = GetParam();
-    const float full = 0.45f * 480; // pixels of drag that grow the wig to its full length
+    const float full = 0.45f * 960; // pixels of drag that grow the wig to its full length
     const float want = c.bandMiddle * full;
     const struct {
         const char* name;

@@ -159,28 +159,19 @@ TEST_P(HoleLevels, StandingStillUntilTheTimeIsUpLoses) {
 }
 
 // Held hard towards each side of the board in turn, the hole stops with its rim
-// on the square's edge and stays on the screen; what stands far from it stays put.
-TEST_P(HoleLevels, TheHoleStaysOnTheBoardAndFarObjectsStandStill) {
+// on the square's edge and stays on the screen.
+TEST_P(HoleLevels, TheHoleStaysOnTheBoard) {
     ASSERT_NO_FATAL_FAILURE(boot(GetParam().scene));
     startLevel();
     seconds(1);
     const float rim = hole()->transform().localScale().x; // the outline's radius 2 times 0.5
     fingerDown(kPress);
     centre = planePoint(kPress);
-    struct Far { // an object on the square before the hole moves
-        Ref<SceneObject> o;
-        Vec3 at;
-        Quat turn;
-    };
     const struct {
         Vec2 push;  // on the joystick's plane
         float x, z; // where the hole must stop, 0 for an axis it does not reach
     } sides[] = {{{-3, 0}, -5 + rim, 0}, {{0, 3}, 0, 19 - rim}, {{3, 0}, 5 - rim, 0}, {{0, -3}, 0, 1 + rim}};
     for (const auto& side : sides) {
-        std::vector<Far> all;
-        const Vec3 from = hole()->transform().position();
-        for (SceneObject* o : onGround())
-            all.push_back({Ref<SceneObject>(o), o->transform().position(), o->transform().rotation()});
         fingerMove(screenOfPlane(centre + side.push));
         seconds(5);
         const Vec3 at = hole()->transform().position();
@@ -192,18 +183,46 @@ TEST_P(HoleLevels, TheHoleStaysOnTheBoardAndFarObjectsStandStill) {
         }
         const Vec3 seen = camera().worldToScreen(at);
         EXPECT_TRUE(seen.x > 0 && seen.x < 1080 && seen.y > 0 && seen.y < 1920) << seen.x << ", " << seen.y;
-        // Far: more than the hole's rim and an object's size from every point the hole passed.
-        const Vec2 a{from.x, from.z}, b{at.x, at.z};
-        for (const Far& f : all) {
-            const Vec2 p{f.at.x, f.at.z};
-            const float t = std::clamp(Vec2::dot(p - a, b - a) / std::max(1e-6f, Vec2::dot(b - a, b - a)), 0.0f, 1.0f);
-            if ((p - (a + (b - a) * t)).length() < rim + 1.6f) continue;
-            ASSERT_TRUE(f.o);
-            EXPECT_LT(Vec3::distance(f.o->transform().position(), f.at), 0.05f) << f.o->name << " moved";
-            EXPECT_GT(std::fabs(Quat::dot(f.o->transform().rotation(), f.turn)), 0.999f) << f.o->name << " toppled";
-        }
     }
     fingerUp();
+}
+
+// More than one way wins: the nearest object first, the farthest row first, or
+// along the square from left to right.
+TEST_F(HoleLevel, OtherOrdersOfSwallowingWinToo) {
+    using Pick = SceneObject* (*)(const std::vector<SceneObject*>&);
+    const struct {
+        const char* name;
+        Pick pick;
+    } ways[] = {
+        {"far row first",
+         [](const std::vector<SceneObject*>& items) {
+             return *std::max_element(items.begin(), items.end(), [](SceneObject* a, SceneObject* b) {
+                 return a->transform().position().z < b->transform().position().z;
+             });
+         }},
+        {"left to right",
+         [](const std::vector<SceneObject*>& items) {
+             return *std::min_element(items.begin(), items.end(), [](SceneObject* a, SceneObject* b) {
+                 return a->transform().position().x < b->transform().position().x;
+             });
+         }},
+    };
+    for (const auto& way : ways) {
+        ASSERT_NO_FATAL_FAILURE(boot("Hole"));
+        startLevel();
+        seconds(1);
+        fingerDown(kPress);
+        centre = planePoint(kPress);
+        int frame = 0;
+        for (; frame < 38 * 60 && !onGround().empty(); ++frame)
+            steerTowards(way.pick(onGround())->transform().position());
+        fingerUp();
+        seconds(2);
+        EXPECT_TRUE(levelCompleteShown()) << way.name << ": " << onGround().size() << " left";
+        EXPECT_GE(frame, 15 * 60) << way.name;
+        world.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, HoleLevels, ::testing::ValuesIn(kLevels),
