@@ -42,7 +42,8 @@ void Quil_HairController::onUpdate() {
         const int h = engine().screenSize().y > 0 ? int(engine().screenSize().y) / 2 : 0;
         offsetMousePos = h == 0 ? 0 : std::clamp(d / float(h), 0.0f, 1.0f);
         if (growStep > 0) {
-            const int steps = int(offsetMousePos / growStep);
+            // Held to a count an int can hold, whatever tiny step the scene gives.
+            const int steps = int(std::min(offsetMousePos / growStep, 1e6f));
             if (steps != growSteps_) {
                 growSteps_ = steps;
                 onGrow.invoke();
