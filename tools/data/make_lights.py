@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the lights boards after the lesson (data/scenes/Lights2.json,
 Lights3.json, Lights4.json): bulbs along the top of the panel, lever switches
 along the bottom, and a cable of the switch's colour from each switch to every
@@ -15,9 +15,8 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_writer import write_scene
+from scene_writer import comp, game_root, mesh_filter, obj, renderer, run, write, write_scene  # noqa: E402
 
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
 MIN_TAPS = 4
 SWITCH_Y = -2.7
 SWITCH_TOP = SWITCH_Y + 0.35
@@ -69,10 +68,8 @@ def draw_board(bulbs, switches, taps, seed):
 
 
 def wire(x, y, sx, sy, cable, z):
-    return {"name": "Wire", "position": [round(x, 3), round(y, 3), z], "scale": [round(sx, 3), round(sy, 3), 0.04],
-            "components": [{"type": "MeshFilterRef", "fields": {"mesh": "box"}},
-                           {"type": "RendererRef", "fields": {"materials": [
-                               {"asset": "scenes/lights/Cable%d.json" % (cable + 1)}]}}]}
+    return obj("Wire", [mesh_filter("box"), renderer({"asset": "scenes/lights/Cable%d.json" % (cable + 1)})],
+               position=[round(x, 3), round(y, 3), z], scale=[round(sx, 3), round(sy, 3), 0.04])
 
 
 def cables(bulb_at, wiring, switch_x):
@@ -97,7 +94,7 @@ def cables(bulb_at, wiring, switch_x):
         parts.insert(1, wire((lo + hi) / 2, run_y, hi - lo + 0.05, 0.05, s, z))
         for i, p in enumerate(parts):
             p["name"] = "Wire%d" % (i + 1)
-        out.append({"name": "Cable%d" % (s + 1), "children": parts})
+        out.append(obj("Cable%d" % (s + 1), children=parts))
     return out
 
 
@@ -109,71 +106,63 @@ def level(name, board):
     switch_x = [round(-width / 2 + width * i / (switches - 1), 3) for i in range(switches)]
     switch_ids = [1003 + i for i in range(switches)]
     bulb_ids = [1020 + i for i in range(len(bulb_at))]
+    # Prefab instances keep the key order of the hand-drawn lesson board (its prefab
+    # before its name, a switch's components before its overrides).
     bulbs = [{"id": bulb_ids[b], "prefab": "scenes/lights/Bulb.json", "name": "Bulb%d" % (b + 1),
               "position": [bulb_at[b][0], bulb_at[b][1], 0],
-              "components": [{"type": "Kexo_Light", "fields": {
-                  "connectedSwitchs": [switch_ids[s] for s in wiring[b]], "isOn": bool(starts[b])}}]}
+              "components": [comp("Kexo_Light", connectedSwitchs=[switch_ids[s] for s in wiring[b]],
+                                  isOn=bool(starts[b]))]}
              for b in range(len(bulb_at))]
     switch_objs = [{"id": switch_ids[s], "prefab": "scenes/lights/Switch.json", "name": "Switch%d" % (s + 1),
                     "position": [switch_x[s], SWITCH_Y, 0],
-                    "components": [{"type": "Kexo_Switch", "fields": {
-                        "cableMat": {"asset": "scenes/lights/Cable%d.json" % (s + 1)}}}],
-                    "overrides": [{"path": "Mount/Lever/Knob", "components": [{"type": "RendererRef", "fields": {
-                        "materials": [{"colors": {"_BaseColor": list(KNOBS[s])}}]}}]}]}
+                    "components": [comp("Kexo_Switch", cableMat={"asset": "scenes/lights/Cable%d.json" % (s + 1)})],
+                    "overrides": [{"path": "Mount/Lever/Knob", "components": [renderer(KNOBS[s])]}]}
                    for s in range(switches)]
     top = max(y for y, _ in board["rows"])
     return [
-        {"id": 1001, "name": "LevelController", "components": [{"type": "Kexo_LevelController", "fields": {
-            "hasStarted": True, "wallMat": {"asset": "scenes/lights/Wall.json"}, "wallColors": WALL_COLORS,
-            "defaultWallColor": board["wall"], "confettiHolder": 1002, "switchSound": "audio/switch_click.wav",
-            "bulbSound": "audio/bulb_on.wav"}}]},
-        {"id": 1095, "name": "Outcome", "components": [{"type": "LevelOutcome", "fields": {
-            "money": 100, "starsPanel": True, "stars": 3, "winDelay": 0, "winSound": "audio/level_complete.wav"}}]},
-        {"id": 1, "prefab": "prefabs/GameRoot.json", "overrides": [
-            {"path": "UI/Canvas/StartPanel/Subtitle", "components": [{"type": "UiText", "fields": {
-                "text": board["subtitle"]}}]},
-            {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
-            {"path": "UI/Canvas/HUD/PositionText", "active": False},
-            {"path": "UI/Canvas/HUD/CountdownText", "active": False}]},
-        {"id": 1012, "name": "Main Camera", "position": [0, 0, -11], "components": [{"type": "ViewCamera", "fields": {
-            "isMain": True, "fieldOfView": 60, "clearColor": [0.2, 0.22, 0.26, 1]}}]},
-        {"id": 1013, "name": "Sun", "rotation": [35, -25, 0], "components": [{"type": "DirectionalLightRef", "fields": {
-            "color": [1, 0.97, 0.92, 1], "intensity": 0.9, "ambient": [0.42, 0.42, 0.46, 1]}}]},
-        {"id": 1014, "name": "Room", "children": [
-            {"name": "Wall", "position": [0, 0, 0.7], "scale": [16, 18, 0.2], "components": [
-                {"type": "MeshFilterRef", "fields": {"mesh": "box"}},
-                {"type": "RendererRef", "fields": {"materials": [{"asset": "scenes/lights/Wall.json"}]}}]},
-            {"name": "Panel", "position": [0, round((top + 0.5 + SWITCH_Y - 0.6) / 2, 2), 0.4],
-             "scale": [7.2, round(top + 0.5 - SWITCH_Y + 0.6, 2), 0.1], "components": [
-                {"type": "MeshFilterRef", "fields": {"mesh": "box"}},
-                {"type": "RendererRef", "fields": {"materials": [{"colors": {"_BaseColor": [0.3, 0.31, 0.35, 1]}}]}}]}]},
-        {"id": 1015, "name": "Board", "children": [
-            {"name": "Bulbs", "children": bulbs},
-            {"name": "Switches", "children": switch_objs},
-            {"name": "Cables", "children": cables(bulb_at, wiring, switch_x)}]},
-        {"id": 1002, "name": "WinConfetti", "active": False, "position": [0, -3.5, -2], "children": [
-            {"name": "Burst", "rotation": [-90, 0, 0], "components": [{"type": "ParticleEmitter", "fields": {
-                "duration": 2, "looping": False, "playOnAwake": True, "rateOverTime": 0,
-                "bursts": [{"time": 0, "count": 160}], "startLifetime": 2.5, "startSpeed": 10, "startSize": 0.18,
-                "gravityModifier": 0.7, "shape": "cone", "shapeAngle": 40, "shapeRadius": 0.6,
-                "startColorChoices": [[1, 0.3, 0.35, 1], [1, 0.82, 0.2, 1], [0.3, 0.8, 0.45, 1], [0.3, 0.6, 1, 1]],
-                "simulationSpace": "world", "maxParticles": 200}}]}]},
+        obj("LevelController", [comp("Kexo_LevelController", hasStarted=True, wallMat={"asset": "scenes/lights/Wall.json"},
+                                     wallColors=WALL_COLORS, defaultWallColor=board["wall"], confettiHolder=1002,
+                                     switchSound="audio/switch_click.wav", bulbSound="audio/bulb_on.wav")], oid=1001),
+        obj("Outcome", [comp("LevelOutcome", money=100, starsPanel=True, stars=3, winDelay=0,
+                             winSound="audio/level_complete.wav")], oid=1095),
+        game_root(board["subtitle"]),
+        obj("Main Camera", [comp("ViewCamera", isMain=True, fieldOfView=60, clearColor=[0.2, 0.22, 0.26, 1])],
+            oid=1012, position=[0, 0, -11]),
+        obj("Sun", [comp("DirectionalLightRef", color=[1, 0.97, 0.92, 1], intensity=0.9, ambient=[0.42, 0.42, 0.46, 1])],
+            oid=1013, rotation=[35, -25, 0]),
+        obj("Room", children=[
+            obj("Wall", [mesh_filter("box"), renderer({"asset": "scenes/lights/Wall.json"})],
+                position=[0, 0, 0.7], scale=[16, 18, 0.2]),
+            obj("Panel", [mesh_filter("box"), renderer([0.3, 0.31, 0.35, 1])],
+                position=[0, round((top + 0.5 + SWITCH_Y - 0.6) / 2, 2), 0.4],
+                scale=[7.2, round(top + 0.5 - SWITCH_Y + 0.6, 2), 0.1])], oid=1014),
+        obj("Board", children=[
+            obj("Bulbs", children=bulbs),
+            obj("Switches", children=switch_objs),
+            obj("Cables", children=cables(bulb_at, wiring, switch_x))], oid=1015),
+        obj("WinConfetti", children=[
+            obj("Burst", [comp("ParticleEmitter", duration=2, looping=False, playOnAwake=True, rateOverTime=0,
+                               bursts=[{"time": 0, "count": 160}], startLifetime=2.5, startSpeed=10, startSize=0.18,
+                               gravityModifier=0.7, shape="cone", shapeAngle=40, shapeRadius=0.6,
+                               startColorChoices=[[1, 0.3, 0.35, 1], [1, 0.82, 0.2, 1], [0.3, 0.8, 0.45, 1],
+                                                  [0.3, 0.6, 1, 1]],
+                               simulationSpace="world", maxParticles=200)], rotation=[-90, 0, 0])],
+            oid=1002, active=False, position=[0, -3.5, -2]),
     ], wiring, starts
 
 
 def main():
     for i, glow in enumerate(CABLE_GLOW):
-        path = os.path.join(DATA, "scenes", "lights", "Cable%d.json" % (i + 1))
-        with open(path, "w") as f:
-            f.write('{"type": "MaterialRef", "fields": {"colors": {"_BaseColor": [0.16, 0.16, 0.19, 1], '
-                    '"_EmissionColor": [%s]}, "floats": {"_EmissionStrength": 0}}}\n' % ", ".join(str(c) for c in glow))
+        write("scenes/lights/Cable%d.json" % (i + 1),
+              comp("MaterialRef", colors={"_BaseColor": [0.16, 0.16, 0.19, 1], "_EmissionColor": list(glow)},
+                   floats={"_EmissionStrength": 0}))
     for name, board in BOARDS.items():
         objs, wiring, starts = level(name, board)
-        write_scene(os.path.join(DATA, "scenes", name + ".json"), name, objs)
+        write_scene("scenes/%s.json" % name, name, objs)
         taps = solutions(wiring, starts, board["switches"])[0]
         print("wrote scenes/%s.json: %d bulbs, %d switches, solved by tapping %s" % (
             name, len(wiring), board["switches"], " ".join("Switch%d" % (s + 1) for s, t in enumerate(taps) if t)))
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -85,13 +85,7 @@ TEST_F(GravityLevel, BridgeDownAndGravityToTheCupWins) {
     // The stick points where the sky goes: pushed left and a little up, the ball falls right and down.
     const Vec2 crate = find("Crate1")->getComponent<RigidBody2D>()->position();
     press(stickCentre());
-    for (int i = 0; i < 8 * 60 && !levelCompleteShown(); ++i) {
-        pushStick({-0.95f, 0.3f});
-        if (i % 20 == 0)
-            printf("DBG %d ball %.2f %.2f crate %.2f %.2f\n", i, ball().x, ball().y,
-                   find("Crate1")->getComponent<RigidBody2D>()->position().x,
-                   find("Crate1")->getComponent<RigidBody2D>()->position().y);
-    }
+    for (int i = 0; i < 8 * 60 && !levelCompleteShown(); ++i) pushStick({-0.95f, 0.3f});
     EXPECT_GT(gravity().x, 15) << "gravity turned towards the cup";
     expectWorldsAgree();
     EXPECT_GT(find("Crate1")->getComponent<RigidBody2D>()->position().x, crate.x + 0.5f)
