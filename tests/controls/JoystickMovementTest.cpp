@@ -295,6 +295,41 @@ TEST_F(Virtual, UnderAPerspectiveCameraOffTheAxisTheRingIsStillUnderTheFinger) {
     EXPECT_NEAR(player->transform().position().y, 0, 1e-5f);
 }
 
+TEST_F(Virtual, BoundsHoldThePlayerOnlyWhenTheLevelAsksForThem) {
+    const struct {
+        bool clamp;
+        Vec3 lo, hi;
+        float expectedX; // after 2 s of full deflection to the right, at 1 unit/s
+        int errors;
+    } cases[] = {
+        {false, {-1, -1, -1}, {1, 1, 1}, 2, 0},   // off by default: it goes on
+        {true, {-1, -1, -1}, {1, 1, 1}, 1, 0},    // held on the right edge
+        {true, {-1, -1, -1}, {2.5f, 1, 1}, 2, 0}, // inside: not held
+        {true, {3, -1, -1}, {1, 1, 1}, 2, 1},     // a box inside out holds nothing, said once
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        JoystickMovement2D* j = joystick(false);
+        j->speed = 1;
+        j->clampToBounds = c.clamp;
+        j->boundsMin = c.lo;
+        j->boundsMax = c.hi;
+        frames(1);
+        drag(kCentre, {3 * kPixelsPerUnit, 0}, 100);
+        EXPECT_NEAR(player->transform().position().x, c.expectedX, 0.03f) << c.clamp << " " << c.hi.x;
+        EXPECT_NEAR(player->transform().position().y, 0, 1e-5f);
+        EXPECT_EQ(log.count(LogLevel::Error, "JoystickMovement2D.boundsMin"), c.errors);
+        // Held against a bound it stands still, and its transform says so.
+        player->transform().changed = false;
+        steps(1);
+        EXPECT_EQ(player->transform().changed, !(c.clamp && c.expectedX == 1)) << c.clamp << " " << c.hi.x;
+        release();
+        steps(1);
+        for (SceneObject* o : {player, knob, ring, &j->object()}) scene->destroy(o);
+        steps(1);
+    }
+}
+
 TEST_F(Virtual, WithTheVisualOffRingAndKnobAreNeverTouched) {
     joystick(false);
     knob->getComponent<RendererRef>()->setEnabled(true);
