@@ -1,14 +1,14 @@
 #!/usr/bin/python3
-"""Writes the Blast level: data/scenes/Blast.json (one object per line, in the
-layout of tools/data/format_scene.py) and its
-templates in data/scenes/blast/ (the character, the bomb, three explosions and
-the gem sparkle). Run it after changing the layout here; the JSON it writes is
-what the game and the validator read.
+"""Writes the Blast levels: data/scenes/Blast.json and Blast2.json (one object per
+line, in the layout of tools/data/format_scene.py) and their templates in
+data/scenes/blast/ (the character, the bomb, three explosions and the gem
+sparkle). Run it after changing the layout here; the JSON it writes is what the
+game and the validator read.
 
-Five characters stand on a flat roof above a street. The item button at the
-bottom of the screen hands out a bomb under the finger; letting go blasts it.
-Every character knocked off the roof wins the level; the third bomb used up
-without that loses it a few seconds after it was taken."""
+Characters (seven, then nine) stand on a flat roof above a street. The item
+button at the bottom of the screen hands out a bomb under the finger; letting go
+blasts it. Every character knocked off the roof wins the level; the last bomb
+used up without that loses it a few seconds after it was taken."""
 import json
 import math
 import os
@@ -17,12 +17,18 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_writer import WHITE, bind, full_rect, look, material, rect, run, text, write_png, write_scene  # noqa: E402
 
-BOMBS = 3
 LOSE_AFTER_LAST_BOMB = 8.0  # seconds from taking the last bomb to the loss
 ROOF_HALF = 4.0             # the roof spans -4..4 in X and Z, its top at y = 0
 STREET_Y = -3.5
-FELL_BELOW = -2.0           # hips below this have left the roof
+# Hips below this have left the roof: under the roof's top (lying on it they are
+# at 0.28), and above the hedge tops (-0.9), so that a character thrown onto a
+# hedge counts as knocked off.
+FELL_BELOW = -0.4
 HEDGE = 7.5                 # the hedges round the block stand at -7.5 and 7.5 in X and Z
+# The block stands this far up the screen from the world origin, where the item
+# button makes each bomb: the origin is seen just above the button, so the bomb
+# comes out under the finger and the finger's travel carries it onto the roof.
+ROOF_Z = 8.5
 # The toolkit's framing rig, look-at and random colours (camera/, behaviours/).
 TOOLKIT = True
 CAPS = [[0.95, 0.3, 0.3, 1], [0.25, 0.55, 0.95, 1], [1.0, 0.8, 0.2, 1], [0.3, 0.8, 0.45, 1], [0.75, 0.4, 0.95, 1],
@@ -37,7 +43,15 @@ PANTS = [[0.2, 0.24, 0.4, 1], [0.3, 0.22, 0.18, 1], [0.18, 0.3, 0.3, 1], [0.35, 
 
 # Where the characters stand on the roof, and which way they face (degrees about Y;
 # 180 faces the camera).
-CHARACTERS = [(-2.3, 1.7, 170), (-1.1, 2.6, 200), (2.1, 1.9, 160), (2.7, 0.5, 200), (0.3, -2.3, 180)]
+# Blast2 adds another pair and fills the front of the roof.
+LEVELS = {
+    "Blast": {"characters": [(-2.3, 1.7, 170), (-1.1, 2.6, 200), (2.1, 1.9, 160), (2.7, 0.5, 200), (0.3, -2.3, 180),
+                             (-0.8, -2.9, 170), (-2.9, -0.7, 190)],
+              "bombs": 4, "hint": "blast everyone off the roof"},
+    "Blast2": {"characters": [(-2.3, 1.7, 170), (-1.1, 2.6, 200), (2.1, 1.9, 160), (2.7, 0.5, 200), (0.3, -2.3, 180),
+                              (-0.8, -2.9, 170), (-2.9, -0.7, 190), (2.9, -2.6, 200), (1.9, -3.2, 160)],
+               "bombs": 6, "hint": "blast all nine off the roof"},
+}
 # Gems hang just off the roof's edges, on the paths of characters thrown off it.
 GEMS = [(-4.6, 1.2, 2.9), (4.7, 1.2, -0.3), (0.3, 1.6, -4.7)]
 
@@ -161,7 +175,7 @@ def bomb():
     return {"id": 1, "name": "Bomb", "components": [
         {"type": "DragMouseToMove", "fields": {"xAxis": True, "yAxis": False, "zAxis": True, "smoothTime": 0.04,
                                                "xClampMin": -ROOF_HALF - 0.5, "xClampMax": ROOF_HALF + 0.5,
-                                               "zClampMin": -ROOF_HALF - 0.5, "zClampMax": ROOF_HALF + 0.5}},
+                                               "zClampMin": -0.5, "zClampMax": ROOF_Z + ROOF_HALF + 0.5}},
         {"type": "Moxa_Player", "fields": {"bombMesh": 2, "line": 3, "radius": 2.6, "power": 950,
                                            "explosions": [{"prefab": "scenes/blast/BoomFire.json"},
                                                           {"prefab": "scenes/blast/BoomSmoke.json"},
@@ -234,15 +248,16 @@ ROUND = "scenes/blast/round.png"
 BOMB_ICON = "scenes/blast/bomb_icon.png"
 
 
-def level():
+def level(spec):
+    chars, bombs = spec["characters"], spec["bombs"]
     objs = []
     objs.append({"id": GAME_ROOT, "prefab": "prefabs/GameRoot.json", "overrides": [
         {"path": "UI/Canvas/StartPanel/Subtitle", "components": [
-            {"type": "UiText", "fields": {"text": "blast everyone off the roof"}}]},
+            {"type": "UiText", "fields": {"text": spec["hint"]}}]},
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]})
-    camera = {"id": CAMERA, "name": "Main Camera", "position": [0, 21, -13],
+    camera = {"id": CAMERA, "name": "Main Camera", "position": [0, 21, -13 + ROOF_Z],
               "rotation": [58, 0, 0], "components": [
                   {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
                                                     "clearColor": [0.55, 0.78, 0.95, 1]}}]}
@@ -250,11 +265,11 @@ def level():
         # The camera itself is the rig: it frames every character's hips from above and
         # behind, looking a little in front of their middle so that the bomb button
         # does not cover them, and widens as they scatter.
-        camera["position"] = [0, 15.4, -9]
+        camera["position"] = [0, 15.4, -9 + ROOF_Z]
         camera["rotation"] = [60, 0, 0]
         camera["components"].append({"type": "CameraControllerRig", "fields": {
             "dampTime": 0.5, "screenEdgeBuffer": 10, "minZoomSize": 0,
-            "targets": ["%d/Hips" % (200 + i) for i in range(len(CHARACTERS))],
+            "targets": ["%d/Hips" % (200 + i) for i in range(len(chars))],
             "playerStartCamOffsetY": 14.5, "playerStartCamOffsetZ": 10}})
     objs.append(camera)
     objs.append({"id": SUN, "name": "Sun", "rotation": [55, -35, 0], "components": [
@@ -267,7 +282,8 @@ def level():
                  {"type": "RendererRef", "fields": {"materials": [material(color)]}}]
         if collide:
             comps.insert(0, {"type": "BoxShape", "fields": {"friction": 0.9}})
-        return {"id": oid, "name": name, "position": list(pos), "scale": list(size), "components": comps}
+        return {"id": oid, "name": name, "position": [pos[0], pos[1], pos[2] + ROOF_Z], "scale": list(size),
+                "components": comps}
 
     objs.append(block(20, "Street", (0, STREET_Y - 0.5, 0), (60, 1, 60), [0.36, 0.37, 0.42, 1]))
     objs.append(block(21, "Pavement", (0, STREET_Y + 0.05, 0), (2 * HEDGE - 0.8, 0.1, 2 * HEDGE - 0.8), [0.72, 0.7, 0.66, 1]))
@@ -297,19 +313,19 @@ def level():
         sx, _, sz = size
         objs.append(block(140 + i, "Hedge", (x, STREET_Y + 1.3, z), (sx, 2.6, sz), hedge))
     for i, (x, z) in enumerate([(-10, -9), (10, -8), (-10.5, 8), (10.5, 9)]):
-        objs.append({"id": 130 + i, "name": "Tree", "position": [x, STREET_Y, z], "children": [
+        objs.append({"id": 130 + i, "name": "Tree", "position": [x, STREET_Y, z + ROOF_Z], "children": [
             visual("cylinder", [0.5, 0.35, 0.22, 1], (0.4, 0.8, 0.4), (0, 0.8, 0), "Trunk"),
             visual("sphere", [0.3, 0.68, 0.32, 1], (2.2, 2.2, 2.2), (0, 2.5, 0), "Crown")]})
 
     # The characters.
-    for i, (x, z, yaw) in enumerate(CHARACTERS):
+    for i, (x, z, yaw) in enumerate(chars):
         objs.append({"id": 200 + i, "prefab": "scenes/blast/Character.json", "name": "Guy%d" % (i + 1),
-                     "position": [x, 0, z], "rotation": [0, yaw, 0],
-                     "overrides": dress_overrides(SHIRTS[i], PANTS[i])})
+                     "position": [x, 0, z + ROOF_Z], "rotation": [0, yaw, 0],
+                     "overrides": dress_overrides(SHIRTS[i % len(SHIRTS)], PANTS[i % len(PANTS)])})
 
     for i, (x, y, z) in enumerate(GEMS):
         gid = 300 + i
-        objs.append({"id": gid, "name": "Gem%d" % (i + 1), "position": [x, y, z], "components": [
+        objs.append({"id": gid, "name": "Gem%d" % (i + 1), "position": [x, y, z + ROOF_Z], "components": [
             {"type": "SphereShape", "fields": {"isTrigger": True, "radius": 0.8}},
             {"type": "Moxa_Gem", "fields": {"collectFX": {"prefab": "scenes/blast/Sparkle.json"}}},
             {"type": "LevelTrigger", "fields": {"tag": "Character", "onEnter": [
@@ -341,25 +357,29 @@ def level():
                 rect((1, 1), None, (-20, -20), (120, 120)),
                 {"type": "UiImage", "fields": {"color": [0.12, 0.13, 0.22, 1], "sprite": ROUND,
                                                "receivesPointer": False}},
-                text("x%d" % BOMBS, 56, [1, 0.8, 0.18, 1])]}]},
+                text("x%d" % bombs, 56, [1, 0.8, 0.18, 1])]}]},
         {"id": KNOCKED_TEXT, "name": "KnockedText", "components": [
-            rect((0.5, 1), None, (0, -260), (800, 90)), text("KNOCKED OFF 0 / %d" % len(CHARACTERS), 58)]},
+            rect((0.5, 1), None, (0, -260), (800, 90)), text("KNOCKED OFF 0 / %d" % len(chars), 58)]},
         {"id": GEMS_TEXT, "name": "GemsText", "components": [
-            rect((0, 1), None, (190, -120), (300, 90)), text("GEMS 0", 52, [0.55, 0.95, 1, 1])]}]})
+            rect((0.5, 1), None, (0, -350), (400, 80)), text("GEMS 0", 52, [0.55, 0.95, 1, 1])]}]})
 
     # What decides the level.
     objs.append({"id": OUTCOME, "name": "Outcome", "components": [
         {"type": "LevelOutcome", "fields": {"money": 150, "winSound": "audio/level_complete.wav",
                                             "loseSound": "audio/dip_out.wav"}}]})
     objs.append({"id": KNOCKED, "name": "KnockedOff", "components": [
-        {"type": "LevelCounter", "fields": {"target": len(CHARACTERS), "label": KNOCKED_TEXT,
-                                            "format": "KNOCKED OFF {} / %d" % len(CHARACTERS),
+        {"type": "LevelCounter", "fields": {"target": len(chars), "label": KNOCKED_TEXT,
+                                            "format": "KNOCKED OFF {} / %d" % len(chars),
                                             "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}}]})
+    # Every knock-off is heard and felt.
     objs.append({"id": FALLS, "name": "RoofEdge", "components": [
         {"type": "FallDetector", "fields": {"tag": "Character", "minHeight": FELL_BELOW,
-                                            "onFell": [bind(KNOCKED, "LevelCounter", "Increment")]}}]})
+                                            "onFell": [bind(KNOCKED, "LevelCounter", "Increment"),
+                                                       bind(FALLS, "SoundSource", "Play"),
+                                                       bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 7)]}},
+        {"type": "SoundSource", "fields": {"clip": "audio/bonk.wav", "volume": 0.8}}]})
     objs.append({"id": BOMBS_USED, "name": "BombsUsed", "components": [
-        {"type": "LevelCounter", "fields": {"target": BOMBS, "label": BOMB_COUNT, "format": "x{}",
+        {"type": "LevelCounter", "fields": {"target": bombs, "label": BOMB_COUNT, "format": "x{}",
                                             "showRemaining": True,
                                             "onReached": [bind(BUTTON, "Moxa_ItemButton", "SetEnabled", False),
                                                           bind(LOSE_TIMER, "LevelTimer", "StartTimer")]}}]})
@@ -440,7 +460,8 @@ def main():
         "BoomStars", [[1, 0.9, 0.3, 1], [1, 0.35, 0.6, 1], [0.35, 0.7, 1, 1], [0.4, 0.9, 0.45, 1]], 2.8,
         [5, 11], 140, [0.2, 0.45], 0.8)])
     write_scene("scenes/blast/Sparkle.json", "Sparkle", [sparkle()])
-    write_scene("scenes/Blast.json", "Blast", level())
+    for name, spec in LEVELS.items():
+        write_scene("scenes/%s.json" % name, name, level(spec))
     write_png("scenes/blast/round.png", 128, 128, round_sprite())
     write_png("scenes/blast/bomb_icon.png", 128, 128, bomb_sprite())
 

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Writes data/scenes/Cloth.json, the tailor's level: a dress of cloth on a
+"""Writes data/scenes/Cloth.json and Cloth2.json, the tailor's levels: a dress of cloth on a
 mannequin that the player turns by pressing on it and dragging, and a tool that
 follows the finger. Five marks appear on the mannequin one after another; touching
 the shown mark with the tool does that stage to the dress (cut, fabric, starch the
 hem, shake it loose, starch it all), moves the level on to the next mark and tool,
-and counts one step. Five steps win; the clock running out loses.
+and counts one step. Five steps win; the clock running out loses. Cloth2 puts the
+marks where the dress must be turned farther between them, against a shorter clock.
 
 The stages follow each other through the "Stages" animation controller on the
 workshop: each of its states puts only its own mark on the mannequin (the others
@@ -24,6 +25,7 @@ SKIN = [0.96, 0.87, 0.76, 1]
 WOOD = [0.55, 0.36, 0.22, 1]
 STEEL = [0.72, 0.76, 0.82, 1]
 MARK = [1.0, 0.86, 0.2, 1]
+NAME, TIME = "Cloth", 60
 INK = [0.12, 0.13, 0.22, 1]
 WHITE = [1, 1, 1, 1]
 
@@ -33,7 +35,7 @@ WHITE = [1, 1, 1, 1]
 # Ids the bindings use.
 ROOT, OUTCOME, PROGRESS, WORKSHOP, MANNEQUIN, DRESS_ID, TOOL = 1, 10, 11, 20, 21, 22, 30
 HAPTICS, AUDIO, UI = "1/Haptics", "1/Audio", "1/UI"
-STEP_TEXT, TIMER_TEXT = 40, 41
+STEP_TEXT, TIMER_TEXT, SNIP = 40, 41, 42
 
 # The stages: mark angle about the mannequin (0 faces the camera), height on the
 # dress, the tool it needs, the hint, and what touching it does to the dress.
@@ -44,19 +46,39 @@ STAGES = [
     (-95, 2.55, "Fan", "Blow the dress loose at the shoulder", ["BeginStiffenTopFabric"], 4),
     (30, 1.35, "Spray", "Starch it all!", ["BeginStiffenFabric"], 6),
 ]
+# Cloth2: the same work, each mark about half a turn from the one before.
+STAGES2 = [
+    (180, 0.55, "Scissors", "Snip the hem at the back!", ["ResetCoefficients", "ApplyCut"], 7),
+    (0, 1.7, "Roll", "Turn the dress and wrap on the silk", ["ResetCoefficients", "ApplyFabric"], 5),
+    (-110, 0.45, "Spray", "Starch the hem at the side", ["BeginStiffenBottomFabric"], 8),
+    (95, 2.55, "Fan", "Blow the dress loose at the shoulder", ["BeginStiffenTopFabric"], 4),
+    (-150, 1.35, "Spray", "Starch it all!", ["BeginStiffenFabric"], 6),
+]
+LEVELS = {"Cloth": (STAGES, 60), "Cloth2": (STAGES2, 45)}
 TOOLS = ["Scissors", "Roll", "Spray", "Fan"]
 MARK_RADIUS = 1.12
+# Blown loose, the dress hangs from its shoulders only and falls in closer to the
+# form: the marks after that stage sit on it there, not in the air where it was.
+LOOSE_RADIUS = 0.85
+
+
+def mark_radius(k):
+    loose = any("BeginStiffenTopFabric" in ops for (_, _, _, _, ops, _) in STAGES[:k])
+    return LOOSE_RADIUS if loose else MARK_RADIUS
 
 
 def mark(k, angle, height, ops, preset):
     a = math.radians(angle)
-    x, z = round(math.sin(a) * MARK_RADIUS, 3), round(-math.cos(a) * MARK_RADIUS, 3)
+    r = mark_radius(k)
+    x, z = round(math.sin(a) * r, 3), round(-math.cos(a) * r, 3)
     on_enter = [bind(DRESS_ID, "ClothHandler", op) for op in ops]
     on_enter += [bind(WORKSHOP, "AnimController", "SetTrigger", "Next"),
                  bind(PROGRESS, "LevelCounter", "Increment"),
                  bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", preset),
                  bind(UI, "UIController", "SpawnExpressionPositive")]
-    if "ApplyCut" not in ops:  # the scissors snip without a spray
+    if "ApplyCut" in ops:  # the scissors snip, the other tools spray
+        on_enter.append(bind(SNIP, "Pavu_SoundCue", "PlayCue", 0))
+    else:
         on_enter.append(bind(AUDIO, "Yarb_AudioManager", "PlaySpray"))
     return obj(f"Mark{k + 1}", position=[x, AWAY, z], components=[
         {"type": "SphereShape", "fields": {"radius": 0.34, "isTrigger": True}},
@@ -111,7 +133,9 @@ def tool():
     fan = obj("Fan", children=[
         obj("Blade", rotation=[0, 0, 0], scale=[0.6, 0.6, 0.04], components=look("sphere", [0.5, 0.8, 1, 1])),
         obj("Stick", position=[0, -0.45, 0], scale=[0.06, 0.5, 0.06], components=look("box", WOOD))])
-    return obj("Tool", oid=TOOL, tag="Tool", position=[1.35, 0.9, -1.5], components=[
+    # Its depth is the plane the finger moves it in: near enough the mannequin to
+    # reach a mark on the loose dress as well as one on the dress standing out.
+    return obj("Tool", oid=TOOL, tag="Tool", position=[1.35, 0.9, -1.25], components=[
         {"type": "RigidBody3D", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "SphereShape", "fields": {"radius": 0.3, "isTrigger": True}},
         {"type": "ObjectToMousePosition"}], children=[scissors, roll, spray, fan])
@@ -126,7 +150,7 @@ def hud():
     bar = obj("TopBar", components=[rect((0.5, 0.86), size=(1000, 110)),
                                     {"type": "UiImage", "fields": {"color": [0.1, 0.06, 0.16, 0.55], "receivesPointer": False}}],
               children=[obj("Steps", oid=STEP_TEXT, components=[rect((0.25, 0.5), size=(420, 100)), text("0 / 5", 58, [1, 0.86, 0.2, 1], wrap=True)]),
-                        obj("Clock", oid=TIMER_TEXT, components=[rect((0.78, 0.5), size=(360, 100)), text("60", 58, wrap=True)])])
+                        obj("Clock", oid=TIMER_TEXT, components=[rect((0.78, 0.5), size=(360, 100)), text(str(TIME), 58, wrap=True)])])
     tip = obj("Tip", components=[rect((0.5, 0.1), size=(1000, 110)),
                                  text("Press the dress and drag to turn it", 46, [1, 1, 1, 0.85], bold=False, wrap=True)])
     return obj("HUD", components=[{"type": "Canvas", "fields": {"sortOrder": -1}}, rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1))],
@@ -172,18 +196,23 @@ def scene():
     outcome = obj("Outcome", oid=OUTCOME, components=[
         {"type": "LevelOutcome", "fields": {"money": 120, "winDelay": 2.4, "winSound": "audio/level_complete.wav",
                                             "loseSound": "audio/dip_out.wav"}},
-        {"type": "LevelTimer", "fields": {"duration": 60, "label": TIMER_TEXT, "format": "{}s",
+        {"type": "LevelTimer", "fields": {"duration": TIME, "label": TIMER_TEXT, "format": "{}s",
                                           "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}}])
     progress = obj("Progress", oid=PROGRESS, components=[
         {"type": "LevelCounter", "fields": {"target": len(STAGES), "label": STEP_TEXT, "format": "{} / 5",
                                             "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}}])
+    snip = obj("SnipSound", oid=SNIP, components=[
+        {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/switch_click.wav"], "volume": 0.9}}])
     workshop = obj("Workshop", oid=WORKSHOP, components=[stages_controller()],
                    children=[mannequin(), tool(), hud()])
-    return {"name": "Cloth", "objects": [root, camera, sun, room, outcome, progress, workshop]}
+    return {"name": NAME, "objects": [root, camera, sun, room, outcome, progress, snip, workshop]}
 
 
 def main():
-    write("scenes/Cloth.json", scene())
+    global STAGES, TIME, NAME, obj
+    for NAME, (STAGES, TIME) in LEVELS.items():
+        obj = Ids(100).obj  # each level counts its ids afresh
+        write("scenes/%s.json" % NAME, scene())
 
 
 if __name__ == "__main__":

@@ -1,11 +1,15 @@
 #!/usr/bin/python3
-"""Writes the Crush level: data/scenes/Crush.json and its templates in
+"""Writes the Crush levels: data/scenes/Crush.json, Crush2.json and their templates in
 data/scenes/crush/ (the dust puff, one rope part). Three snacks lie on a tray
 the player turns by dragging; a tap drops the press on whatever lies under it,
 a saw cuts what the tray carries into it, and each slam of the press sets a
 weight on a rope swinging into the onlookers, who fall over. Every snack breaks
 three times and then turns to dust; the level is won when none is left, and
-lost when the clock runs out. Scene files are written one object per line.
+lost when the clock runs out. The press comes down quickly and rises slowly,
+so that a player who taps at once still takes a while over the snacks. A line under the tray tells the player that turning
+it frees what lies out of the press's reach. Crush2 lays twice the snacks, most of
+them away from the press, against a clock not twice as long. Scene files are
+written one object per line.
 
 The rope hangs from y = 0 downwards (the rope spawner places part k at
 y = spawner y x part length x k), so the whole level stands on a floor at
@@ -15,7 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_writer import bind, comp, game_root, mesh_filter, obj, rect, renderer, run, write  # noqa: E402
+from scene_writer import bind, comp, full_rect, game_root, mesh_filter, obj, rect, renderer, run, text, write  # noqa: E402
 
 FLOOR = -7.0           # world y of the floor's top
 TABLE_TOP = FLOOR + 1.0
@@ -30,7 +34,10 @@ FLAT = 1.3                   # half width of the tray's flat middle
 RAMP_RISE = 0.8
 PIECES_KEPT = 3              # pieces of a break that stay crushable
 PRESS_TOP = TABLE_TOP + 4.4  # bottom face of the press at rest
-PRESS_STROKE = 4.25          # stops 0.15 above the tray
+# It stops just above the felt: the thinnest bits of a third break are not
+# much thicker than a tenth of a unit, and a press that stops higher passes
+# over them without a touch, however often it comes down.
+PRESS_STROKE = 4.37
 
 HUD = "UI/Canvas/HUD/"
 HAPTICS = "1/Haptics"
@@ -65,7 +72,8 @@ PRESS, PRESS_SOUND = 200, 201
 SAW, SAW_PIVOT = 300, 301
 FLOOR_CRUSHER = 400
 ROPE_HOLDER, ROPE_SPAWNER, WEIGHT = 500, 501, 502
-SOUNDS = 600  # crunch, poof, bonk
+SOUNDS = 600  # crunch, poof, bonk, the press's thump
+HINT = 800
 
 
 def root():
@@ -118,7 +126,7 @@ def table():
     ], parts, oid=TABLE, position=place(0, FLOOR, 0))
 
 
-def pieces():
+def pieces(extra):
     dust = {"prefab": "scenes/crush/Dust.json"}
     def piece(oid, name, at, shape_mesh, collider, colors, rot=(0, 0, 0), scale=(1, 1, 1)):
         collider["fields"]["friction"] = 0.3  # their pieces take it over
@@ -126,7 +134,17 @@ def pieces():
                    {"type": "Jolvex_Piece", "fields": {"shatterDust": dust, "piecesKept": PIECES_KEPT}}],
                    tag="Piece", rotation=list(rot), scale=list(scale), oid=oid, position=place(*at))
     y = TABLE_TOP
-    return [
+    more = [
+        piece(114, "Pumpkin", (-1.6, y + 0.65, 1.5), "sphere", {"type": "SphereShape", "fields": {"radius": 0.5}},
+              ([0.98, 0.55, 0.15, 1], [1.0, 0.85, 0.5, 1]), scale=(1.1, 1.1, 1.1)),
+        piece(115, "Box", (0.1, y + 0.9, 2.0), "box", box(),
+              ([0.5, 0.75, 0.95, 1], [0.9, 0.95, 1.0, 1]), rot=(0, -15, 0), scale=(0.9, 0.9, 0.9)),
+        piece(116, "Pie", (-0.2, y + 0.9, -2.1), "cylinder", box((0.8, 2, 0.8)),
+              ([0.85, 0.6, 0.3, 1], [1.0, 0.9, 0.7, 1]), scale=(1.1, 0.25, 1.1)),
+        piece(117, "Jar", (2.1, y + 0.9, 0.1), "cylinder", box((0.8, 2, 0.8)),
+              ([0.6, 0.35, 0.8, 1], [0.95, 0.9, 1.0, 1]), scale=(0.8, 0.5, 0.8)),
+    ][:extra]
+    return more + [
         # Under the press from the start: the first tap breaks something.
         piece(110, "Melon", (0.2, y + 0.65, -0.2), "sphere", {"type": "SphereShape", "fields": {"radius": 0.5}},
               ([0.3, 0.68, 0.25, 1], [0.95, 0.35, 0.4, 1]), scale=(1.3, 1.3, 1.3)),
@@ -146,8 +164,9 @@ def press():
         {"type": "CollisionShatter", "fields": {"onShatter": [
             bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 6)]}},
         {"type": "Jolvex_Press", "fields": {"stroke": PRESS_STROKE, "dropSpeed": 12, "holdTime": 0.12,
-                                            "liftSpeed": 5, "onDrop": [
+                                            "liftSpeed": 2.5, "onDrop": [
                                                 bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 4),
+                                                bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 3),
                                                 bind(WEIGHT, "Jolvex_RopeWeight", "Swing")]}},
     ], [
         # The rod it slides on; children only show, the head's own box collides.
@@ -226,14 +245,26 @@ def onlookers():
     return out
 
 
-def scene_objects():
+def hint():
+    # Not on the HUD: a line of the level's own, under the tray, for as long as it is played.
+    return obj("Hint", [comp("Canvas", sortOrder=-1), full_rect()], [
+        obj("Text", [rect((0.5, 0.08), size=(1000, 100)),
+                     text("stuck? drag to turn the tray", 50, [0.36, 0.16, 0.08, 1])], position=[0, 0, 0])],
+        oid=HINT, position=[0, 0, 0])
+
+
+LEVELS = {"Crush": dict(extra=1, time=45, money=120), "Crush2": dict(extra=4, time=60, money=150)}
+
+
+def scene_objects(cfg):
     left = "1/" + HUD + "PositionText"
     clock = "1/" + HUD + "CountdownText"
     return [
         root(),
         obj("Outcome", components=[
-            {"type": "LevelOutcome", "fields": {"money": 120, "winSound": "audio/level_complete.wav"}},
-            {"type": "LevelTimer", "fields": {"duration": 40, "label": clock, "format": "{} s",
+            {"type": "LevelOutcome", "fields": {"money": cfg["money"], "winSound": "audio/level_complete.wav",
+                                                "loseSound": "audio/dip_out.wav"}},
+            {"type": "LevelTimer", "fields": {"duration": cfg["time"], "label": clock, "format": "{} s",
                                               "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}},
             {"type": "LevelTagCount", "fields": {"tag": "Piece", "label": left, "format": "pieces left: {}",
                                                  "onNoneLeft": [bind(OUTCOME, "LevelOutcome", "Win")]}},
@@ -242,7 +273,7 @@ def scene_objects():
                 bind(FLOOR_CRUSHER, "CollisionShatter", "Crush")]}},
         ], oid=OUTCOME, position=[0, 0, 0]),
         obj("Sounds", components=[{"type": "Pavu_SoundCue", "fields": {
-            "clips": ["audio/crunch.wav", "audio/poof.wav", "audio/bonk.wav"], "volume": 0.9}}], oid=SOUNDS, position=[0, 0, 0]),
+            "clips": ["audio/crunch.wav", "audio/poof.wav", "audio/bonk.wav", "audio/stamp.wav"], "volume": 0.9}}], oid=SOUNDS, position=[0, 0, 0]),
         obj("Main Camera", [
             {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 58, "clearColor": [0.98, 0.84, 0.62, 1]}}],
             rotation=[52, 0, 0], oid=CAMERA, position=place(0, FLOOR + 15.5, -7.6)),
@@ -253,11 +284,12 @@ def scene_objects():
         obj("FloorCrusher", [{"type": "CollisionShatter", "fields": {"onShatter": [
             bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0)]}}], oid=FLOOR_CRUSHER, position=place(0, FLOOR - 3, 0)),
         table(),
-        *pieces(),
+        *pieces(cfg["extra"]),
         press(),
         *saw(),
         *rope_and_weight(),
         *onlookers(),
+        hint(),
     ]
 
 
@@ -285,7 +317,8 @@ def rope_part_prefab():
 
 
 def main():
-    write("scenes/Crush.json", {"name": "Crush", "objects": scene_objects()})
+    for name, cfg in LEVELS.items():
+        write("scenes/%s.json" % name, {"name": name, "objects": scene_objects(cfg)})
     write("scenes/crush/Dust.json", dust_prefab())
     write("scenes/crush/RopePart.json", rope_part_prefab())
 

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Writes data/scenes/Flick.json, the drag-and-flick level: a ball on its tee that
-the player presses, drags and flicks towards a goal; blockers on rails that the
-player slides out of the way; a number of flicks on the HUD; enough goals win,
-running out of flicks loses. One object per line.
+"""Writes data/scenes/Flick.json and Flick2.json, the drag-and-flick levels: a ball
+on its tee that the player presses, drags and flicks towards a goal; blockers on
+rails that the player slides out of the way, back in the way after every goal;
+a number of flicks on the HUD; enough goals win, running out of flicks loses.
+Flick2 has a third blocker, a narrower goal and more goals to score. One object
+per line.
 
 Run it after changing the pitch here; the JSON it writes is what the game and the
 validator read."""
@@ -30,8 +32,20 @@ def box(name, pos, size, color, tag=None, **kw):
                + look("box", color, **kw), **extra)
 
 
+# The levels: blockers (name, x, z, width), the goal's half width, goals to score,
+# flicks given, the award and the start screen's line.
+LEVELS = {
+    "Flick": {"blockers": [("BlockerNear", 0, 5, 1.8), ("BlockerFar", -0.4, 9, 2.0)], "goal_half": 1.5,
+              "goals": 5, "flicks": 8, "money": 120, "hint": "slide the red blocks, flick the ball"},
+    "Flick2": {"blockers": [("BlockerNear", 0.3, 4, 1.8), ("BlockerMid", -0.5, 7, 2.0), ("BlockerFar", 0.4, 10, 2.0)],
+               "goal_half": 1.15, "goals": 6, "flicks": 9, "money": 160,
+               "hint": "slide all three blocks, flick the ball"},
+}
+
+
 def blocker(name, x, z, width):
-    """A block on a rail across the pitch: press it and slide it sideways."""
+    """A block on a rail across the pitch: press it and slide it sideways; after a
+    goal it is put back in the way."""
     return obj(name, position=[x, 0.5, z], tag="Bumper", components=[
         {"type": "BoxShape", "fields": {"size": [width, 1, 0.6], "friction": 0.2, "bounciness": 0.4}},
         {"type": "GrabObjectToMove", "fields": {"xAxis": True, "zAxis": False, "clampXPos": True,
@@ -41,10 +55,14 @@ def blocker(name, x, z, width):
                   obj("Grip", position=[0, 0.55, 0], scale=[0.5, 0.1, 0.3], components=look("box", POST))])
 
 
-def main():
+def level(spec):
+    ids.next_id = 1001  # every level counts its ids from the same start
     hud = f"{GAME_ROOT}/UI/Canvas/HUD/"
+    goals, flicks, half = spec["goals"], spec["flicks"], spec["goal_half"]
+    blockers = [blocker(*b) for b in spec["blockers"]]
+    put_back = [bind(b["id"], "GrabObjectToMove", "PutBack") for b in blockers]
     objects = [
-        game_root("flick the ball into the goal",
+        game_root(spec["hint"],
                   {"path": "UI/Canvas/HUD/PositionText", "components": [
                       {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 0], "anchorUpperRight": [0.5, 0],
                                                     "offset": [0, 170], "size": [700, 110]}},
@@ -59,19 +77,19 @@ def main():
         obj("Sun", position=[0, 0, 0], rotation=[55, -25, 0], oid=SUN, components=[{"type": "DirectionalLightRef", "fields": {
             "color": [1, 0.97, 0.9, 1], "intensity": 1.0, "ambient": [0.5, 0.55, 0.6, 1]}}]),
         obj("Outcome", position=[0, 0, 0], oid=OUTCOME, components=[
-            {"type": "LevelOutcome", "fields": {"money": 120, "winSound": "audio/level_complete.wav",
+            {"type": "LevelOutcome", "fields": {"money": spec["money"], "winSound": "audio/level_complete.wav",
                                                 "loseSound": "audio/dip_out.wav"}},
             # The last flick gets its time to roll in before the level is lost.
             {"type": "LevelTimer", "fields": {"duration": 3.5, "startOnPlay": False,
                                               "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}}]),
         obj("Flicks", position=[0, 0, 0], oid=FLICKS, components=[
-            {"type": "LevelCounter", "fields": {"target": 0, "count": 5, "label": hud + "PositionText",
+            {"type": "LevelCounter", "fields": {"target": 0, "count": flicks, "label": hud + "PositionText",
                                                 "format": "FLICKS {}",
                                                 "onReached": [bind(OUTCOME, "LevelTimer", "StartTimer")]}},
             {"type": "SoundSource", "fields": {"clip": "audio/steam_puff.wav", "volume": 0.7}}]),
         obj("Goals", position=[0, 0, 0], oid=GOALS, components=[
-            {"type": "LevelCounter", "fields": {"target": 3, "count": 0, "label": hud + "CountdownText",
-                                                "format": "GOALS {} / 3",
+            {"type": "LevelCounter", "fields": {"target": goals, "count": 0, "label": hud + "CountdownText",
+                                                "format": "GOALS {} / %d" % goals,
                                                 "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}},
             {"type": "SoundSource", "fields": {"clip": "audio/cheer.wav", "volume": 0.9}}]),
         obj("Ball", position=[0, 0.35, 0], oid=BALL, tag="Ball", components=[
@@ -113,26 +131,24 @@ def main():
         obj("LineBox", position=[0, 0.01, GOAL_Z - 2.2], scale=[3.6, 0.02, 0.12], components=look("box", LINE)),
         box("WallL", (-3.15, 0.35, 6), (0.3, 0.7, 18), WALL, tag="Bumper"),
         box("WallR", (3.15, 0.35, 6), (0.3, 0.7, 18), WALL, tag="Bumper"),
-        obj("RailA", position=[0, 0.02, 5], scale=[5.4, 0.04, 0.2], components=look("box", RAIL)),
-        obj("RailB", position=[0, 0.02, 9], scale=[5.4, 0.04, 0.2], components=look("box", RAIL)),
-        blocker("BlockerNear", 0, 5, 1.8),
-        blocker("BlockerFar", -0.4, 9, 2.0),
+    ] + [obj("Rail" + b[0][len("Blocker"):], position=[0, 0.02, b[2]], scale=[5.4, 0.04, 0.2],
+             components=look("box", RAIL)) for b in spec["blockers"]] + blockers + [
         # The goal: posts, bar, net and the zone behind the line that counts.
         obj("Goal", position=[0, 0, GOAL_Z], children=[
-            box("PostL", (-1.5, 0.7, 0), (0.2, 1.4, 0.2), POST, tag="Bumper"),
-            box("PostR", (1.5, 0.7, 0), (0.2, 1.4, 0.2), POST, tag="Bumper"),
-            box("Bar", (0, 1.45, 0), (3.2, 0.2, 0.2), POST, tag="Bumper"),
-            box("NetBack", (0, 0.7, 1.2), (3.2, 1.4, 0.05), NET, transparent=True),
-            box("NetL", (-1.55, 0.7, 0.6), (0.05, 1.4, 1.2), NET, transparent=True),
-            box("NetR", (1.55, 0.7, 0.6), (0.05, 1.4, 1.2), NET, transparent=True),
+            box("PostL", (-half, 0.7, 0), (0.2, 1.4, 0.2), POST, tag="Bumper"),
+            box("PostR", (half, 0.7, 0), (0.2, 1.4, 0.2), POST, tag="Bumper"),
+            box("Bar", (0, 1.45, 0), (2 * half + 0.2, 0.2, 0.2), POST, tag="Bumper"),
+            box("NetBack", (0, 0.7, 1.2), (2 * half + 0.2, 1.4, 0.05), NET, transparent=True),
+            box("NetL", (-half - 0.05, 0.7, 0.6), (0.05, 1.4, 1.2), NET, transparent=True),
+            box("NetR", (half + 0.05, 0.7, 0.6), (0.05, 1.4, 1.2), NET, transparent=True),
             obj("Zone", position=[0, 0.6, 0.65], components=[
-                {"type": "BoxShape", "fields": {"size": [2.8, 1.2, 0.9], "isTrigger": True}},
+                {"type": "BoxShape", "fields": {"size": [2 * half - 0.2, 1.2, 0.9], "isTrigger": True}},
                 {"type": "LevelTrigger", "fields": {"tag": "Ball", "oncePerObject": False, "onEnter": [
                     bind(GOALS, "LevelCounter", "Increment"),
                     bind(GOALS, "SoundSource", "Play"),
                     bind(CONFETTI, "ParticleEmitter", "Play"),
                     bind(f"{GAME_ROOT}/Haptics", "Yarb_HapticManager", "PlayPreset", 6),
-                    bind(LAUNCHER, "Fubo_Launcher", "ReturnBall", 0.8)]}}]),
+                    bind(LAUNCHER, "Fubo_Launcher", "ReturnBall", 1.2)] + put_back}}]),
             obj("Confetti", position=[0, 1.2, 0.4], oid=CONFETTI, rotation=[-90, 0, 0], components=[
                 {"type": "ParticleEmitter", "fields": {
                     "playOnAwake": False, "looping": False, "simulationSpace": "world", "rateOverTime": 0,
@@ -149,7 +165,12 @@ def main():
     # A hit sound for the ball's feeler.
     objects[objects.index(next(o for o in objects if o.get("id") == BALL))]["components"].append(
         {"type": "SoundSource", "fields": {"clip": "audio/stamp.wav", "volume": 0.6}})
-    write_scene("scenes/Flick.json", "Flick", objects)
+    return objects
+
+
+def main():
+    for name, spec in LEVELS.items():
+        write_scene("scenes/%s.json" % name, name, level(spec))
 
 
 if __name__ == "__main__":

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""Writes data/scenes/Gravity.json, the gravity level: a board standing in front
+"""Writes data/scenes/Gravity.json and Gravity2.json, the gravity levels: a board standing in front
 of the camera with a ball on its left shelf and a goal cup on its right. Gravity
 points from marker A to marker B, two children of a holder that the screen
-joystick turns (the stick points where the sky goes; the ball falls the other
-way). A tap on the board lowers the drawbridge over the gap and lifts the gate.
+joystick turns away from the stick, so that the ball falls the way the stick is
+pushed (the arrow on the dial shows it). A tap on the board lowers the drawbridge over the gap and lifts the gate.
 The ball in the cup wins; the ball out through the pit in the floor loses. A
 tray of crates in the 2D physics world tumbles with the same gravity, a worker
 walks over the bridge, and the windmill turns when dragged. Run it after
@@ -16,14 +16,19 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_writer import Ids, bind, comp, game_root, look, obj, rect, ring_pixel, text, write_png, write_scene
+from scene_writer import Ids, bind, comp, game_root, look, obj, rect, ring_pixel, run, text, write_png, write_scene
 
 MONEY = 150
 TIME_LIMIT = 45
+# Gentle enough that the ball can be steered from star to star.
+GRAVITY = 14
 HAPTICS = "1/Haptics"
 ids = Ids(7001)
 LOGIC, SWITCH, HOLDER, MARK_A, MARK_B, BRIDGE, GATE, BALL, CUE = (ids() for _ in range(9))
-TIMER_TEXT, JOY_HANDLE = ids(), ids()
+TIMER_TEXT, JOY_HANDLE, STARS, STARS_TEXT = ids(), ids(), ids(), ids()
+# The stars: on the ledge under the cup, on the step at the lower left, in the gap
+# between the shelves under the tray, and high up in the corner over the cup.
+STAR_SPOTS = [(4.2, -1.65), (-3.6, -2.05), (-0.1, 2.2), (4.2, 4.9)]
 
 WOOD = (0.76, 0.5, 0.3, 1)
 STONE = (0.42, 0.46, 0.62, 1)
@@ -105,15 +110,25 @@ def walker():
                 [body], position=[80, 0.2, -0.3], oid=WORKER)]
 
 
-def level():
-    objs = [game_root("steer the sky, tap to drop the bridge")]
+# Gravity2: a fifth star in the far corner over the windmill, a tighter timer.
+LEVELS = {
+    "Gravity": {"stars": STAR_SPOTS, "time": TIME_LIMIT, "hint": "stick tilts gravity: stars, then the cup"},
+    "Gravity2": {"stars": STAR_SPOTS + [(-4.3, 5.2)], "time": 40, "hint": "five stars, then the cup, in 40 s"},
+}
+FIRST_FREE_ID = ids.next_id
+
+
+def level(spec):
+    ids.next_id = FIRST_FREE_ID
+    stars, time_limit = spec["stars"], spec["time"]
+    objs = [game_root(spec["hint"])]
     objs.append(obj("Main Camera", [comp("ViewCamera", isMain=True, fieldOfView=50, clearColor=[0.98, 0.83, 0.62, 1])],
                     position=[0, -1.6, -21], oid=ids()))
     objs.append(obj("Sun", [comp("DirectionalLightRef", color=[1, 0.97, 0.9, 1], intensity=1.0,
                                         ambient=[0.42, 0.42, 0.48, 1])], rotation=[30, -25, 0], oid=ids()))
     objs.append(obj("LevelLogic", [
         comp("LevelOutcome", money=MONEY, stars=3, winSound="audio/cheer.wav", loseSound="audio/steam_puff.wav"),
-        comp("LevelTimer", duration=TIME_LIMIT, label=TIMER_TEXT, format="{}",
+        comp("LevelTimer", duration=time_limit, label=TIMER_TEXT, format="{}",
              onElapsed=[bind(LOGIC, "LevelOutcome", "Lose")])], oid=LOGIC))
     objs.append(obj("SnapSound", [comp("Pavu_SoundCue", clips=["audio/stamp.wav"], volume=0.8)], oid=CUE))
     bridge_end = {"obj": BRIDGE, "positions": {"inUse": True, "startVector": [1.55, 1.7, 0], "endVector": [-0.1, 0.05, 0]},
@@ -125,8 +140,9 @@ def level():
                  "rotations": {"inUse": False}, "scales": {"inUse": False}}
     objs.append(obj("GravitySwitch", [comp("Wemo_PhysicsController",
                                                    sceneObjects=[bridge_end, gate_end, worker_in],
-                                                   gPointA=MARK_A, gPointB=MARK_B, gravityForce=20)], oid=SWITCH))
-    # The holder turns to face the stick; gravity runs from A (up the holder) to B (its centre).
+                                                   gPointA=MARK_A, gPointB=MARK_B, gravityForce=GRAVITY)], oid=SWITCH))
+    # The holder turns its back to the stick (a centred stick stands it upright); gravity
+    # runs from A (up the holder) to B (its centre), so the ball falls where the stick points.
     arrow = [obj("Dial", look("cylinder", (1, 1, 1, 1)), position=[0, 0, 0.2], rotation=[90, 0, 0],
                  scale=[1.3, 0.05, 1.3]),
              obj("Shaft", look("box", (0.9, 0.3, 0.3, 1)), position=[0, -0.05, 0], scale=[0.14, 0.8, 0.1]),
@@ -134,7 +150,7 @@ def level():
                  scale=[0.32, 0.32, 0.1]),
              obj("MarkerA", [], position=[0, 1, 0], oid=MARK_A),
              obj("MarkerB", [], position=[0, 0, 0], oid=MARK_B)]
-    objs.append(obj("GravityHolder", [comp("JoystickMovement", speed=0, turnRate=0.25)], arrow,
+    objs.append(obj("GravityHolder", [comp("JoystickMovement", speed=0, turnRate=0.25, angleOffset=180)], arrow,
                     position=[3.7, 4.1, -0.4], oid=HOLDER))
     board_id = ids()  # the board's id comes before its parts' ones
     objs.append(obj("Board", [], board(), oid=board_id))
@@ -147,7 +163,24 @@ def level():
     objs.append(block("Gate", 2.6, 1.0, 0.3, 1.6, (0.85, 0.3, 0.3, 1), oid=GATE))
     objs.append(obj("Ball", [comp("SphereShape", radius=0.5), comp("RigidBody3D", mass=1, constraints=["FreezePositionZ"])]
                     + look("sphere", (0.2, 0.55, 0.98, 1)), tag="Ball", position=[-4.3, 0.7, 0], scale=[0.9, 0.9, 0.9], oid=BALL))
-    objs.append(zone("Goal", 4.5, 0.75, 0.8, 0.8, "Ball", [bind(LOGIC, "LevelOutcome", "Win")]))
+    # Four stars to pick up on the way, then the cup: the cup counts one while the
+    # ball is in it, so the count reaches five only with every star found.
+    objs.append(obj("Stars", [comp("LevelCounter", target=len(stars) + 1, label=STARS_TEXT,
+                                   format="STARS {}", onReached=[bind(LOGIC, "LevelOutcome", "Win")]),
+                              comp("SoundSource", clip="audio/star.wav", volume=0.9)], oid=STARS))
+    for i, (x, y) in enumerate(stars):
+        sid = ids()
+        objs.append(obj("Star%d" % (i + 1), [
+            comp("SphereShape", radius=0.55, isTrigger=True),
+            comp("LevelTrigger", tag="Ball", onEnter=[
+                bind(STARS, "LevelCounter", "Increment"), bind(STARS, "SoundSource", "Play"),
+                bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 4), bind(sid, "DestroyScript", "Destroy", 0)]),
+            comp("DestroyScript")] + look("sphere", GOLD, emission=(0.5, 0.4, 0.05)),
+            position=[x, y, 0], scale=[0.6, 0.6, 0.6], oid=sid))
+    goal = zone("Goal", 4.5, 0.75, 0.8, 0.8, "Ball", [bind(STARS, "LevelCounter", "Increment")])
+    goal["components"][1]["fields"]["oncePerObject"] = False
+    goal["components"][1]["fields"]["onExit"] = [bind(STARS, "LevelCounter", "Decrement")]
+    objs.append(goal)
     objs.append(zone("Void", 0, -7.5, 8, 2, "Ball", [bind(LOGIC, "LevelOutcome", "Lose")]))
     objs.extend(tray())
     objs.extend(walker())
@@ -156,11 +189,16 @@ def level():
                 obj("BladeB", look("box", (0.3, 0.75, 0.55, 1)), scale=[0.3, 0.2, 1.8])]
     objs.append(obj("Windmill", [comp("BoxShape", size=[1.8, 0.4, 1.8]), comp("RotateClickedObject")],
                     windmill, position=[-3.6, 3.9, -0.3], rotation=[90, 0, 0], oid=ids()))
-    hud, badge, stick = ids(), ids(), ids()
+    hud, badge, stars_badge, stick = ids(), ids(), ids(), ids()
     objs.append(obj("LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
-        obj("TimerBadge", [rect((0, 1), pos=(150, -120), size=(220, 96)),
+        # Between the board and the stick, clear of the settings gear and the board.
+        obj("TimerBadge", [rect((0.5, 0), pos=(-170, 505), size=(220, 90)),
                            comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
-            obj("Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(TIME_LIMIT), 64)], oid=TIMER_TEXT)], oid=badge),
+            obj("Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(time_limit), 60)], oid=TIMER_TEXT)], oid=badge),
+        obj("StarsBadge", [rect((0.5, 0), pos=(170, 505), size=(300, 90)),
+                           comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
+            obj("StarsText", [rect((0, 0), (1, 1), size=(0, 0)), text("STARS 0", 52)], oid=STARS_TEXT)],
+            oid=stars_badge),
         obj("Joystick", [rect((0.5, 0), pos=(0, 250), size=(380, 380)),
                          comp("UiImage", color=[0.1, 0.12, 0.25, 0.5], sprite="scenes/gravity/pad.png"),
                          comp("ScreenJoystick", handle=JOY_HANDLE, handleRange=1, deadZone=0.1)], [
@@ -171,17 +209,17 @@ def level():
 
 
 def main():
-    objs = level()
-    if os.environ.get("SB_WITHOUT_TOOLKIT"):
-        for o in objs:
-            if "components" in o:
-                o["components"] = [c for c in o["components"]
-                                   if c["type"] not in ("JoystickMovement", "RotateClickedObject", "Waypoints")]
-    write_scene("scenes/Gravity.json", "Gravity", objs)
+    for name, spec in LEVELS.items():
+        objs = level(spec)
+        if os.environ.get("SB_WITHOUT_TOOLKIT"):
+            for o in objs:
+                if "components" in o:
+                    o["components"] = [c for c in o["components"]
+                                       if c["type"] not in ("JoystickMovement", "RotateClickedObject", "Waypoints")]
+        write_scene("scenes/%s.json" % name, name, objs)
     write_png("scenes/gravity/pad.png", 128, 128, ring_pixel(128, 0.9, 0.98, (255, 255, 255, 255), (255, 255, 255, 160)))
     write_png("scenes/gravity/knob.png", 64, 64, ring_pixel(64, 0.0, 0.95, (255, 255, 255, 255)))
-    print("wrote scenes/Gravity.json")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes data/scenes/Hair.json, the salon level: a mannequin head with a wig of
+"""Writes data/scenes/Hair.json and Hair2.json, the salon levels: a mannequin head with a wig of
 cloth strands. In the wig stage a drag anywhere grows the wig (the farther from
 where the finger went down, the longer; the head turns a little with the drag);
 the DIP control (or Space) ends it. Then the hair swings free and the head is
@@ -12,7 +12,12 @@ dye is three trigger zones side by side, one for each place the marker can
 have: too short, the band, too long. The first zone the marker dips into wins
 or loses the level (the band's zone comes first, so a tip on a border wins).
 Run it after changing the layout here; the JSON it writes is what the game and
-the validator read."""
+the validator read. Hair2 wants a narrower band, lower down, against a shorter clock.
+
+The wig is full grown at FULL_AT of the controller's length (a drag of that
+share of half the screen height): growing by the controller's own measure
+alone, the hair grew a fifth as fast as the finger moved. Each tenth of the
+length ticks a sound and a haptic."""
 import math
 
 from scene_writer import Ids, bind, game_root, look, rect, run, text, write
@@ -33,9 +38,14 @@ GREEN = [0.25, 0.82, 0.42, 1]
 ROOT_Y, ROOT_RADIUS = -0.2, 0.79
 SHORT, LONG = 0.4, 2.2
 BAND = (0.55, 0.75)
+FULL_AT = 0.45
+LEVELS = {"Hair": dict(band=(0.55, 0.75), time=60), "Hair2": dict(band=(0.72, 0.86), time=45)}
+NAME, TIME = "Hair", 60
 STRANDS = 18
 HEAD_Y = 3.0
-SIDE_X = 0.86  # where the ruler stands, beside the hair
+# Where the ruler stands, beside the hair and clear of the bowl's rim (half
+# width 1.3), so that dipping does not push its ticks through the bowl.
+SIDE_X = 1.16
 
 
 def marker_x(t):
@@ -53,7 +63,7 @@ def tip_y(t):
 
 
 
-ROOT, OUTCOME = 1, 10
+ROOT, OUTCOME, GROW_SOUND = 1, 10, 11
 HEAD, HOLDER, WIG, HUD, TIMER_TEXT = 20, 21, 22, 40, 41
 HAPTICS, AUDIO, UI = "1/Haptics", "1/Audio", "1/UI"
 
@@ -80,11 +90,14 @@ def strand(k, angle):
 def length_controller():
     curves = []
     for k in range(STRANDS):
-        curves.append({"path": f"Wig/Strand{k + 1}", "property": "scale.y", "curve": [[0, SHORT], [1, LONG]]})
+        curves.append({"path": f"Wig/Strand{k + 1}", "property": "scale.y",
+                       "curve": [[0, SHORT], [FULL_AT, LONG], [1, LONG]]})
         curves.append({"path": f"Wig/Strand{k + 1}", "property": "position.y",
-                       "curve": [[0, round(tip_y(0), 4)], [1, round(tip_y(1), 4)]]})
-    curves.append({"path": "TipMarker", "property": "position.y", "curve": [[0, round(tip_y(0), 4)], [1, round(tip_y(1), 4)]]})
-    curves.append({"path": "TipMarker", "property": "position.x", "curve": [[0, marker_x(0)], [1, marker_x(1)]]})
+                       "curve": [[0, round(tip_y(0), 4)], [FULL_AT, round(tip_y(1), 4)], [1, round(tip_y(1), 4)]]})
+    curves.append({"path": "TipMarker", "property": "position.y",
+                   "curve": [[0, round(tip_y(0), 4)], [FULL_AT, round(tip_y(1), 4)], [1, round(tip_y(1), 4)]]})
+    curves.append({"path": "TipMarker", "property": "position.x",
+                   "curve": [[0, marker_x(0)], [FULL_AT, marker_x(1)], [1, marker_x(1)]]})
     return {"type": "AnimController", "fields": {
         "speed": 0,  # held where the controller plays it, never run on
         "layers": [{"name": "Base", "default": "Hair_Test_Length",
@@ -112,7 +125,7 @@ def dye_zone(name, t0, t1, decides):
     """The part of the dye the marker dips into for lengths t0..t1."""
     x0, x1 = marker_x(t0), marker_x(t1)
     return obj(name, position=[round((x0 + x1) / 2, 4), 0.25, 0], components=[
-        {"type": "BoxShape", "fields": {"size": [round(abs(x1 - x0), 4), 0.9, 1.8], "isTrigger": True}},
+        {"type": "BoxShape", "fields": {"size": [round(abs(x1 - x0), 4), 0.9, 2.2], "isTrigger": True}},
         {"type": "LevelTrigger", "fields": {"tag": "HairTip", "onEnter": [
             bind(WIG, "AnimController", "SetTrigger", "Dye"),
             bind(AUDIO, "Yarb_AudioManager", "PlayRipple"),
@@ -130,8 +143,8 @@ def ruler():
             components=look("box", WHITE)),
         obj("Band", position=[0, round((lo + hi) / 2, 3), -0.03], scale=[0.3, round(lo - hi, 3), 0.06],
             components=look("box", GREEN)),
-        obj("Goal", position=[0.45, round((lo + hi) / 2, 3), 0], components=[
-            {"type": "WorldTextRef", "fields": {"text": "goal", "size": 0.26, "color": GREEN, "bold": True}}])] + ticks)
+        obj("Goal", position=[0.4, round((lo + hi) / 2, 3), 0], components=[
+            {"type": "WorldTextRef", "fields": {"text": "goal", "size": 0.22, "color": GREEN, "bold": True}}])] + ticks)
 
 
 def head():
@@ -158,7 +171,9 @@ def head():
             "smoothTime": 0.08}},
         {"type": "DragMouseToRotate", "fields": {"_sensitivity": 0.15, "minClamp": -15, "maxClamp": 15}},
         {"type": "Quil_HairController", "fields": {"hairHolder": HOLDER,
-                                                   "hair": [200 + k for k in range(STRANDS)]}}],
+                                                   "hair": [200 + k for k in range(STRANDS)], "growStep": 0.1 * FULL_AT,
+                                                   "onGrow": [bind(GROW_SOUND, "Pavu_SoundCue", "PlayCue", 0),
+                                                              bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 0)]}}],
                children=[holder, face])
 
 
@@ -179,7 +194,7 @@ def hud():
     hints = [hint("HintWig", "Drag up to grow the hair to the green mark", True),
              hint("HintDip", "Drag the head down into the dye", False)]
     clock = obj("Clock", oid=TIMER_TEXT, components=[
-        rect((0.14, 0.953), size=(240, 100)), text("60s", 58, [1, 0.86, 0.2, 1], wrap=True)])
+        rect((0.14, 0.953), size=(240, 100)), text("%ds" % TIME, 58, [1, 0.86, 0.2, 1], wrap=True)])
     scale = lambda path, v: [{"path": path, "property": f"scale.{a}", "curve": [[0, v]]} for a in "xy"]
     controller = {"type": "AnimController", "fields": {
         "parameters": [{"name": "Dip", "type": "trigger"}],
@@ -212,8 +227,9 @@ def scene():
         obj("MirrorFrame", position=[0, 3.3, 2.9], scale=[3.6, 4.4, 0.1], components=look("sphere", [0.96, 0.8, 0.55, 1])),
         obj("Mirror", position=[0, 3.3, 2.84], scale=[3.3, 4.1, 0.1], components=look("sphere", [0.82, 0.93, 0.98, 1]))])
     bowl = obj("DyeBowl", position=[0, -1.2, 0], children=[
-        obj("Bowl", position=[0, 0, 0], scale=[2.6, 0.5, 1.6], components=look("cylinder", WHITE)),
-        obj("Dye", position=[0, 0.32, 0], scale=[2.4, 0.22, 1.45], components=look("cylinder", DYE)),
+        # Deep enough front to back that the strands swinging forward stay inside its rim.
+        obj("Bowl", position=[0, 0, 0], scale=[2.6, 0.5, 2.1], components=look("cylinder", WHITE)),
+        obj("Dye", position=[0, 0.32, 0], scale=[2.4, 0.22, 1.95], components=look("cylinder", DYE)),
         # The band's zone first: on a border the tip touches two, and the first reported decides.
         dye_zone("DyeBand", BAND[0], BAND[1], "Win"),
         dye_zone("DyeTooShort", -0.2, BAND[0], "Lose"),
@@ -222,13 +238,19 @@ def scene():
     outcome = obj("Outcome", oid=OUTCOME, components=[
         {"type": "LevelOutcome", "fields": {"money": 100, "winDelay": 1.6, "winSound": "audio/level_complete.wav",
                                             "loseSound": "audio/dip_out.wav"}},
-        {"type": "LevelTimer", "fields": {"duration": 60, "label": TIMER_TEXT, "format": "{}s",
+        {"type": "LevelTimer", "fields": {"duration": TIME, "label": TIMER_TEXT, "format": "{}s",
                                           "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}}])
-    return {"name": "Hair", "objects": [root, camera, sun, salon, bowl, outcome, head(), hud()]}
+    grow = obj("GrowSound", oid=GROW_SOUND, components=[
+        {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/counter_percentage.wav"], "volume": 0.6}}])
+    return {"name": NAME, "objects": [root, camera, sun, salon, bowl, outcome, grow, head(), hud()]}
 
 
 def main():
-    write("scenes/Hair.json", scene())
+    global BAND, TIME, NAME, obj
+    for NAME, cfg in LEVELS.items():
+        # Each level counts its ids afresh.
+        BAND, TIME, obj = cfg["band"], cfg["time"], Ids(100).obj
+        write("scenes/%s.json" % NAME, scene())
 
 
 if __name__ == "__main__":

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
-"""Writes data/scenes/Hole.json, the hole level: a park square full of crates,
+"""Writes data/scenes/Hole.json and Hole2.json, the hole levels: a park square full of crates,
 balls and barrels, and a hole steered with the virtual joystick (the finger goes
 down anywhere; dragging from there moves the hole). The hole cuts the square's
 collider as it moves, so what it passes under falls through. Every object
-swallowed counts; all of them before the clock runs out wins. Also writes the
-pointer cursor picture. Run it after changing the level here.
+swallowed counts; all of them before the clock runs out wins. The hole is held
+on the square (the joystick's bounds), so it never leaves the board or the
+screen. Hole2 packs more objects, the far rows in pairs that need two passes,
+against a tighter clock. Also writes the pointer cursor picture. Run it after
+changing the levels here.
 
 The plays its end-to-end tests script (docs/screens/hole_*.png, README "Screens")
 are kept in tools/data/screens/hole*.jsonl; SB_HOLE_INPUT and SB_HOLE_LOSE_INPUT,
@@ -15,7 +18,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_writer import Ids, bind, comp, game_root, look, obj, rect, ring_pixel, text, write_png, write_scene
+from scene_writer import Ids, bind, comp, game_root, look, obj, rect, ring_pixel, run, text, write_png, write_scene
 
 GROUND_HALF_X, GROUND_HALF_Z = 5.0, 9.0
 # The joystick's ring and knob are drawn where the finger's ray meets the world
@@ -25,7 +28,14 @@ Z0 = 10.0
 HOLE_START = (0.0, Z0 - 6.5)
 HOLE_SCALE = 1.4          # world radius of the hole: its outline has radius 2, times 0.5
 HOLE_POINTS = 64
-TIME_LIMIT = 40
+# name: rows of objects (z from the square's middle, how many), the clock, the seed of their
+# places, the hole's top speed
+LEVELS = {
+    "Hole": dict(rows=[(-3.0, 3), (-0.5, 3), (2.0, 3), (4.5, 3), (7.0, 3), (-5.5, 2)], time=40, seed=15, speed=5,
+                 subtitle="drag to steer: swallow it all"),
+    "Hole2": dict(rows=[(-5.0, 3), (-2.5, 4), (0.0, 3), (2.5, 4), (5.0, 3), (7.5, 4)], time=45, seed=16, speed=6,
+                  subtitle="drag to steer: swallow it all"),
+}
 ITEM_TAG = "Swallowable"
 MONEY = 150
 
@@ -50,22 +60,28 @@ def item(rng, kind, at, color):
                    position=[x, s / 2, z], rotation=turn, scale=[s, s, s], oid=ids())
     if kind == "ball":
         s = rng.choice([0.6, 0.8, 1.0])
-        return obj("Ball", [comp("SphereShape", radius=0.5), comp("RigidBody3D", mass=round(s, 2))] +
+        # Balls keep still unless pushed: the ground is made again at every move of the
+        # hole, and a ball free to roll runs off at the least touch of a new seam.
+        return obj("Ball", [comp("SphereShape", radius=0.5),
+                            comp("RigidBody3D", mass=round(s, 2), angularDrag=4)] +
                    look("sphere", color), tag=ITEM_TAG, position=[x, s / 2, z], scale=[s, s, s], oid=ids())
     s = rng.choice([0.55, 0.75])
-    return obj("Barrel", [comp("CapsuleShape", radius=0.5, height=2), comp("RigidBody3D", mass=1.5)] +
-               look("capsule", color), tag=ITEM_TAG, position=[x, s, z], rotation=turn, scale=[s, s, s], oid=ids())
+    # Lying on its side: a barrel stood on its rounded end topples at the least touch.
+    return obj("Barrel", [comp("CapsuleShape", radius=0.5, height=2),
+                          comp("RigidBody3D", mass=1.5, angularDrag=4)] +
+               look("capsule", color), tag=ITEM_TAG, position=[x, s / 2, z], rotation=[0, turn[1], 90],
+               scale=[s, s, s], oid=ids())
 
 
-def items():
-    rng = random.Random(15)
+def items(rows, seed):
+    rng = random.Random(seed)
     out = []
-    rows = [(-3.0, 3), (-0.5, 3), (2.0, 3), (4.5, 3), (7.0, 3)]
     kinds = ["crate", "ball", "barrel"]
     n = 0
     for z, count in rows:
         for i in range(count):
-            x = -3.3 + 3.3 * i + rng.uniform(-0.6, 0.6)
+            step = 6.6 / (count - 1)
+            x = -3.3 + step * i + rng.uniform(-0.6, 0.6) * step / 3.3
             zz = Z0 + z + rng.uniform(-0.4, 0.4)
             out.append(item(rng, kinds[n % 3], (round(x, 2), round(zz, 2)), PALETTE[n % len(PALETTE)]))
             n += 1
@@ -106,9 +122,10 @@ def hole_outline(radius):
              round(radius * math.sin(2 * math.pi * i / HOLE_POINTS), 5)] for i in range(HOLE_POINTS)]
 
 
-def level():
+def level(cfg):
+    time_limit = cfg["time"]
     objs = []
-    objs.append(game_root("swallow it all in time"))
+    objs.append(game_root(cfg["subtitle"]))
     objs.append(obj("Main Camera", [comp("ViewCamera", isMain=True, fieldOfView=56, clearColor=[0.55, 0.8, 0.98, 1])],
                     position=[0, 17, -5], rotation=[45, 0, 0], oid=ids()))
     objs.append(obj("Sun", [comp("DirectionalLightRef", color=[1, 0.97, 0.9, 1], intensity=1.0,
@@ -119,7 +136,7 @@ def level():
         comp("LevelOutcome", money=MONEY, stars=3, winSound="audio/cheer.wav", loseSound="audio/steam_puff.wav"),
         comp("LevelCounter", target=15, label=COUNTER_TEXT, format="{} left", showRemaining=True,
              onReached=[bind(LOGIC, "LevelOutcome", "Win")]),
-        comp("LevelTimer", duration=TIME_LIMIT, label=TIMER_TEXT, format="{}",
+        comp("LevelTimer", duration=time_limit, label=TIMER_TEXT, format="{}",
              onElapsed=[bind(LOGIC, "LevelOutcome", "Lose")]),
         comp("FallDetector", tag=ITEM_TAG, minHeight=-1.5, onFell=fell)], oid=LOGIC))
     objs.append(obj("SwallowSound", [comp("Pavu_SoundCue", clips=["audio/dip_out.wav"], volume=0.9)], oid=CUE))
@@ -142,7 +159,11 @@ def level():
     objs.append(obj("Hole", [
         comp("HoleChangePos", hole2DCol=HOLE2D, ground2DCol=GROUND2D, generatedMeshCollider=GROUND_COL,
              initialScale=0.5),
-        comp("JoystickMovement2D", player=HOLE, speed=6, enableVisual=True, circle=KNOB, outerCircle=RING)],
+        # Held with its whole rim on the square: a cut that crossed the square's edge would
+        # leave no ground there, and a hole off the board would be off the screen too.
+        comp("JoystickMovement2D", player=HOLE, speed=cfg["speed"], enableVisual=True, circle=KNOB, outerCircle=RING,
+             clampToBounds=True, boundsMin=[-GROUND_HALF_X + HOLE_SCALE, -1, Z0 - GROUND_HALF_Z + HOLE_SCALE],
+             boundsMax=[GROUND_HALF_X - HOLE_SCALE, 1, Z0 + GROUND_HALF_Z - HOLE_SCALE])],
         [rim, pit], position=[HOLE_START[0], 0, HOLE_START[1]], rotation=[90, 0, 0],
         scale=[HOLE_SCALE, HOLE_SCALE, HOLE_SCALE], oid=HOLE))
     objs.append(obj("JoystickRing", [comp("MeshFilterRef", mesh="quad"), {
@@ -153,12 +174,12 @@ def level():
         "type": "RendererRef", "enabled": False, "fields": {"materials": [
             {"colors": {"_BaseColor": [1, 1, 1, 0.9]}, "transparent": True, "lit": False,
              "mainTexture": "scenes/hole/knob.png"}]}}], rotation=[43, 0, 0], scale=[0.75, 0.75, 1], oid=KNOB))
-    objs.extend(items())
+    objs.extend(items(cfg["rows"], cfg["seed"]))
     hud, timer_badge, left_badge = ids(), ids(), ids()
     objs.append(obj("LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
         obj("TimerBadge", [rect((0, 1), pos=(150, -120), size=(220, 96)),
                            comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
-            obj("Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(TIME_LIMIT), 64)], oid=TIMER_TEXT)], oid=timer_badge),
+            obj("Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(time_limit), 64)], oid=TIMER_TEXT)], oid=timer_badge),
         obj("LeftBadge", [rect((0.5, 1), pos=(0, -250), size=(360, 96)),
                           comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
             obj("Left", [rect((0, 0), (1, 1), size=(0, 0)), text("15 left", 60)], oid=COUNTER_TEXT)], oid=left_badge)],
@@ -171,8 +192,8 @@ def level():
     return objs
 
 
-def main():
-    objs = level()
+def write_level(name, cfg):
+    objs = level(cfg)
     count = sum(1 for o in objs if o.get("tag") == ITEM_TAG)
     for o in objs:
         for c in o.get("components", []):
@@ -186,12 +207,17 @@ def main():
             if "components" in o:
                 o["components"] = [c for c in o["components"]
                                    if c["type"] not in ("JoystickMovement2D", "CursorScript")]
-    write_scene("scenes/Hole.json", "Hole", objs)
+    write_scene("scenes/%s.json" % name, name, objs)
+    print("wrote scenes/%s.json with %d objects to swallow" % (name, count))
+
+
+def main():
+    for name, cfg in LEVELS.items():
+        write_level(name, cfg)
     write_png("scenes/hole/cursor.png", 96, 96, ring_pixel(96, 0.62, 0.9, (255, 255, 255, 235), (255, 255, 255, 60)))
     write_png("scenes/hole/ring.png", 128, 128, ring_pixel(128, 0.84, 0.97, (255, 255, 255, 255), (255, 255, 255, 50)))
     write_png("scenes/hole/knob.png", 64, 64, ring_pixel(64, 0.0, 0.95, (255, 255, 255, 255)))
-    print("wrote scenes/Hole.json with %d objects to swallow" % count)
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

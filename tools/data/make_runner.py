@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes data/scenes/Runner.json, the chain runner level: a snake's head that
+"""Writes data/scenes/Runner.json and Runner2.json, the chain runner levels: a snake's head that
 hops on taps across floor pieces with gaps, moving platforms, spinning bars and
 a walker, pickups that add body parts, and a finish. One object per line.
 
@@ -85,9 +85,43 @@ def ferry(x, z):
                            {"type": "AutoMove", "fields": {"direction": [1.1, 0, 0]}}] + look("box", PLATFORM))
 
 
-def main():
+def section(o, spin=(2.2, -2.6)):
+    """One stretch of the course from z = o: four gaps (the second with a walker
+    beyond it, the third crossed on the ferries), two spinning bars and snacks."""
+    course = [floor(o + 19.5, o + 31, GRASS_DARK), spinner(o + 24.5, spin[0]), pickup(o + 28.5),
+              floor(o + 34.5, o + 44, GRASS), walker(o + 38.5), pickup(o + 42),
+              floor(o + 54, o + 66, GRASS_DARK), pickup(o + 57.5), spinner(o + 61.5, spin[1]),
+              floor(o + 69.5, o + 82, GRASS)]
+    course += [ferry(-3 - 6.5 * i, o + 49) for i in range(12)]
+    return course
+
+
+def runner_course():
+    """The start, three stretches and the finish on the last floor."""
+    return ([floor(-3, 16, GRASS), pickup(9)] + section(0) + section(62.5, (-2.4, 2.8)) + section(125, (2.6, -3.0)),
+            125 + 78)
+
+
+def runner2_course():
+    """Faster bars, and a bar and a walker on the floors that had none."""
+    course = [floor(-3, 16, GRASS), pickup(9), spinner(13, 2.4)]
+    course += section(0, (2.8, -3.2)) + [walker(0 + 76)]
+    course += section(62.5, (-3.0, 3.4)) + [spinner(62.5 + 40, 2.6)]
+    course += section(125, (3.2, -3.6)) + [walker(125 + 27.5)]
+    return course, 125 + 78
+
+
+# The levels: the course (pieces and the finish's z), the start screen's line.
+LEVELS = {
+    "Runner": {"course": runner_course, "hint": "tap to hop, eat to grow", "forward": 3.4},
+    "Runner2": {"course": runner2_course, "hint": "tap to hop the gaps, dodge the bars"},
+}
+
+
+def level(spec):
+    ids.next_id = 1001  # every level counts its ids from the same start
     objects = [
-        game_root("tap to hop, eat to grow",
+        game_root(spec["hint"],
                   {"path": "UI/Canvas/HUD/PositionText", "components": [
                       {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 1], "anchorUpperRight": [0.5, 1],
                                                     "offset": [0, -200], "size": [700, 110]}},
@@ -111,9 +145,13 @@ def main():
         obj("Head", position=[0, 0.5, 0], oid=HEAD, tag="Player", components=[
             {"type": "SphereShape", "fields": {"radius": 0.5, "friction": 0.5}},
             {"type": "RigidBody3D", "fields": {"mass": 1, "drag": 0.15, "constraints": ["FreezeRotation"]}},
-            {"type": "Gorp_Player", "fields": {"jumpForce": 6, "forwardForce": 2.4, "bodyParts": [HEAD],
+            {"type": "Gorp_Player", "fields": {"jumpForce": 6, "forwardForce": spec.get("forward", 2.4), "bodyParts": [HEAD],
                                                "minDistance": 0.3, "beginSize": 3, "speed": 1.4,
-                                               "bodyprefabs": PART}}],
+                                               "bodyprefabs": PART, "onHop": [
+                                                   bind(HEAD, "SoundSource", "Play"),
+                                                   bind(f"{GAME_ROOT}/Haptics", "Yarb_HapticManager",
+                                                        "PlayPreset", 8)]}},
+            {"type": "SoundSource", "fields": {"clip": "audio/poof.wav", "volume": 0.6}}],
             children=[obj("Face", position=[0, 0, 0], scale=[1, 1, 1], components=look("sphere", SNAKE)),
                       obj("EyeL", position=[-0.22, 0.2, 0.38], scale=[0.26, 0.26, 0.2], components=look("sphere", POST),
                           children=[obj("Pupil", position=[0, 0, 0.35], scale=[0.55, 0.55, 0.5],
@@ -123,32 +161,28 @@ def main():
                                         components=look("sphere", [0.08, 0.08, 0.1, 1]))]),
                       obj("Tongue", position=[0, -0.12, 0.5], scale=[0.1, 0.04, 0.25], components=look("box", BAR))]),
         obj("Templates", position=[0, -50, 0], oid=TEMPLATES, active=False, children=[
-            obj("BodyPart", position=[0, 0, 0], oid=PART, components=[
-                {"type": "SphereShape", "fields": {"radius": 0.3, "friction": 0.2}},
-                {"type": "RigidBody3D", "fields": {"mass": 0.15, "drag": 2, "constraints": ["FreezeRotation"]}}],
+            # No body and no collider: the chain follows the head's path and never
+            # shoves the head (parts resting on it made it jostle).
+            obj("BodyPart", position=[0, 0, 0], oid=PART,
                 children=[obj("Look", position=[0, 0, 0], scale=[0.82, 0.82, 0.82], components=look("sphere", SNAKE_BELLY)),
                           obj("Spot", position=[0, 0.3, 0], scale=[0.3, 0.12, 0.3], components=look("sphere", SNAKE))])]),
     ]
-    course = [floor(-3, 16, GRASS), pickup(9),
-              floor(19.5, 31, GRASS_DARK), spinner(24.5, 2.2), pickup(28.5),
-              floor(34.5, 44, GRASS), walker(38.5), pickup(42),
-              floor(54, 66, GRASS_DARK), pickup(57.5), spinner(61.5, -2.6),
-              floor(69.5, 82, GRASS)]
-    course += [ferry(-3 - 6.5 * i, 49) for i in range(12)]
-    finish = 78
+    course, finish = spec["course"]()
+    # The line counts at any height: a head hopping high over it has crossed it.
     course.append(obj("Finish", position=[0, 1.5, finish], components=[
-        {"type": "BoxShape", "fields": {"size": [4, 3, 1], "isTrigger": True}},
+        {"type": "BoxShape", "fields": {"size": [6, 60, 1], "center": [0, 28.5, 0], "isTrigger": True}},
         {"type": "LevelTrigger", "fields": {"tag": "Player", "onEnter": [bind(OUTCOME, "LevelOutcome", "Win")]}}],
         children=[obj("PostL", position=[-2.1, 0.3, 0], scale=[0.3, 3.6, 0.3], components=look("box", POST)),
                   obj("PostR", position=[2.1, 0.3, 0], scale=[0.3, 3.6, 0.3], components=look("box", POST)),
                   obj("Banner", position=[0, 1.9, 0], scale=[4.5, 0.8, 0.2], components=look("box", [0.98, 0.78, 0.15, 1])),
                   obj("Label", position=[0, 1.9, -0.2], components=[{"type": "WorldTextRef", "fields": {
                       "text": "FINISH", "size": 0.6, "color": [0.2, 0.12, 0.05, 1], "bold": True}}])]))
-    # Flying too high (taps spammed in the air) takes the head into the thunderclouds.
-    course.append(obj("Storm", position=[0, 12, 40], components=[
-        {"type": "BoxShape", "fields": {"size": [14, 11, 110], "isTrigger": True}},
+    # Flying too high (taps spammed in the air) takes the head into the thunderclouds;
+    # they reach far up and past the finish, so that no head flies over them.
+    course.append(obj("Storm", position=[0, 40, finish / 2], components=[
+        {"type": "BoxShape", "fields": {"size": [30, 67, finish + 60], "isTrigger": True}},
         {"type": "LevelTrigger", "fields": {"tag": "Player", "onEnter": [bind(OUTCOME, "LevelOutcome", "Lose")]}}]))
-    for i in range(16):
+    for i in range(int(finish / 6.5) + 4):
         z = -4 + 6.5 * i
         for side in (-1, 1):
             x = side * (3.4 + (i % 3) * 0.5)
@@ -158,7 +192,12 @@ def main():
                     "sphere", [0.62, 0.64, 0.74, 0.9], transparent=True))
                 for dx, dy, dz, sx in ((0, 0, 0, 1.6), (0.9, -0.2, 0.3, 1.1), (-0.8, -0.15, -0.2, 1.2))]))
     objects += course
-    write_scene("scenes/Runner.json", "Runner", objects)
+    return objects
+
+
+def main():
+    for name, spec in LEVELS.items():
+        write_scene("scenes/%s.json" % name, name, level(spec))
 
 
 if __name__ == "__main__":
