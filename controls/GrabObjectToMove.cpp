@@ -30,6 +30,7 @@ SB_REGISTER(GrabObjectToMove, Behaviour) {
         .field("flickHoldThreshold", &GrabObjectToMove::flickHoldThreshold)
         .field("flickdistanceThreshold", &GrabObjectToMove::flickdistanceThreshold)
         .field("onFlick", &GrabObjectToMove::onFlick)
+        .field("onGrab", &GrabObjectToMove::onGrab)
         .op("PutBack", &GrabObjectToMove::PutBack);
 }
 
@@ -55,8 +56,9 @@ void GrabObjectToMove::onPointerDown() {
     objectStartPos = own;
     touchDuration = 0;
     isDragged = true;
-    if (!scaleColliderOnDrag) return;
-    if (BoxShape* box = col.get()) box->setSize(onDragColliderScale);
+    if (scaleColliderOnDrag)
+        if (BoxShape* box = col.get()) box->setSize(onDragColliderScale);
+    onGrab.invoke();
 }
 
 void GrabObjectToMove::onUpdate() {

@@ -8,6 +8,7 @@
 
 #include "controls/GrabFlickEvent.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/EventList.h"
 
 namespace sb {
 
@@ -37,6 +38,7 @@ public:
     float flickHoldThreshold = 0.2f;    // longest hold that can be a flick, seconds of game time
     float flickdistanceThreshold = 150; // shortest pointer travel that makes a flick, pixels
     GrabFlickEvent onFlick;             // raised with the own position at the press
+    EventList onGrab;                   // the press that starts a hold (a sound, a buzz)
 
     Ref<RigidBody3D> rb;       // the target's body, taken on the first frame
     Vec3 mOffset;              // own position minus the pointer's world point at the press

@@ -20,7 +20,8 @@ SB_REGISTER(JoystickMovement2D, Behaviour) {
         .field("outerCircle", &JoystickMovement2D::outerCircle)
         .field("clampToBounds", &JoystickMovement2D::clampToBounds)
         .field("boundsMin", &JoystickMovement2D::boundsMin)
-        .field("boundsMax", &JoystickMovement2D::boundsMax);
+        .field("boundsMax", &JoystickMovement2D::boundsMax)
+        .field("onPress", &JoystickMovement2D::onPress);
 }
 
 // The finger's point on the world plane Z = 0, where the ring and the knob are
@@ -48,6 +49,7 @@ void JoystickMovement2D::onUpdate() {
             if (SceneTransform* ring = outerCircle.get()) ring->setPosition({pointA.x, pointA.y, 0});
             showVisual(true);
         }
+        onPress.invoke();
     }
     // A frame whose finger has no point on the plane (no camera, a ray along the
     // plane) moves nothing, rather than moving by a stale offset.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/EventList.h"
 
 namespace sb {
 
@@ -23,6 +24,7 @@ public:
     bool clampToBounds = false;      // keep the player's world position within the box below
     Vec3 boundsMin;                  // lowest world x, y, z the player may reach
     Vec3 boundsMax;                  // highest world x, y, z the player may reach
+    EventList onPress;               // the finger goes down and takes the centre (a sound, a buzz)
 
     bool touchStart = false; // the pointer is held in this frame
     Vec2 pointA;             // the centre: the finger's point on Z = 0 at the press

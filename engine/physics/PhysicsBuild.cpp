@@ -114,11 +114,21 @@ btTransform PhysicsWorld::Internals::memberPose(const BodyState& b, const Collid
 
 void PhysicsWorld::Internals::buildShape(ColliderState& c) {
     c.needsShape = false;
+    // A static triangle mesh given a new mesh (a ground cut again) keeps its object in
+    // the world: taken out and put back, every body resting on it would lose its
+    // contact points and stand on the one or two that a single step finds again, and
+    // rock and topple far from where the mesh changed. The old shape and the arrays
+    // it reads stay alive until the new one has taken its place.
+    const bool swapInPlace = c.object && c.objectInWorld && !c.body && !c.trigger && c.shape &&
+                             c.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+    std::unique_ptr<btCollisionShape> oldShape = std::move(c.shape);
+    std::unique_ptr<btTriangleIndexVertexArray> oldArrays = std::move(c.meshArrays);
+    std::vector<btScalar> oldVertices = std::move(c.meshVertices);
+    std::vector<int> oldIndices = std::move(c.meshIndices);
+    const bool placeAsked = c.needsPlace;
     c.needsPlace = true;
     if (c.body && !c.trigger) c.body->needsRebuild = true;
-    removeOwnObject(c);
-    c.shape.reset();
-    c.meshArrays.reset();
+    if (!swapInPlace) removeOwnObject(c);
     c.meshVertices.clear();
     c.meshIndices.clear();
 
@@ -198,6 +208,78 @@ void PhysicsWorld::Internals::buildShape(ColliderState& c) {
     if (c.shape) {
         c.shape->setUserPointer(&c);
         c.nanReported = false;
+    }
+    if (!swapInPlace) return;
+    if (c.shape && c.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        swapStaticMesh(c);
+        c.needsPlace = placeAsked;
+    } else {
+        removeOwnObject(c); // no longer a triangle mesh: taken out and placed anew
+    }
+}
+
+namespace {
+
+// Whether `p` (in the mesh's own space) lies on one of its triangles, within `reach`.
+bool onTriangleMesh(const btBvhTriangleMeshShape& mesh, const btVector3& p, btScalar reach) {
+    struct Near : btTriangleCallback {
+        btVector3 p;
+        btScalar reach = 0;
+        bool found = false;
+        void processTriangle(btVector3* t, int, int) override {
+            if (found) return;
+            const btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+            const btScalar area = n.length();
+            if (area <= btScalar(1e-12)) return;
+            const btVector3 unit = n / area;
+            const btScalar height = (p - t[0]).dot(unit);
+            if (btFabs(height) > reach) return;
+            // Inside the triangle once dropped onto its plane, edges widened by `reach`.
+            const btVector3 q = p - unit * height;
+            for (int i = 0; i < 3; ++i) {
+                const btVector3 edge = t[(i + 1) % 3] - t[i];
+                const btScalar len = edge.length();
+                if (len <= btScalar(1e-9)) continue;
+                if (edge.cross(q - t[i]).dot(unit) / len < -reach) return;
+            }
+            found = true;
+        }
+    } near;
+    near.p = p;
+    near.reach = reach;
+    const btVector3 r(reach, reach, reach);
+    mesh.processAllTriangles(&near, p - r, p + r);
+    return near.found;
+}
+
+} // namespace
+
+void PhysicsWorld::Internals::swapStaticMesh(ColliderState& c) {
+    btCollisionObject& o = *c.object;
+    o.setCollisionShape(c.shape.get());
+    o.setFriction(c.friction);
+    o.setRestitution(c.bounciness);
+    dynamics.updateSingleAabb(&o);
+    // Contact points the new mesh no longer has under them (where the ground was
+    // cut away) go, and their bodies wake to fall; the others stay, and so does
+    // the rest of the world, asleep or not.
+    const auto& mesh = static_cast<const btBvhTriangleMeshShape&>(*c.shape);
+    const btScalar reach = btScalar(0.05) + mesh.getMargin();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const bool first = m->getBody0() == &o;
+        if (!first && m->getBody1() != &o) continue;
+        bool dropped = false;
+        for (int j = m->getNumContacts() - 1; j >= 0; --j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (onTriangleMesh(mesh, first ? pt.m_localPointA : pt.m_localPointB, reach)) continue;
+            m->removeContactPoint(j);
+            dropped = true;
+        }
+        if (!dropped) continue;
+        auto* other = const_cast<btCollisionObject*>(first ? m->getBody1() : m->getBody0());
+        if (const Proxy* px = proxyOf(other); px && px->kind == ProxyKind::Body && !px->body->outOfBounds)
+            other->activate();
     }
 }
 

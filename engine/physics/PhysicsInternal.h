@@ -239,6 +239,9 @@ struct PhysicsWorld::Internals {
     void flushBody(BodyState& b);
     void resolve(ColliderState& c);
     void buildShape(ColliderState& c);
+    // A static collider's new triangle mesh takes the old one's place in the world
+    // (see buildShape); contact points no longer on it are dropped.
+    void swapStaticMesh(ColliderState& c);
     void place(ColliderState& c);
     void removeOwnObject(ColliderState& c);
     void detachBody(BodyState& b);

@@ -15,6 +15,7 @@ ids = Ids(1001)
 obj = ids.obj  # each object takes the next free id, once its children have theirs
 
 GAME_ROOT, CAMERA, SUN, OUTCOME, FLICKS, GOALS, BALL, LAUNCHER, CONFETTI = 1, 2, 3, 10, 11, 12, 100, 101, 300
+GRAB_SOUND = 13  # a blocker taken by the finger clicks
 GOAL_Z = 13.0
 
 PITCH = [0.36, 0.7, 0.34, 1]
@@ -49,7 +50,10 @@ def blocker(name, x, z, width):
     return obj(name, position=[x, 0.5, z], tag="Bumper", components=[
         {"type": "BoxShape", "fields": {"size": [width, 1, 0.6], "friction": 0.2, "bounciness": 0.4}},
         {"type": "GrabObjectToMove", "fields": {"xAxis": True, "zAxis": False, "clampXPos": True,
-                                                "clampXMin": -2.6 + width / 2, "clampXMax": 2.6 - width / 2}}],
+                                                "clampXMin": -2.6 + width / 2, "clampXMax": 2.6 - width / 2,
+                                                "onGrab": [bind(GRAB_SOUND, "SoundSource", "Play"),
+                                                           bind(f"{GAME_ROOT}/Haptics", "Yarb_HapticManager",
+                                                                "PlayPreset", 0)]}}],
         children=[obj("Body", position=[0, 0, 0], scale=[width, 1, 0.6], components=look("box", BLOCKER)),
                   obj("Stripe", position=[0, 0.22, -0.31], scale=[width * 0.98, 0.16, 0.02], components=look("box", POST)),
                   obj("Grip", position=[0, 0.55, 0], scale=[0.5, 0.1, 0.3], components=look("box", POST))])
@@ -92,6 +96,8 @@ def level(spec):
                                                 "format": "GOALS {} / %d" % goals,
                                                 "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}},
             {"type": "SoundSource", "fields": {"clip": "audio/cheer.wav", "volume": 0.9}}]),
+        obj("GrabSound", position=[0, 0, 0], oid=GRAB_SOUND, components=[
+            {"type": "SoundSource", "fields": {"clip": "audio/switch_click.wav", "volume": 0.6}}]),
         obj("Ball", position=[0, 0.35, 0], oid=BALL, tag="Ball", components=[
             {"type": "SphereShape", "fields": {"radius": 0.35, "friction": 0.4, "bounciness": 0.3}},
             {"type": "RigidBody3D", "fields": {"mass": 0.45, "drag": 0.35, "angularDrag": 0.6,

@@ -10,7 +10,10 @@ How the scene decides it: an invisible tip marker (tag "HairTip") follows the
 length animation, lower for longer hair and farther right for longer hair. The
 dye is three trigger zones side by side, one for each place the marker can
 have: too short, the band, too long. The first zone the marker dips into wins
-or loses the level (the band's zone comes first, so a tip on a border wins).
+or loses the level (the band's zone comes first, so a tip on a border wins),
+except that the band only starts the soak: the hair must stay in the dye for
+SOAK seconds (lifted out early, the count starts again at the next dip) before
+the colour has taken and the level is won.
 Run it after changing the layout here; the JSON it writes is what the game and
 the validator read. Hair2 wants a narrower band, lower down, against a shorter clock.
 
@@ -39,13 +42,17 @@ ROOT_Y, ROOT_RADIUS = -0.2, 0.79
 SHORT, LONG = 0.4, 2.2
 BAND = (0.55, 0.75)
 FULL_AT = 0.45
-LEVELS = {"Hair": dict(band=(0.55, 0.75), time=60), "Hair2": dict(band=(0.72, 0.86), time=45)}
-NAME, TIME = "Hair", 60
+# The soak gives the dip stage its length: a level over in three seconds was
+# over before the player had read it.
+LEVELS = {"Hair": dict(band=(0.55, 0.75), time=60, soak=14),
+          "Hair2": dict(band=(0.72, 0.86), time=50, soak=16)}
+NAME, TIME, SOAK = "Hair", 60, 14
 STRANDS = 18
 HEAD_Y = 3.0
 # Where the ruler stands, beside the hair and clear of the bowl's rim (half
 # width 1.3), so that dipping does not push its ticks through the bowl.
 SIDE_X = 1.16
+MARKER_RADIUS = 0.06  # of the invisible tip marker
 
 
 def marker_x(t):
@@ -63,8 +70,8 @@ def tip_y(t):
 
 
 
-ROOT, OUTCOME, GROW_SOUND = 1, 10, 11
-HEAD, HOLDER, WIG, HUD, TIMER_TEXT = 20, 21, 22, 40, 41
+ROOT, OUTCOME, GROW_SOUND, SOAK_TIMER = 1, 10, 11, 12
+HEAD, HOLDER, WIG, HUD, TIMER_TEXT, SOAK_TEXT = 20, 21, 22, 40, 41, 42
 HAPTICS, AUDIO, UI = "1/Haptics", "1/Audio", "1/UI"
 
 
@@ -106,10 +113,11 @@ def length_controller():
 
 
 def dye_controller():
+    # The colour takes over the soak.
     curves = []
     for k in range(STRANDS):
         for ch, (a, b) in zip("rgb", zip(HAIR, DYED)):
-            curves.append({"path": f"Strand{k + 1}", "material": "_BaseColor", "channel": ch, "curve": [[0, a], [0.8, b]]})
+            curves.append({"path": f"Strand{k + 1}", "material": "_BaseColor", "channel": ch, "curve": [[0, a], [SOAK, b]]})
     hold = [{"path": f"Strand{k + 1}", "material": "_BaseColor", "channel": ch, "curve": [[0, v]]}
             for k in range(STRANDS) for ch, v in zip("rgb", HAIR)]
     return {"type": "AnimController", "fields": {
@@ -118,19 +126,30 @@ def dye_controller():
             {"name": "Natural", "clip": "Hair_Natural", "transitions": [{"to": "Dyed", "conditions": [{"param": "Dye"}]}]},
             {"name": "Dyed", "clip": "Hair_Dyed"}]}],
         "clips": [{"name": "Hair_Natural", "length": 0.1, "curves": hold},
-                  {"name": "Hair_Dyed", "length": 0.8, "curves": curves}]}}
+                  {"name": "Hair_Dyed", "length": SOAK, "curves": curves}]}}
 
 
-def dye_zone(name, t0, t1, decides):
-    """The part of the dye the marker dips into for lengths t0..t1."""
+def dye_zone(name, t0, t1, wins):
+    """The part of the dye the marker dips into for lengths t0..t1: the band starts
+    the soak (again at every dip, and a lift stops it), the others lose. The others
+    keep a marker's width from the band, so that a marker touching the band touches
+    nothing else: a tip on the band's border soaks, as one inside it does."""
     x0, x1 = marker_x(t0), marker_x(t1)
-    return obj(name, position=[round((x0 + x1) / 2, 4), 0.25, 0], components=[
-        {"type": "BoxShape", "fields": {"size": [round(abs(x1 - x0), 4), 0.9, 2.2], "isTrigger": True}},
-        {"type": "LevelTrigger", "fields": {"tag": "HairTip", "onEnter": [
-            bind(WIG, "AnimController", "SetTrigger", "Dye"),
-            bind(AUDIO, "Yarb_AudioManager", "PlayRipple"),
-            bind(HAPTICS, "Yarb_HapticManager", "PlaySplash"),
-            bind(OUTCOME, "LevelOutcome", decides)]}}])
+    if not wins:
+        x0, x1 = (x0, x1 - 2 * MARKER_RADIUS) if t1 <= BAND[0] else (x0 + 2 * MARKER_RADIUS, x1)
+    enter = [bind(WIG, "AnimController", "SetTrigger", "Dye"),
+             bind(AUDIO, "Yarb_AudioManager", "PlayRipple"),
+             bind(HAPTICS, "Yarb_HapticManager", "PlaySplash")]
+    trigger = {"tag": "HairTip"}
+    if wins:
+        trigger.update(oncePerObject=False, onEnter=enter + [bind(SOAK_TIMER, "LevelTimer", "StartTimer")],
+                       onExit=[bind(SOAK_TIMER, "LevelTimer", "StopTimer")])
+    else:
+        trigger["onEnter"] = enter + [bind(OUTCOME, "LevelOutcome", "Lose")]
+    # From the dye's surface down past the lowest the head goes: a tip held down stays inside.
+    return obj(name, position=[round((x0 + x1) / 2, 4), -0.4, 0], components=[
+        {"type": "BoxShape", "fields": {"size": [round(abs(x1 - x0), 4), 2.2, 2.2], "isTrigger": True}},
+        {"type": "LevelTrigger", "fields": trigger}])
 
 
 def ruler():
@@ -160,7 +179,7 @@ def head():
         obj("Neck", position=[0, -0.95, 0], scale=[0.42, 0.3, 0.42], components=look("cylinder", SKIN))])
     marker = obj("TipMarker", tag="HairTip", position=[marker_x(0), round(tip_y(0), 4), 0], components=[
         {"type": "RigidBody3D", "fields": {"isKinematic": True, "useGravity": False}},
-        {"type": "SphereShape", "fields": {"radius": 0.06, "isTrigger": True}}])
+        {"type": "SphereShape", "fields": {"radius": MARKER_RADIUS, "isTrigger": True}}])
     wig = obj("Wig", oid=WIG, components=[dye_controller()],
               children=[strand(k, a) for k, a in enumerate(strand_angles())])
     holder = obj("HairHolder", oid=HOLDER, components=[length_controller()], children=[wig, marker, ruler()])
@@ -192,7 +211,10 @@ def hud():
             {"type": "UiImage", "fields": {"color": [0.1, 0.12, 0.25, 0.6], "receivesPointer": False}}],
             children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_upper_right=(1, 1)), text(line, 52, wrap=True)])])
     hints = [hint("HintWig", "Drag up to grow the hair to the green mark", True),
-             hint("HintDip", "Drag the head down into the dye", False)]
+             hint("HintDip", "Drag the head down and hold it in the dye", False)]
+    # The soak's count, under the hint, from the first dip into the band.
+    soak = obj("SoakText", oid=SOAK_TEXT, components=[
+        rect((0.5, 0.78), size=(900, 100)), text("", 60, [1, 0.86, 0.2, 1], wrap=True)])
     clock = obj("Clock", oid=TIMER_TEXT, components=[
         rect((0.14, 0.953), size=(240, 100)), text("%ds" % TIME, 58, [1, 0.86, 0.2, 1], wrap=True)])
     scale = lambda path, v: [{"path": path, "property": f"scale.{a}", "curve": [[0, v]]} for a in "xy"]
@@ -207,7 +229,7 @@ def hud():
                    "curves": scale("DipButton", 0) + scale("HintWig", 0) + scale("HintDip", 1)}]}}
     return obj("HUD", oid=HUD, components=[{"type": "Canvas", "fields": {"sortOrder": -1}},
                                            rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1)), controller],
-               children=[dip, clock] + hints)
+               children=[dip, clock] + hints + [soak])
 
 
 def scene():
@@ -231,25 +253,29 @@ def scene():
         obj("Bowl", position=[0, 0, 0], scale=[2.6, 0.5, 2.1], components=look("cylinder", WHITE)),
         obj("Dye", position=[0, 0.32, 0], scale=[2.4, 0.22, 1.95], components=look("cylinder", DYE)),
         # The band's zone first: on a border the tip touches two, and the first reported decides.
-        dye_zone("DyeBand", BAND[0], BAND[1], "Win"),
-        dye_zone("DyeTooShort", -0.2, BAND[0], "Lose"),
-        dye_zone("DyeTooLong", BAND[1], 1.2, "Lose"),
+        dye_zone("DyeBand", BAND[0], BAND[1], True),
+        dye_zone("DyeTooShort", -0.2, BAND[0], False),
+        dye_zone("DyeTooLong", BAND[1], 1.2, False),
         ])
     outcome = obj("Outcome", oid=OUTCOME, components=[
         {"type": "LevelOutcome", "fields": {"money": 100, "winDelay": 1.6, "winSound": "audio/level_complete.wav",
                                             "loseSound": "audio/dip_out.wav"}},
         {"type": "LevelTimer", "fields": {"duration": TIME, "label": TIMER_TEXT, "format": "{}s",
                                           "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}}])
+    soak = obj("Soak", oid=SOAK_TIMER, components=[
+        {"type": "LevelTimer", "fields": {"duration": SOAK, "startOnPlay": False, "label": SOAK_TEXT,
+                                          "format": "soaking: {}s",
+                                          "onElapsed": [bind(OUTCOME, "LevelOutcome", "Win")]}}])
     grow = obj("GrowSound", oid=GROW_SOUND, components=[
         {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/counter_percentage.wav"], "volume": 0.6}}])
-    return {"name": NAME, "objects": [root, camera, sun, salon, bowl, outcome, grow, head(), hud()]}
+    return {"name": NAME, "objects": [root, camera, sun, salon, bowl, outcome, soak, grow, head(), hud()]}
 
 
 def main():
-    global BAND, TIME, NAME, obj
+    global BAND, TIME, SOAK, NAME, obj
     for NAME, cfg in LEVELS.items():
         # Each level counts its ids afresh.
-        BAND, TIME, obj = cfg["band"], cfg["time"], Ids(100).obj
+        BAND, TIME, SOAK, obj = cfg["band"], cfg["time"], cfg["soak"], Ids(100).obj
         write("scenes/%s.json" % NAME, scene())
 
 

@@ -44,6 +44,7 @@ AUDIO = "1/Audio"
 ids = Ids(6001)
 LOGIC, COUNTER_TEXT, TIMER_TEXT = ids(), ids(), ids()
 HOLE, HOLE2D, GROUND2D, GROUND_COL, KNOB, RING, CUE = ids(), ids(), ids(), ids(), ids(), ids(), ids()
+STEER_CUE = 5990  # below the counted ids, so that adding it moved no other
 
 PALETTE = [(0.98, 0.42, 0.38, 1), (1.0, 0.74, 0.25, 1), (0.35, 0.72, 0.98, 1), (0.55, 0.85, 0.4, 1),
            (0.78, 0.52, 0.95, 1), (1.0, 0.55, 0.75, 1)]
@@ -140,6 +141,8 @@ def level(cfg):
              onElapsed=[bind(LOGIC, "LevelOutcome", "Lose")]),
         comp("FallDetector", tag=ITEM_TAG, minHeight=-1.5, onFell=fell)], oid=LOGIC))
     objs.append(obj("SwallowSound", [comp("Pavu_SoundCue", clips=["audio/dip_out.wav"], volume=0.9)], oid=CUE))
+    # The thumb going down to steer clicks and ticks, so the player knows the stick took it.
+    objs.append(obj("SteerSound", [comp("Pavu_SoundCue", clips=["audio/switch_click.wav"], volume=0.6)], oid=STEER_CUE))
     # The 2D ground at the origin of the 2D plane, unturned: path 1 is the hole, in world units.
     objs.append(obj("Ground2D", [comp("PolygonShape2D", paths=[[
         [-GROUND_HALF_X, Z0 - GROUND_HALF_Z], [GROUND_HALF_X, Z0 - GROUND_HALF_Z],
@@ -163,7 +166,9 @@ def level(cfg):
         # leave no ground there, and a hole off the board would be off the screen too.
         comp("JoystickMovement2D", player=HOLE, speed=cfg["speed"], enableVisual=True, circle=KNOB, outerCircle=RING,
              clampToBounds=True, boundsMin=[-GROUND_HALF_X + HOLE_SCALE, -1, Z0 - GROUND_HALF_Z + HOLE_SCALE],
-             boundsMax=[GROUND_HALF_X - HOLE_SCALE, 1, Z0 + GROUND_HALF_Z - HOLE_SCALE])],
+             boundsMax=[GROUND_HALF_X - HOLE_SCALE, 1, Z0 + GROUND_HALF_Z - HOLE_SCALE],
+             onPress=[bind(STEER_CUE, "Pavu_SoundCue", "PlayCue", 0),
+                      bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 0)])],
         [rim, pit], position=[HOLE_START[0], 0, HOLE_START[1]], rotation=[90, 0, 0],
         scale=[HOLE_SCALE, HOLE_SCALE, HOLE_SCALE], oid=HOLE))
     objs.append(obj("JoystickRing", [comp("MeshFilterRef", mesh="quad"), {

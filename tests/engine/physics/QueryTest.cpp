@@ -171,6 +171,56 @@ TEST_F(QueryTest, MeshColliderReplacedAtRunTime) {
     EXPECT_LT(b->transform().position().y, -4);
 }
 
+// Flat quads at y = 0 side by side along X from `x0`, each `width` wide and 20
+// deep; `diagonal` picks which way each is split into triangles.
+MeshData flatStrip(float x0, float width, int quads, bool diagonal) {
+    MeshData m;
+    std::vector<uint32_t> idx;
+    for (int q = 0; q < quads; ++q) {
+        const float a = x0 + width * float(q), b = a + width;
+        const uint32_t base = uint32_t(m.positions.size());
+        m.positions.insert(m.positions.end(), {{a, 0, -10}, {a, 0, 10}, {b, 0, 10}, {b, 0, -10}});
+        if (diagonal) idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        else idx.insert(idx.end(), {base, base + 1, base + 3, base + 1, base + 2, base + 3});
+    }
+    m.subMeshes = {idx};
+    return m;
+}
+
+// A ground whose mesh is made again at every step (a hole cutter's): what stands
+// on a part of it that stays keeps standing, upright and in place, however the
+// new mesh splits it into triangles; what stood on a part that went falls.
+TEST_F(QueryTest, AStaticMeshMadeAgainEveryStepKeepsWhatStandsOnWhatStays) {
+    SceneObject* floor = scene->createObject("MeshFloor");
+    auto* mesh = floor->addComponent<MeshShape>();
+    mesh->setMesh(flatStrip(-10, 10, 2, true));
+    SceneObject* post = box("Post", {-5, 1.25f, 0}, {0.3f, 2.5f, 0.3f});
+    SceneObject* crate = box("Crate", {5, 0.5f, 0});
+    seconds(4);
+    const Vec3 postAt = post->transform().position();
+    ASSERT_NEAR(postAt.y, 1.25f, 0.05f);
+    ASSERT_TRUE(post->getComponent<RigidBody3D>()->isSleeping()) << "at rest long enough to sleep";
+    bool woke = false;
+    for (int i = 0; i < 500; ++i) {
+        mesh->setMesh(flatStrip(-10, 10, 2, i % 2 == 0));
+        steps(1);
+        woke = woke || !post->getComponent<RigidBody3D>()->isSleeping();
+    }
+    EXPECT_FALSE(woke) << "nothing changed under the post: it sleeps on";
+    const Vec3 up = post->transform().rotation() * Vec3{0, 1, 0};
+    EXPECT_GT(up.y, std::cos(1 * kDegToRad)) << "the post tipped";
+    EXPECT_LT(Vec3::distance(post->transform().position(), postAt), 0.001f) << "the post slid";
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+
+    // The right half is cut away: the crate on it falls, the post stays.
+    for (int i = 0; i < 100; ++i) {
+        mesh->setMesh(flatStrip(-10, 10, 1, i % 2 == 0));
+        steps(1);
+    }
+    EXPECT_LT(crate->transform().position().y, -3);
+    EXPECT_LT(Vec3::distance(post->transform().position(), postAt), 0.02f);
+}
+
 TEST_F(QueryTest, ConvexMeshOnABodyCollidesAsItsHull) {
     ground();
     SceneObject* rock = scene->createObject("Rock");

@@ -1,10 +1,13 @@
 // Hair: played from the start screen through the interface and the finger. The
 // wig is grown by a drag, the DIP control starts the dip stage, and the head is
-// dragged down into the dye; the band decides.
+// dragged down into the dye; the band decides, and a wig in the band is won once
+// it has soaked in the dye.
 #include "tests/support/LevelFixture.h"
 
+#include "behaviours/LevelTimer.h"
 #include "controls/DragMouseToMove.h"
 #include "engine/physics/ClothSim.h"
+#include "engine/ui/UiText.h"
 #include "minigames/misc/hair/Quil_HairController.h"
 
 #include <vector>
@@ -15,6 +18,8 @@ using sb::Vec2;
 
 struct HairLevel : sbtest::LevelFixture {
     sb::Quil_HairController* hair() const { return scene().findObjectOfType<sb::Quil_HairController>(); }
+    sb::LevelTimer* soak() const { return find("Soak")->getComponent<sb::LevelTimer>(); }
+    std::string soakText() const { return find("HUD/SoakText")->getComponent<sb::UiText>()->text; }
     // Grows the wig by dragging `pixels` upwards, then presses DIP and dips the head.
     void growAndDip(float pixels) {
         startLevel();
@@ -52,13 +57,17 @@ TEST_F(HairLevel, GrownIntoTheBandAndDippedWins) {
     frames(10);
     EXPECT_FALSE(visible("HUD/DipButton") && find("HUD/DipButton")->transform().localScale().x > 0);
 
-    // Down into the dye.
+    // Down into the dye, and held there while the colour takes.
     const float headStart = find("Head")->transform().position().y;
     drag({540, 1100}, {540, 250}, 40, 40);
     EXPECT_LT(find("Head")->transform().position().y, headStart - 1.5f);
     EXPECT_EQ(countSound("audio/ripple.wav"), 1);
     EXPECT_EQ(traceOf("haptic").empty(), false);
+    EXPECT_TRUE(soak()->running);
     seconds(3);
+    EXPECT_FALSE(levelCompleteShown()) << "not before the soak is over";
+    EXPECT_NE(soakText().find("soaking"), std::string::npos) << soakText();
+    seconds(soak()->duration);
     EXPECT_TRUE(levelCompleteShown());
     EXPECT_FALSE(gameOverShown());
     EXPECT_GE(countPreset("success"), 1);
@@ -94,8 +103,9 @@ struct HairCase {
     const char* scene;
     float bandMiddle; // of the wanted lengths, as a share of the full length
     int seconds;      // the clock
+    int soak;         // seconds in the dye that win
 };
-const HairCase kLevels[] = {{"Hair", 0.65f, 60}, {"Hair2", 0.79f, 45}};
+const HairCase kLevels[] = {{"Hair", 0.65f, 60, 14}, {"Hair2", 0.79f, 50, 16}};
 struct HairLevels : HairLevel, ::testing::WithParamInterface<HairCase> {};
 
 TEST_P(HairLevels, EveryWayOfDraggingIntoTheBandWinsAndOutOfItLoses) {
@@ -116,17 +126,58 @@ TEST_P(HairLevels, EveryWayOfDraggingIntoTheBandWinsAndOutOfItLoses) {
     };
     for (const auto& way : ways) {
         ASSERT_NO_FATAL_FAILURE(boot(c.scene));
+        EXPECT_EQ(soak()->duration, c.soak);
         startLevel();
+        const double from = engine->time().time;
         for (sb::Vec2 d : way.drags) drag({540, 960}, sb::Vec2{540, 960} + d);
         frames(10);
         click("HUD/DipButton");
         frames(10);
         drag({540, 1100}, {540, 250}, 40, 40);
-        seconds(3);
+        for (int f = 0; f < (c.soak + 3) * 60 && !levelCompleteShown() && !gameOverShown(); ++f) frames(1);
+        if (way.wins) {
+            const double took = engine->time().time - from;
+            EXPECT_GE(took, 15) << c.scene << ": " << way.name;
+            EXPECT_LE(took, 60) << c.scene << ": " << way.name;
+        }
         EXPECT_EQ(levelCompleteShown(), way.wins) << c.scene << ": " << way.name;
         EXPECT_EQ(gameOverShown(), !way.wins) << c.scene << ": " << way.name;
         EXPECT_EQ(countSound("audio/ripple.wav"), 1) << way.name;
         EXPECT_EQ(countSound(way.wins ? "audio/level_complete.wav" : "audio/dip_out.wav"), 1) << way.name;
+        world.reset();
+        trace.clear();
+    }
+}
+
+// Lifted out of the dye before the colour has taken, the soak stops; the next dip
+// into the band starts it again from the beginning and wins. Left out, the clock
+// runs out and the level is lost.
+TEST_P(HairLevels, LiftedOutEarlyTheSoakStartsAgainAtTheNextDip) {
+    const HairCase& c = GetParam();
+    for (const bool dipsAgain : {true, false}) {
+        ASSERT_NO_FATAL_FAILURE(boot(c.scene));
+        startLevel();
+        drag({540, 960}, {540, 960 + c.bandMiddle * 0.45f * 960});
+        frames(10);
+        click("HUD/DipButton");
+        frames(10);
+        drag({540, 1100}, {540, 250}, 40, 40);
+        seconds(c.soak / 2.0);
+        drag({540, 250}, {540, 1100}, 40, 40); // up, out of the dye
+        seconds(1);
+        EXPECT_FALSE(soak()->running) << "lifted out, the soak stops";
+        if (dipsAgain) {
+            drag({540, 1100}, {540, 250}, 40, 40);
+            seconds(c.soak - 2);
+            EXPECT_FALSE(levelCompleteShown()) << "the soak started again from the beginning";
+            seconds(4);
+            EXPECT_TRUE(levelCompleteShown());
+            EXPECT_EQ(countSound("audio/ripple.wav"), 2) << "each dip splashes";
+        } else {
+            seconds(c.seconds);
+            EXPECT_TRUE(gameOverShown());
+            EXPECT_FALSE(levelCompleteShown());
+        }
         world.reset();
         trace.clear();
     }

@@ -225,6 +225,45 @@ TEST_F(HoleLevel, OtherOrdersOfSwallowingWinToo) {
     }
 }
 
+// The ground is cut again at every step the hole moves; what stands far from the
+// hole does not feel it: it neither slides nor tips while the hole circles at the
+// near edge of the square.
+TEST_P(HoleLevels, WhatStandsFarFromTheMovingHoleKeepsStill) {
+    ASSERT_NO_FATAL_FAILURE(boot(GetParam().scene));
+    startLevel();
+    seconds(1);
+    struct Standing {
+        SceneObject* o;
+        Vec3 at;
+        Quat turn;
+    };
+    std::vector<Standing> far;
+    for (SceneObject* o : onGround())
+        if (o->transform().position().z > 10.5f)
+            far.push_back({o, o->transform().position(), o->transform().rotation()});
+    ASSERT_GE(far.size(), 6u);
+    const int cutsBefore = hole()->cutCount();
+    fingerDown(kPress);
+    centre = planePoint(kPress);
+    for (int f = 0; f < 8 * 60; ++f) {
+        const float a = float(f) / 60 * 6.2832f; // a turn of the stick a second
+        fingerMove(screenOfPlane(centre + Vec2{std::cos(a), std::sin(a)} * 0.8f));
+        frames(1);
+        ASSERT_LT(hole()->transform().position().z, 7) << "the hole stays at the near edge";
+    }
+    fingerUp();
+    seconds(1);
+    EXPECT_GT(hole()->cutCount() - cutsBefore, 300) << "the ground was cut again all along";
+    for (const Standing& s : far) {
+        const Vec3 at = s.o->transform().position();
+        // The object's own up axis (a lying barrel's length): turned, it has tipped.
+        const Vec3 was = s.turn * Vec3{0, 1, 0}, now = s.o->transform().rotation() * Vec3{0, 1, 0};
+        const float tipped = std::acos(std::clamp(Vec3::dot(was, now), -1.0f, 1.0f)) * kRadToDeg;
+        EXPECT_LT(Vec3::distance(at, s.at), 0.05f) << s.o->name << " at z " << s.at.z << " moved";
+        EXPECT_LT(tipped, 2.0f) << s.o->name << " at z " << s.at.z << " tipped";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, HoleLevels, ::testing::ValuesIn(kLevels),
                          [](const ::testing::TestParamInfo<HoleCase>& i) { return std::string(i.param.scene); });
 
