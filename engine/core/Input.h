@@ -29,17 +29,25 @@ public:
     bool key(std::string_view key) const;     // held
     bool keyUp(std::string_view key) const;   // released this frame
 
-    bool pointerDown() const { return pointerDown_; }
-    bool pointerHeld() const { return pointerHeld_; }
-    bool pointerUp() const { return pointerUp_; }
+    // The primary pointer as the world sees it: a press the interface took (see
+    // capturePointer) is not there, from its frame down to its release, so a
+    // tap on a panel or a button never reaches the level beneath.
+    bool pointerDown() const { return pointerDown_ && !captured_; }
+    bool pointerHeld() const { return pointerHeld_ && !captured_; }
+    bool pointerUp() const { return pointerUp_ && !captured_; }
+    // The primary pointer whoever took the press: for the interface itself.
+    bool pointerDownOnAny() const { return pointerDown_; }
+    bool pointerHeldOnAny() const { return pointerHeld_; }
+    bool pointerUpOnAny() const { return pointerUp_; }
     // Screen pixels, x right, y up from the bottom-left corner; depth 0.
     Vec3 pointerPosition() const { return {pointer_.x, pointer_.y, 0}; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return int(touches_.size()); }
 
     // Set by the interface when this frame's press began on one of its elements, so
-    // that the world (colliders, drags) can leave that press alone. Cleared each frame.
-    void capturePointer() { captured_ = true; }
+    // that the world (colliders, drags) leaves that press alone; it holds until the
+    // frame after the press's release.
+    void capturePointer() { captured_ = pointerHeld_; }
     bool pointerCaptured() const { return captured_; }
 
     // Named axes in -1..1 ("Horizontal", "Vertical"), from keys or set directly.

@@ -81,6 +81,7 @@ nlohmann::json traceFields(const HapticCall& c) {
     }
     if (c.ignored) f["ignored"] = true;
     if (c.refused) f["refused"] = true;
+    if (c.merged) f["merged"] = true;
     return f;
 }
 
@@ -124,7 +125,27 @@ void Haptics::playPreset(HapticPreset preset) {
         call.ignored = true;
     }
     if (preset == HapticPreset::None) call.ignored = true;
+    if (call.ignored) {
+        record(std::move(call));
+        return;
+    }
+    // One preset a frame reaches the motor: a burst of them would be felt as one
+    // long buzz, and the strongest says best what happened.
+    if (!presetPending_) {
+        pendingPreset_ = std::move(call);
+        presetPending_ = true;
+        return;
+    }
+    if (hapticPresetStrength(preset) > hapticPresetStrength(pendingPreset_.preset)) std::swap(call, pendingPreset_);
+    call.merged = true;
     record(std::move(call));
+}
+
+void Haptics::flushPreset() {
+    if (!presetPending_) return;
+    presetPending_ = false;
+    record(std::move(pendingPreset_));
+    pendingPreset_ = HapticCall{};
 }
 
 void Haptics::playTransient(float intensity, float sharpness) {
@@ -245,6 +266,7 @@ void Haptics::stopAll() {
 }
 
 void Haptics::advance(double realSeconds) {
+    flushPreset();
     if (!std::isfinite(realSeconds) || realSeconds < 0) realSeconds = 0;
     clock_ += realSeconds;
     continuousRemaining_ -= realSeconds;

@@ -9,6 +9,12 @@
 // "ignored": true, a refused pattern "refused": true, a played pattern event
 // "played" ("transient" or "continuous") and "at" (its time in the pattern).
 //
+// Presets asked for in one frame (between two advance() calls) reach the
+// device as one: the strongest (see hapticPresetStrength; the earliest of
+// equals), sent when the frame ends in advance(). Every other request of the
+// frame is still recorded and traced, at once, with "merged": true, so a
+// trace shows each request the game made and, unmerged, what the motor felt.
+//
 // What the platform changes: the queries, and that an Android device has no
 // core-haptics, so there the pattern and continuous calls are recorded as
 // ignored and play nothing (a stop still ends what a platform change left).
@@ -54,7 +60,7 @@ public:
     bool supportsCoreHaptics() const { return platform_ == HapticsPlatform::Ios; }
 
     // ---- general calls, acting on every platform
-    // Plays a preset at once; the "none" preset is recorded as ignored.
+    // Asks for a preset this frame (see above); the "none" preset is recorded as ignored.
     void playPreset(HapticPreset preset);
     void playTransient(float intensity, float sharpness);
 
@@ -82,8 +88,10 @@ public:
     // ---- timeline
     // Steps the library's clock by real seconds; the engine calls it once per
     // frame. Plays the pattern events whose time is reached and ends the
-    // continuous pattern when its duration has passed.
+    // continuous pattern when its duration has passed. Sends the frame's preset first.
     void advance(double realSeconds);
+    // Sends the preset asked for since the last advance, if any (advance does it).
+    void flushPreset();
     double clock() const { return clock_; }
 
     // ---- what plays
@@ -115,6 +123,8 @@ private:
     float continuousSharpness_ = 0;
     std::vector<HapticCall> calls_;
     std::size_t dropped_ = 0;
+    bool presetPending_ = false;
+    HapticCall pendingPreset_; // the strongest preset asked for this frame
 };
 
 } // namespace sb

@@ -264,7 +264,9 @@ def bind(target, behaviour, op, arg=None):
 # Object ids of the level.
 GAME_ROOT, CAMERA, SUN = 1, 2, 3
 OUTCOME, KNOCKED, BOMBS_USED, LOSE_TIMER, GEMS_FOUND, FALLS = 10, 11, 12, 13, 14, 15
-CANVAS, BUTTON, BOMB_COUNT, KNOCKED_TEXT, GEMS_TEXT = 60, 61, 62, 63, 64
+CANVAS, BUTTON, BOMB_COUNT = 60, 61, 62
+# The level's counters, in the HUD's two counter places.
+KNOCKED_TEXT, GEMS_TEXT = "%d/UI/Canvas/HUD/Counter" % GAME_ROOT, "%d/UI/Canvas/HUD/Counter2" % GAME_ROOT
 HAPTICS = "1/Haptics"
 ROUND = "scenes/blast/round.png"
 BOMB_ICON = "scenes/blast/bomb_icon.png"
@@ -277,7 +279,8 @@ def level():
             {"type": "UiText", "fields": {"text": "blast everyone off the roof"}}]},
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
-        {"path": "UI/Canvas/HUD/CountdownText", "active": False}]})
+        {"path": "UI/Canvas/HUD/CountdownText", "active": False},
+        {"path": "UI/Canvas/HUD/Counter2", "components": [{"type": "UiText", "fields": {"color": [0.55, 0.95, 1, 1]}}]}]})
     camera = {"id": CAMERA, "name": "Main Camera", "position": [0, 21, -13],
               "rotation": [58, 0, 0], "components": [
                   {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
@@ -377,11 +380,8 @@ def level():
                 ui_rect((1, 1), (-20, -20), (120, 120)),
                 {"type": "UiImage", "fields": {"color": [0.12, 0.13, 0.22, 1], "sprite": ROUND,
                                                "receivesPointer": False}},
-                ui_text("x%d" % BOMBS, 56, [1, 0.8, 0.18, 1])]}]},
-        {"id": KNOCKED_TEXT, "name": "KnockedText", "components": [
-            ui_rect((0.5, 1), (0, -260), (800, 90)), ui_text("KNOCKED OFF 0 / %d" % len(CHARACTERS), 58)]},
-        {"id": GEMS_TEXT, "name": "GemsText", "components": [
-            ui_rect((0, 1), (190, -120), (300, 90)), ui_text("GEMS 0", 52, [0.55, 0.95, 1, 1])]}]})
+                ui_text("x%d" % BOMBS, 56, [1, 0.8, 0.18, 1])]}]}
+    ]})
 
     # What decides the level.
     objs.append({"id": OUTCOME, "name": "Outcome", "components": [
@@ -389,7 +389,7 @@ def level():
                                             "loseSound": "audio/dip_out.wav"}}]})
     objs.append({"id": KNOCKED, "name": "KnockedOff", "components": [
         {"type": "LevelCounter", "fields": {"target": len(CHARACTERS), "label": KNOCKED_TEXT,
-                                            "format": "KNOCKED OFF {} / %d" % len(CHARACTERS),
+                                            "format": "KNOCKED {} / %d" % len(CHARACTERS),
                                             "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}}]})
     objs.append({"id": FALLS, "name": "RoofEdge", "components": [
         {"type": "FallDetector", "fields": {"tag": "Character", "minHeight": FELL_BELOW,

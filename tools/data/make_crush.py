@@ -98,11 +98,8 @@ def game_root():
         text("UI/Canvas/StartPanel/Subtitle", {"text": "tap the press, drag to turn the tray",
                                                "color": [0.36, 0.16, 0.08, 1]}),
         {"path": HUD + "ProgressBar", "active": False},
-        # The pieces left, under the level badge, and the clock under them.
-        text(HUD + "PositionText", {"text": "", "fontSize": 70, "color": [1, 1, 1, 1]},
-             rect((0, -250), (900, 100))),
-        text(HUD + "CountdownText", {"text": "", "fontSize": 60, "color": [1, 0.93, 0.55, 1]},
-             rect((0, -345), (600, 90))),
+        # The pieces left and the clock, in the HUD's two counter places.
+        text(HUD + "Counter2", {"color": [1, 0.93, 0.55, 1]}),
     ]}
 
 
@@ -255,15 +252,15 @@ def onlookers():
 
 
 def scene_objects():
-    left = "1/" + HUD + "PositionText"
-    clock = "1/" + HUD + "CountdownText"
+    left = "1/" + HUD + "Counter"
+    clock = "1/" + HUD + "Counter2"
     return [
         game_root(),
         obj(OUTCOME, "Outcome", components=[
             {"type": "LevelOutcome", "fields": {"money": 120, "winSound": "audio/level_complete.wav"}},
             {"type": "LevelTimer", "fields": {"duration": 40, "label": clock, "format": "{} s",
                                               "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}},
-            {"type": "LevelTagCount", "fields": {"tag": "Piece", "label": left, "format": "pieces left: {}",
+            {"type": "LevelTagCount", "fields": {"tag": "Piece", "label": left, "format": "PIECES {}",
                                                  "onNoneLeft": [bind(OUTCOME, "LevelOutcome", "Win")]}},
             # A piece knocked off the tray crumbles when it lands.
             {"type": "FallDetector", "fields": {"tag": "Piece", "minHeight": TABLE_TOP - 0.6, "onFell": [

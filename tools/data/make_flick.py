@@ -49,14 +49,7 @@ def main():
             {"path": "UI/Canvas/StartPanel/Subtitle",
              "components": [{"type": "UiText", "fields": {"text": "flick the ball into the goal"}}]},
             {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
-            {"path": "UI/Canvas/HUD/PositionText", "components": [
-                {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 0], "anchorUpperRight": [0.5, 0],
-                                              "offset": [0, 170], "size": [700, 110]}},
-                {"type": "UiText", "fields": {"fontSize": 72}}]},
-            {"path": "UI/Canvas/HUD/CountdownText", "components": [
-                {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 1], "anchorUpperRight": [0.5, 1],
-                                              "offset": [0, -220], "size": [900, 120]}},
-                {"type": "UiText", "fields": {"fontSize": 84}}]}]},
+            {"path": "UI/Canvas/HUD/CountdownText", "active": False}]},
         obj("Main Camera", (0, 14, -8), oid=CAMERA, rotation=[47, 0, 0], components=[
             {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 58, "clearColor": [0.5, 0.76, 0.95, 1]}}]),
         obj("Sun", rotation=[55, -25, 0], oid=SUN, components=[{"type": "DirectionalLightRef", "fields": {
@@ -68,12 +61,12 @@ def main():
             {"type": "LevelTimer", "fields": {"duration": 3.5, "startOnPlay": False,
                                               "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}}]),
         obj("Flicks", oid=FLICKS, components=[
-            {"type": "LevelCounter", "fields": {"target": 0, "count": 5, "label": hud + "PositionText",
+            {"type": "LevelCounter", "fields": {"target": 0, "count": 5, "label": hud + "Counter",
                                                 "format": "FLICKS {}",
                                                 "onReached": [bind(OUTCOME, "LevelTimer", "StartTimer")]}},
             {"type": "SoundSource", "fields": {"clip": "audio/steam_puff.wav", "volume": 0.7}}]),
         obj("Goals", oid=GOALS, components=[
-            {"type": "LevelCounter", "fields": {"target": 3, "count": 0, "label": hud + "CountdownText",
+            {"type": "LevelCounter", "fields": {"target": 3, "count": 0, "label": hud + "Counter2",
                                                 "format": "GOALS {} / 3",
                                                 "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}},
             {"type": "SoundSource", "fields": {"clip": "audio/cheer.wav", "volume": 0.9}}]),

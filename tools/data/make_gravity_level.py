@@ -26,7 +26,8 @@ TIME_LIMIT = 45
 HAPTICS = "1/Haptics"
 ids = Ids(7001)
 LOGIC, SWITCH, HOLDER, MARK_A, MARK_B, BRIDGE, GATE, BALL, CUE = (ids() for _ in range(9))
-TIMER_TEXT, JOY_HANDLE = ids(), ids()
+JOY_HANDLE = ids()
+TIMER_TEXT = "1/UI/Canvas/HUD/Counter2"  # in the HUD's right counter place
 
 WOOD = (0.76, 0.5, 0.3, 1)
 STONE = (0.42, 0.46, 0.62, 1)
@@ -122,7 +123,7 @@ def level():
                                         ambient=[0.42, 0.42, 0.48, 1])], rotation=[30, -25, 0]))
     objs.append(obj(LOGIC, "LevelLogic", [
         comp("LevelOutcome", money=MONEY, stars=3, winSound="audio/cheer.wav", loseSound="audio/steam_puff.wav"),
-        comp("LevelTimer", duration=TIME_LIMIT, label=TIMER_TEXT, format="{}",
+        comp("LevelTimer", duration=TIME_LIMIT, label=TIMER_TEXT, format="{} s",
              onElapsed=[bind(LOGIC, "LevelOutcome", "Lose")])]))
     objs.append(obj(CUE, "SnapSound", [comp("Pavu_SoundCue", clips=["audio/stamp.wav"], volume=0.8)]))
     bridge_end = {"obj": BRIDGE, "positions": {"inUse": True, "startVector": [1.55, 1.7, 0], "endVector": [-0.1, 0.05, 0]},
@@ -165,9 +166,6 @@ def level():
     objs.append(obj(ids(), "Windmill", [comp("BoxShape", size=[1.8, 0.4, 1.8]), comp("RotateClickedObject")],
                     windmill, position=[-3.6, 3.9, -0.3], rotation=[90, 0, 0]))
     hud = obj(ids(), "LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
-        obj(ids(), "TimerBadge", [rect((0, 1), pos=(150, -120), size=(220, 96)),
-                                  comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
-            obj(TIMER_TEXT, "Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(TIME_LIMIT), 64)])]),
         obj(ids(), "Joystick", [rect((0.5, 0), pos=(0, 250), size=(380, 380)),
                                 comp("UiImage", color=[0.1, 0.12, 0.25, 0.5], sprite="scenes/gravity/pad.png"),
                                 comp("ScreenJoystick", handle=JOY_HANDLE, handleRange=1, deadZone=0.1)], [

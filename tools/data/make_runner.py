@@ -92,11 +92,7 @@ def main():
             {"path": "UI/Canvas/StartPanel/Subtitle",
              "components": [{"type": "UiText", "fields": {"text": "tap to hop, eat to grow"}}]},
             {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
-            {"path": "UI/Canvas/HUD/CountdownText", "active": False},
-            {"path": "UI/Canvas/HUD/PositionText", "components": [
-                {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 1], "anchorUpperRight": [0.5, 1],
-                                              "offset": [0, -200], "size": [700, 110]}},
-                {"type": "UiText", "fields": {"fontSize": 72}}]}]},
+            {"path": "UI/Canvas/HUD/CountdownText", "active": False}]},
         obj("Main Camera", (-1.6, 6.5, -7.5), oid=CAMERA, rotation=[34, 8, 0], components=[
             {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 55, "clearColor": [0.55, 0.8, 0.98, 1]}},
             {"type": "FollowScript", "fields": {"YAxis": True, "ZAxis": True, "FollowingObject": HEAD,
@@ -109,7 +105,7 @@ def main():
             {"type": "FallDetector", "fields": {"tag": "Player", "minHeight": -3,
                                                 "onFell": [bind(OUTCOME, "LevelOutcome", "Lose")]}}]),
         obj("Length", oid=LENGTH, components=[
-            {"type": "LevelCounter", "fields": {"target": 1000, "count": 3, "label": f"{GAME_ROOT}/UI/Canvas/HUD/PositionText",
+            {"type": "LevelCounter", "fields": {"target": 1000, "count": 3, "label": f"{GAME_ROOT}/UI/Canvas/HUD/Counter",
                                                 "format": "LENGTH {}"}},
             {"type": "SoundSource", "fields": {"clip": "audio/star.wav", "volume": 0.8}}]),
         obj("Head", (0, 0.5, 0), oid=HEAD, tag="Player", components=[

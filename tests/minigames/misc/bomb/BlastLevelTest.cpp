@@ -85,10 +85,10 @@ TEST_F(BlastLevel, ThreeWellPlacedBombsKnockEveryoneOffTheRoofAndWin) {
         EXPECT_FALSE(body->isBlending());
         EXPECT_LT(body->part(0)->transform().position().y, -2) << c->object().name << " is down on the street";
     }
-    EXPECT_EQ(scene().find("LevelCanvas/KnockedText")->getComponent<UiText>()->text, "KNOCKED OFF 5 / 5");
+    EXPECT_EQ(scene().find("GameRoot/UI/Canvas/HUD/Counter")->getComponent<UiText>()->text, "KNOCKED 5 / 5");
     EXPECT_EQ(scene().find("LevelCanvas/BombButton/Count")->getComponent<UiText>()->text, "x0");
     // The gems on their way were collected, each with its sparkle.
-    EXPECT_EQ(scene().find("LevelCanvas/GemsText")->getComponent<UiText>()->text, "GEMS 3");
+    EXPECT_EQ(scene().find("GameRoot/UI/Canvas/HUD/Counter2")->getComponent<UiText>()->text, "GEMS 3");
     EXPECT_FALSE(find("Gem1") || find("Gem2") || find("Gem3"));
     EXPECT_EQ(countSound("audio/gem.wav"), 3);
     EXPECT_EQ(countPreset("light_impact"), 3);
