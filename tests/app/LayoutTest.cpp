@@ -1,8 +1,8 @@
 // Every level of the build list at the phone shapes players have (9:16,
 // 9:19.5, 9:20) and a tablet's 3:4, on its start screen and a second into
 // play: the interface as drawn (the --ui-dump file) must have no text over
-// another text, no text under an element drawn after it, and every text
-// inside the safe area. The world is not drawn: the dump comes from the
+// another text or over a badge or button not its own, no text under an
+// element drawn after it, and every text inside the safe area. The world is not drawn: the dump comes from the
 // interface's draw list and the font's own metrics, so the run stays cheap.
 #include "app/GameWorld.h"
 #include "engine/core/Engine.h"
@@ -60,9 +60,14 @@ std::vector<std::string> layoutFaults(const UiDump& d) {
             faults.push_back(describe(t) + " is outside the safe area");
         for (const UiDumpElement& e : d.elements) {
             if (&e == &t || !overlap(t, e)) continue;
-            if (e.kind == "text" && e.layer > t.layer) faults.push_back(describe(e) + " is over " + describe(t));
-            else if (e.kind != "text" && e.layer > t.layer)
+            if (e.kind == "text") {
+                if (e.layer > t.layer) faults.push_back(describe(e) + " is over " + describe(t));
+            } else if (e.layer > t.layer) {
                 faults.push_back(describe(t) + " is under " + describe(e));
+            } else if (t.path.rfind(e.path + "/", 0) != 0) {
+                // Over a badge or a button that is not its own: it reads as part of that one.
+                faults.push_back(describe(t) + " is over " + describe(e));
+            }
         }
     }
     return faults;
@@ -96,7 +101,8 @@ TEST(LayoutRules, FindTextOverTextTextUnderADrawnElementAndTextOutsideTheSafeAre
         {"apart", {text("A", {10, 20}, {40, 30}, 0), text("B", {10, 31}, {40, 40}, 1)}, 0},
         {"edges meeting", {text("A", {10, 20}, {40, 30}, 0), text("B", {10, 29.5f}, {40, 40}, 1)}, 0},
         {"text over text", {text("A", {10, 20}, {40, 30}, 0), text("B", {30, 25}, {60, 35}, 1)}, 1},
-        {"image under text", {{"Badge", "image", {0, 0}, {100, 100}, "", 0}, text("A", {10, 20}, {40, 30}, 1)}, 0},
+        {"on its own badge", {{"Badge", "image", {0, 0}, {100, 100}, "", 0}, text("Badge/A", {10, 20}, {40, 30}, 1)}, 0},
+        {"on another's badge", {{"Badge", "image", {0, 0}, {100, 100}, "", 0}, text("BadgeA", {10, 20}, {40, 30}, 1)}, 1},
         {"button over text", {text("A", {10, 20}, {40, 30}, 0), {"Gear", "button", {35, 15}, {60, 40}, "", 1}}, 1},
         {"above the safe area", {text("A", {10, 2}, {40, 12}, 0)}, 1},
         {"past the right edge", {text("A", {80, 20}, {110, 30}, 0)}, 1},
@@ -111,6 +117,8 @@ struct LayoutCase {
     std::string level;
     Shape shape;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.level << " at " << c.shape.name; }
 
 std::vector<LayoutCase> layoutCases() {
     std::vector<LayoutCase> out;
@@ -139,7 +147,7 @@ protected:
         ASSERT_TRUE(world->engine().loadBuildList());
         const int index = world->sceneIndex(GetParam().level);
         ASSERT_GT(index, 0) << GetParam().level;
-        ASSERT_TRUE(world->start(index));
+        ASSERT_TRUE(world->start(index)) << world->engine().lastLoadError();
     }
     void TearDown() override {
         world.reset();
