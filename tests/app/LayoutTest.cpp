@@ -50,6 +50,32 @@ std::string describe(const UiDumpElement& e) {
     return s + box;
 }
 
+bool inside(const UiDumpElement& inner, const UiDumpElement& outer) {
+    return inner.lower.x >= outer.lower.x && inner.lower.y >= outer.lower.y && inner.upper.x <= outer.upper.x &&
+           inner.upper.y <= outer.upper.y;
+}
+
+// `a` is `b` or one of its ancestors.
+bool ancestorOrSelf(const std::string& a, const std::string& b) { return a == b || b.rfind(a + "/", 0) == 0; }
+
+std::string parentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Whether text `t`, drawn over image `e`, reads as meant there: `e` is its own
+// backdrop (itself or an ancestor), or a part of the same element that holds
+// the whole text (a label on its button's disc), or the text stands on a
+// backdrop of its own drawn over `e` (a count badge on a button's edge).
+bool readsAgainst(const UiDump& d, const UiDumpElement& t, const UiDumpElement& e) {
+    if (ancestorOrSelf(e.path, t.path)) return true;
+    if (inside(t, e) && ancestorOrSelf(parentOf(e.path), t.path)) return true;
+    for (const UiDumpElement& b : d.elements)
+        if (b.kind != "text" && b.layer > e.layer && b.layer < t.layer && ancestorOrSelf(b.path, t.path) && inside(t, b))
+            return true;
+    return false;
+}
+
 // What the layout rules find wrong in a dump, one line each.
 std::vector<std::string> layoutFaults(const UiDump& d) {
     std::vector<std::string> faults;
@@ -64,7 +90,7 @@ std::vector<std::string> layoutFaults(const UiDump& d) {
                 if (e.layer > t.layer) faults.push_back(describe(e) + " is over " + describe(t));
             } else if (e.layer > t.layer) {
                 faults.push_back(describe(t) + " is under " + describe(e));
-            } else if (t.path.rfind(e.path + "/", 0) != 0) {
+            } else if (!readsAgainst(d, t, e)) {
                 // Over a badge or a button that is not its own: it reads as part of that one.
                 faults.push_back(describe(t) + " is over " + describe(e));
             }
@@ -103,6 +129,14 @@ TEST(LayoutRules, FindTextOverTextTextUnderADrawnElementAndTextOutsideTheSafeAre
         {"text over text", {text("A", {10, 20}, {40, 30}, 0), text("B", {30, 25}, {60, 35}, 1)}, 1},
         {"on its own badge", {{"Badge", "image", {0, 0}, {100, 100}, "", 0}, text("Badge/A", {10, 20}, {40, 30}, 1)}, 0},
         {"on another's badge", {{"Badge", "image", {0, 0}, {100, 100}, "", 0}, text("BadgeA", {10, 20}, {40, 30}, 1)}, 1},
+        {"a label on its button's disc",
+         {{"Button/Disc", "image", {0, 0}, {100, 100}, "", 0}, text("Button/Label", {10, 20}, {40, 30}, 1)}, 0},
+        {"half on a neighbour's badge",
+         {{"Hud/Badge", "image", {0, 0}, {50, 25}, "", 0}, text("Hud/Count", {10, 20}, {40, 30}, 1)}, 1},
+        {"a count on its own badge at a disc's edge",
+         {{"Button/Disc", "image", {0, 20}, {80, 100}, "", 0}, {"Button/Count", "image", {60, 60}, {90, 90}, "", 1},
+          text("Button/Count", {65, 65}, {85, 85}, 2)},
+         0},
         {"button over text", {text("A", {10, 20}, {40, 30}, 0), {"Gear", "button", {35, 15}, {60, 40}, "", 1}}, 1},
         {"above the safe area", {text("A", {10, 2}, {40, 12}, 0)}, 1},
         {"past the right edge", {text("A", {80, 20}, {110, 30}, 0)}, 1},

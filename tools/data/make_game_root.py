@@ -100,13 +100,13 @@ ids = iter(range(10, 10000))
 #     HUD/Counter (left half) and HUD/Counter2 (right half), empty unless a level
 #     writes them (the race has its progress bar there instead).
 #   a level's own texts (hints, tips) go below 450 from the top or into the
-#   bottom band, clear of TAP TO START, and never under these places.
+#   bottom band, clear of TAP TO START (at 0.35 of the height), and never under these places.
 start_panel = obj("StartPanel", [full(), image([0, 0, 0, 0.01], True), start_button()], [
     obj("Title", [rect((0.5, 1), None, (0, -280), (1000, 180)), text("SNACKBOX", 130, WHITE, outline=7)]),
     obj("Subtitle", [rect((0.5, 1), None, (0, -390), (960, 80)),
                      # A level's own line: long ones wrap inside the safe area.
                      text("one tiny game per level", 54, GOLD, outline=4, align="UpperCenter", wrap=True)]),
-    obj("TapToStart", [rect((0.5, 0.3), None, (0, 0), (900, 120)), text("TAP TO START", 84, WHITE, outline=6)], oid=100),
+    obj("TapToStart", [rect((0.5, 0.35), None, (0, 0), (900, 120)), text("TAP TO START", 84, WHITE, outline=6)], oid=100),
     labelled_button("SettingsButton", "\u2699", [0, 0, 0, 0.35], (1, 1), (-110, -150), (150, 150),
                     UI_ID, "UIController", "ActivateSettingsPanel", font=96, outline=4),
 ], oid=101)

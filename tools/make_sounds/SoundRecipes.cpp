@@ -311,7 +311,7 @@ Samples poof() {
     // A soft breath of dust: low, airy noise swelling and sinking.
     addSweptNoise(s, rng, 0.0, 0.5, 1800, 400, 0.6f, 1.0f, 0.03, 0.12);
     addSweptNoise(s, rng, 0.0, 0.3, 5000, 3000, 0.7f, 0.25f, 0.01, 0.06);
-    normalize(s, kEffectPeak * 0.8f);
+    normalize(s, kEffectPeak);
     fadeEdges(s, 0.01);
     return s;
 }
@@ -347,7 +347,7 @@ Samples buttonClick() {
     Samples s = silence(0.06);
     addHit(s, rng, 0.0, 4200, 5.0f, 0.7f, 0.003);
     addGlide(s, 0.0, 0.035, 1500, 1100, 0.35f, 0.0005, 0.008);
-    normalize(s, kEffectPeak * 0.8f);
+    normalize(s, kEffectPeak);
     fadeEdges(s);
     return s;
 }
