@@ -17,9 +17,9 @@ class SoundSource;
 
 class ButtonFeedback : public Behaviour {
 public:
-    Ref<SoundSource> source;                    // plays the click
-    SoundClip clickClip;                        // the click
-    float volume = 0.6f;                        // of the click, 0..1
+    Ref<SoundSource> source;                         // plays the click
+    SoundClip clickClip;                             // the click
+    float volume = 0.6f;                             // of the click, 0..1
     HapticPreset preset = HapticPreset::LightImpact; // felt on a press
 
     // Run-time state (not scene data).

@@ -256,8 +256,7 @@ void Renderer::Impl::appendUiText(std::string_view text, const ScreenRect& rect,
     GlyphAtlas* a = atlas(boldFace);
     if (!a || !(style.fontSize > 0)) return;
     layout.layout(boldFace ? bold : regular, text, rect, style);
-    stats.glyphsDrawn +=
-        a->appendText(quads.vertices(), layout.glyphs(), style.fontSize, color, outlineColor, outline);
+    stats.glyphsDrawn += a->appendText(quads.vertices(), layout.glyphs(), style.fontSize, color, outlineColor, outline);
 }
 
 void Renderer::Impl::drawQuads(const Mat4& matrix) {

@@ -57,7 +57,8 @@ nlohmann::json UiDump::toJson() const {
 bool UiDump::fromJson(const nlohmann::json& j, UiDump& out, std::string& error) {
     out = UiDump{};
     if (!j.is_object()) return error = "not a JSON object", false;
-    if (!j.contains("frame") || !j["frame"].is_number_integer()) return error = "\"frame\" is not a whole number", false;
+    if (!j.contains("frame") || !j["frame"].is_number_integer())
+        return error = "\"frame\" is not a whole number", false;
     out.frame = j["frame"].get<long long>();
     const auto& s = j.value("screen", nlohmann::json());
     if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number())

@@ -18,16 +18,16 @@ namespace sb {
 class UiSystem;
 
 struct UiDumpElement {
-    std::string path;   // the scene object's path
-    std::string kind;   // "text", "image" or "button" (an image of an object with a button)
-    Vec2 lower, upper;  // top-left and bottom-right corners, pixels, y down
-    std::string text;   // texts only
-    int layer = 0;      // draw order: higher is drawn later, over lower ones
+    std::string path;  // the scene object's path
+    std::string kind;  // "text", "image" or "button" (an image of an object with a button)
+    Vec2 lower, upper; // top-left and bottom-right corners, pixels, y down
+    std::string text;  // texts only
+    int layer = 0;     // draw order: higher is drawn later, over lower ones
 };
 
 struct UiDump {
     long long frame = 0;
-    Vec2 screen;             // pixels
+    Vec2 screen;               // pixels
     Vec2 safeLower, safeUpper; // the safe area's corners, pixels, y down
     std::vector<UiDumpElement> elements;
 

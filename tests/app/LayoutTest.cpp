@@ -71,7 +71,8 @@ bool readsAgainst(const UiDump& d, const UiDumpElement& t, const UiDumpElement& 
     if (ancestorOrSelf(e.path, t.path)) return true;
     if (inside(t, e) && ancestorOrSelf(parentOf(e.path), t.path)) return true;
     for (const UiDumpElement& b : d.elements)
-        if (b.kind != "text" && b.layer > e.layer && b.layer < t.layer && ancestorOrSelf(b.path, t.path) && inside(t, b))
+        if (b.kind != "text" && b.layer > e.layer && b.layer < t.layer && ancestorOrSelf(b.path, t.path) &&
+            inside(t, b))
             return true;
     return false;
 }
@@ -81,8 +82,8 @@ std::vector<std::string> layoutFaults(const UiDump& d) {
     std::vector<std::string> faults;
     for (const UiDumpElement& t : d.elements) {
         if (t.kind != "text") continue;
-        if (t.lower.x < d.safeLower.x - 0.5f || t.lower.y < d.safeLower.y - 0.5f ||
-            t.upper.x > d.safeUpper.x + 0.5f || t.upper.y > d.safeUpper.y + 0.5f)
+        if (t.lower.x < d.safeLower.x - 0.5f || t.lower.y < d.safeLower.y - 0.5f || t.upper.x > d.safeUpper.x + 0.5f ||
+            t.upper.y > d.safeUpper.y + 0.5f)
             faults.push_back(describe(t) + " is outside the safe area");
         for (const UiDumpElement& e : d.elements) {
             if (&e == &t || !overlap(t, e)) continue;
@@ -127,14 +128,21 @@ TEST(LayoutRules, FindTextOverTextTextUnderADrawnElementAndTextOutsideTheSafeAre
         {"apart", {text("A", {10, 20}, {40, 30}, 0), text("B", {10, 31}, {40, 40}, 1)}, 0},
         {"edges meeting", {text("A", {10, 20}, {40, 30}, 0), text("B", {10, 29.5f}, {40, 40}, 1)}, 0},
         {"text over text", {text("A", {10, 20}, {40, 30}, 0), text("B", {30, 25}, {60, 35}, 1)}, 1},
-        {"on its own badge", {{"Badge", "image", {0, 0}, {100, 100}, "", 0}, text("Badge/A", {10, 20}, {40, 30}, 1)}, 0},
-        {"on another's badge", {{"Badge", "image", {0, 0}, {100, 100}, "", 0}, text("BadgeA", {10, 20}, {40, 30}, 1)}, 1},
+        {"on its own badge",
+         {{"Badge", "image", {0, 0}, {100, 100}, "", 0}, text("Badge/A", {10, 20}, {40, 30}, 1)},
+         0},
+        {"on another's badge",
+         {{"Badge", "image", {0, 0}, {100, 100}, "", 0}, text("BadgeA", {10, 20}, {40, 30}, 1)},
+         1},
         {"a label on its button's disc",
-         {{"Button/Disc", "image", {0, 0}, {100, 100}, "", 0}, text("Button/Label", {10, 20}, {40, 30}, 1)}, 0},
+         {{"Button/Disc", "image", {0, 0}, {100, 100}, "", 0}, text("Button/Label", {10, 20}, {40, 30}, 1)},
+         0},
         {"half on a neighbour's badge",
-         {{"Hud/Badge", "image", {0, 0}, {50, 25}, "", 0}, text("Hud/Count", {10, 20}, {40, 30}, 1)}, 1},
+         {{"Hud/Badge", "image", {0, 0}, {50, 25}, "", 0}, text("Hud/Count", {10, 20}, {40, 30}, 1)},
+         1},
         {"a count on its own badge at a disc's edge",
-         {{"Button/Disc", "image", {0, 20}, {80, 100}, "", 0}, {"Button/Count", "image", {60, 60}, {90, 90}, "", 1},
+         {{"Button/Disc", "image", {0, 20}, {80, 100}, "", 0},
+          {"Button/Count", "image", {60, 60}, {90, 90}, "", 1},
           text("Button/Count", {65, 65}, {85, 85}, 2)},
          0},
         {"button over text", {text("A", {10, 20}, {40, 30}, 0), {"Gear", "button", {35, 15}, {60, 40}, "", 1}}, 1},
@@ -199,7 +207,8 @@ protected:
         std::string error;
         ASSERT_TRUE(UiDump::fromJson(j, d, error)) << error;
         EXPECT_EQ(d.frame, frame);
-        const auto texts = std::count_if(d.elements.begin(), d.elements.end(), [](auto& e) { return e.kind == "text"; });
+        const auto texts =
+            std::count_if(d.elements.begin(), d.elements.end(), [](auto& e) { return e.kind == "text"; });
         EXPECT_GE(texts, 1) << screen << ": nothing to read";
         for (const std::string& f : layoutFaults(d))
             ADD_FAILURE() << GetParam().level << " " << screen << " at " << GetParam().shape.name << ": " << f;
@@ -217,8 +226,7 @@ TEST_P(LevelLayout, StartScreenAndPlayReadCleanly) {
     check("play");
 }
 
-INSTANTIATE_TEST_SUITE_P(BuildList, LevelLayout, ::testing::ValuesIn(layoutCases()), [](const auto& info) {
-    return info.param.level + "_" + info.param.shape.name;
-});
+INSTANTIATE_TEST_SUITE_P(BuildList, LevelLayout, ::testing::ValuesIn(layoutCases()),
+                         [](const auto& info) { return info.param.level + "_" + info.param.shape.name; });
 
 } // namespace
