@@ -114,7 +114,7 @@ void Input::sample() {
     down_.fill(false);
     up_.fill(false);
     // A press the interface took stays its own until released.
-    if (!pointerHeld_) captured_ = false;
+    if (!pointerHeld_) captured_ = hidden_ = false;
     pointerDown_ = pointerUp_ = false;
     // Touches that ended last frame are gone; the rest are stationary until moved.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
@@ -143,7 +143,7 @@ void Input::sample() {
             pointer_ = e.position;
             if (!pointerHeld_) {
                 pointerDown_ = pointerHeld_ = true;
-                captured_ = false; // a new press is nobody's yet
+                captured_ = hidden_ = false; // a new press is nobody's yet
             }
             break;
         case Event::Kind::PointerUp:
@@ -188,7 +188,7 @@ void Input::clear() {
     down_.fill(false);
     up_.fill(false);
     pointerDown_ = pointerHeld_ = pointerUp_ = false;
-    captured_ = false;
+    captured_ = hidden_ = false;
     touches_.clear();
     axes_.clear();
 }

@@ -99,6 +99,10 @@ void Haptics::setPlatform(HapticsPlatform platform) { platform_ = platform; }
 void Haptics::record(HapticCall call) {
     call.time = clock_;
     if (Trace::enabled()) Trace::emit("haptic", traceFields(call));
+    store(std::move(call));
+}
+
+void Haptics::store(HapticCall call) {
     if (calls_.size() >= kMaxRecordedCalls) {
         std::size_t half = kMaxRecordedCalls / 2;
         calls_.erase(calls_.begin(), calls_.begin() + std::ptrdiff_t(half));
@@ -131,20 +135,30 @@ void Haptics::playPreset(HapticPreset preset) {
     }
     // One preset a frame reaches the motor: a burst of them would be felt as one
     // long buzz, and the strongest says best what happened.
-    if (!presetPending_) {
-        pendingPreset_ = std::move(call);
-        presetPending_ = true;
+    // The record has every request at once, in order; the trace line of the one
+    // sent waits for the frame's end, when it is known to be the strongest.
+    call.time = clock_;
+    if (presetPending_ && hapticPresetStrength(preset) <= hapticPresetStrength(pendingPreset_.preset)) {
+        call.merged = true;
+        record(std::move(call));
         return;
     }
-    if (hapticPresetStrength(preset) > hapticPresetStrength(pendingPreset_.preset)) std::swap(call, pendingPreset_);
-    call.merged = true;
-    record(std::move(call));
+    if (presetPending_) {
+        pendingPreset_.merged = true;
+        if (Trace::enabled()) Trace::emit("haptic", traceFields(pendingPreset_));
+        if (pendingIndex_ >= dropped_ && pendingIndex_ - dropped_ < calls_.size())
+            calls_[pendingIndex_ - dropped_].merged = true;
+    }
+    pendingPreset_ = call;
+    presetPending_ = true;
+    store(std::move(call));
+    pendingIndex_ = dropped_ + calls_.size() - 1;
 }
 
 void Haptics::flushPreset() {
     if (!presetPending_) return;
     presetPending_ = false;
-    record(std::move(pendingPreset_));
+    if (Trace::enabled()) Trace::emit("haptic", traceFields(pendingPreset_));
     pendingPreset_ = HapticCall{};
 }
 

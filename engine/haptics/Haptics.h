@@ -11,9 +11,11 @@
 //
 // Presets asked for in one frame (between two advance() calls) reach the
 // device as one: the strongest (see hapticPresetStrength; the earliest of
-// equals), sent when the frame ends in advance(). Every other request of the
-// frame is still recorded and traced, at once, with "merged": true, so a
-// trace shows each request the game made and, unmerged, what the motor felt.
+// equals), sent when the frame ends in advance(). Every request is in the
+// record at once, in order; every other request of the frame is traced with
+// "merged": true as soon as it loses (and marked so in the record), the one
+// sent when the frame ends: a trace shows each request the game made and,
+// unmerged, what the motor felt.
 //
 // What the platform changes: the queries, and that an Android device has no
 // core-haptics, so there the pattern and continuous calls are recorded as
@@ -109,7 +111,10 @@ public:
     void clearCalls() { calls_.clear(); }
 
 private:
+    // Traces the call and keeps it in the record.
     void record(HapticCall call);
+    // Keeps it in the record only, dropping the oldest half when full.
+    void store(HapticCall call);
     void playEvent(const PlayedHapticEvent& event);
     bool startPattern(std::string_view name, AhapPattern pattern);
     float unitValue(float value, const char* what) const;
@@ -124,7 +129,8 @@ private:
     std::vector<HapticCall> calls_;
     std::size_t dropped_ = 0;
     bool presetPending_ = false;
-    HapticCall pendingPreset_; // the strongest preset asked for this frame
+    HapticCall pendingPreset_;      // the strongest preset asked for this frame
+    std::size_t pendingIndex_ = 0; // its place in the record, counting dropped calls
 };
 
 } // namespace sb

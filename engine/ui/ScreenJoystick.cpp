@@ -29,6 +29,8 @@ void ScreenJoystick::onDisable() { release(); }
 
 void ScreenJoystick::pressBegan(Vec2 screenPoint) {
     held_ = true;
+    // What the stick steers reads the finger too (a turn by the stick's drag).
+    input().sharePointerWithWorld();
     follow(screenPoint);
 }
 

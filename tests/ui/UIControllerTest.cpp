@@ -293,7 +293,7 @@ TEST_F(GameRootFixture, PraiseTextsGoAfterABeatAndMakeWayForTheNext) {
 }
 
 // Every button of the game root answers the touch in the frame the finger comes
-// down: the click sound and a light haptic, each only while its switch is on,
+// down: the click sound and the selection tick, each only while its switch is on,
 // and the haptic counts as the frame's one preset.
 TEST_F(GameRootFixture, EveryButtonAnswersThePressInItsFrameUnderTheSwitches) {
     boot();
@@ -340,7 +340,7 @@ TEST_F(GameRootFixture, EveryButtonAnswersThePressInItsFrameUnderTheSwitches) {
                     clicks += !l.value("merged", false);
                 if (l["event"] == "haptic" && l["call"] == "preset" && !l.value("merged", false)) {
                     ++presets;
-                    EXPECT_EQ(l["preset"], "light_impact");
+                    EXPECT_EQ(l["preset"], "selection");
                 }
             }
             EXPECT_EQ(clicks, sw.sound ? 1 : 0);

@@ -272,7 +272,7 @@ audio = obj("Audio", [{"type": "Yarb_AudioManager", "fields": audio_fields}], [
     obj("Effects", [{"type": "SoundSource"}], oid=180),
     obj("Gameplay", [{"type": "SoundSource"}], oid=181),
     obj("ButtonClick", [{"type": "SoundSource"}, {"type": "ButtonFeedback", "fields": {
-        "source": CLICK_ID, "clickClip": "audio/button_click.wav", "volume": 0.6, "preset": 4}}], oid=CLICK_ID)],
+        "source": CLICK_ID, "clickClip": "audio/button_click.wav", "volume": 0.6, "preset": 0}}], oid=CLICK_ID)],
     oid=AUDIO_ID)
 
 root = obj("GameRoot", [{"type": "GameManager"}], [

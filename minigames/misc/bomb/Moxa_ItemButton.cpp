@@ -16,6 +16,8 @@ void Moxa_ItemButton::pressBegan(Vec2) {
         SceneObject* item = scene().instantiate(*itemPrefab);
         item->transform().setPositionAndRotation({0, 0, 0}, Quat::identity());
         if (auto* drag = item->getComponent<DragMouseToMove>()) drag->SelectObject();
+        // The finger goes on to drag the item: the press is the world's from here.
+        input().sharePointerWithWorld();
     }
     OnPressEvent.invoke();
 }

@@ -323,10 +323,17 @@ TEST_F(HapticsTest, PresetsOfOneFrameReachTheDeviceAsTheStrongest) {
             EXPECT_EQ(l["preset"], hapticPresetName(c.sent));
         }
         EXPECT_EQ(sent, 1);
-        // The record mirrors the trace; every request is in it.
+        // The record has every request, in the order asked, the same one sent.
         ASSERT_EQ(haptics.calls().size(), c.asked.size());
-        EXPECT_EQ(haptics.calls().back().preset, c.sent);
-        EXPECT_FALSE(haptics.calls().back().merged);
+        int recordedSent = 0;
+        for (std::size_t i = 0; i < c.asked.size(); ++i) {
+            const HapticCall& call = haptics.calls()[i];
+            EXPECT_EQ(call.preset, c.asked[i]);
+            if (call.merged || call.ignored) continue;
+            ++recordedSent;
+            EXPECT_EQ(call.preset, c.sent);
+        }
+        EXPECT_EQ(recordedSent, 1);
     }
     // Equals: the first asked is the one sent, and the next frame starts afresh.
     trace.lines.clear();
