@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "engine/core/EventList.h"
+#include "engine/ui/ScreenJoystick.h"
 #include "engine/ui/UiButton.h"
 
 using namespace sb;
@@ -248,6 +249,17 @@ TEST_F(UiPointer, APressTakenByAPanelNeverReachesTheLevel) {
     press({540, 1500});
     EXPECT_FALSE(engine.input().button("Fire1"));
     release({540, 1500});
+
+    // An element that drives the world (a screen joystick) shares its press:
+    // the level reads the finger, colliders still take nothing from it.
+    SceneObject* stick = imageElement(c, "Stick", {{0, 0}, {1, 0.25f}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    stick->addComponent<ScreenJoystick>();
+    frame();
+    const int downs = finger->downs;
+    press({540, 200});
+    EXPECT_EQ(finger->downs, downs + 1);
+    EXPECT_TRUE(engine.input().pointerCaptured());
+    release({540, 200});
 }
 
 TEST_F(UiPointer, HidingAButtonWhilePressedCancelsTheClick) {
