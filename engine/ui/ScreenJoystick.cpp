@@ -1,6 +1,7 @@
 #include "engine/ui/ScreenJoystick.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiRect.h"

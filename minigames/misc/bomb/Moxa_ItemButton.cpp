@@ -1,6 +1,7 @@
 #include "minigames/misc/bomb/Moxa_ItemButton.h"
 
 #include "controls/DragMouseToMove.h"
+#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 
 namespace sb {
