@@ -11,7 +11,9 @@
 namespace sb {
 
 SB_REGISTER(JoystickMovement, Behaviour) {
-    t.field("speed", &JoystickMovement::speed).field("turnRate", &JoystickMovement::turnRate);
+    t.field("speed", &JoystickMovement::speed)
+        .field("turnRate", &JoystickMovement::turnRate)
+        .field("angleOffset", &JoystickMovement::angleOffset);
 }
 
 void JoystickMovement::onStart() {
@@ -35,7 +37,9 @@ void JoystickMovement::onPhysicsStep() {
     const float h = stick->horizontal(), v = stick->vertical();
     // Measured from straight up, positive to the right; the object turns the other
     // way about Z, so a push to the right faces -90 and straight down ±180.
-    const float target = std::atan2(h, v) * -kRadToDeg;
+    // A centred stick stands the object upright whatever the offset: a level that turns
+    // its object away from the stick keeps its rest pose while the finger is elsewhere.
+    const float target = h == 0 && v == 0 ? 0 : std::atan2(h, v) * -kRadToDeg + angleOffset;
     const Vec3 e = transform().eulerAngles();
     const float z = dampedApproachAngle(e.z, target, vel, turnRate, kUnlimited, time().deltaTime);
     transform().setEulerAngles({e.x, e.y, z});

@@ -35,18 +35,23 @@ def read_store(path):
     return values
 
 
+def trace_events(trace_path):
+    """The events of a killed run's trace, up to the line the kill cut short."""
+    try:
+        lines = trace_path.read_text(errors="replace").splitlines()
+    except FileNotFoundError:
+        return
+    for line in lines:
+        try:
+            yield json.loads(line)
+        except json.JSONDecodeError:
+            return
+
+
 def durable_values(trace_path):
     """What the killed run had saved durably: the values set before its last prefs_saved line."""
     pending, durable = {}, {}
-    try:
-        lines = trace_path.read_text().splitlines()
-    except FileNotFoundError:
-        return durable
-    for line in lines:
-        try:
-            e = json.loads(line)
-        except json.JSONDecodeError:
-            break  # the line the kill cut short
+    for e in trace_events(trace_path):
         if e.get("event") == "prefs":
             pending[e["key"]] = e["value"]
         elif e.get("event") == "prefs_saved":
@@ -60,15 +65,7 @@ def build_size(data):
 
 def first_level_shown(trace_path):
     """The build index of the first level (not the loader) a run showed, or None."""
-    try:
-        lines = trace_path.read_text(errors="replace").splitlines()
-    except FileNotFoundError:
-        return None
-    for line in lines:
-        try:
-            e = json.loads(line)
-        except json.JSONDecodeError:
-            break
+    for e in trace_events(trace_path):
         if e.get("event") == "scene_activated" and e.get("index", 0) != 0:
             return e["index"]
     return None

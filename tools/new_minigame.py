@@ -101,7 +101,7 @@ def main():
 
     game.mkdir(parents=True)
     (game / "CMakeLists.txt").write_text(
-        f"# The {a.scene} level's behaviours: list each source here.\ntarget_sources(sb_game PRIVATE\n)\n")
+        f"# The {a.scene} level's behaviours.\ntarget_sources(sb_game PRIVATE\n)\n")
     add_line(root / "minigames/misc/CMakeLists.txt", f"add_subdirectory({a.folder})")
     tests.mkdir(parents=True)
     (tests / f"{a.scene}LevelTest.cpp").write_text(TEST.format(scene=a.scene))

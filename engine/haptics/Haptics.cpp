@@ -86,6 +86,7 @@ nlohmann::json traceFields(const HapticCall& c) {
 }
 
 constexpr const char* kTransientPatternName = "transient";
+constexpr int kTransientPulseMs = 20; // as a pattern's tap is lowered for a motor
 
 } // namespace
 
@@ -110,6 +111,10 @@ void Haptics::store(HapticCall call) {
     }
     calls_.push_back(std::move(call));
 }
+
+// Callers ask only when there is a motor: without one a frame of the game's
+// haptics allocates nothing for it.
+void Haptics::drive(std::vector<int> onOffMs) const { motor_(onOffMs); }
 
 float Haptics::unitValue(float value, const char* what) const {
     if (!std::isfinite(value)) {
@@ -159,6 +164,7 @@ void Haptics::flushPreset() {
     if (!presetPending_) return;
     presetPending_ = false;
     if (Trace::enabled()) Trace::emit("haptic", traceFields(pendingPreset_));
+    if (motor_) drive({presetPulseMs(pendingPreset_.preset)});
     pendingPreset_ = HapticCall{};
 }
 
@@ -167,7 +173,9 @@ void Haptics::playTransient(float intensity, float sharpness) {
     call.kind = HapticCallKind::Transient;
     call.intensity = unitValue(intensity, "transient intensity");
     call.sharpness = unitValue(sharpness, "transient sharpness");
+    const bool felt = call.intensity > 0;
     record(std::move(call));
+    if (felt && motor_) drive({kTransientPulseMs});
 }
 
 bool Haptics::playPattern(std::string_view name, std::string_view ahapText) {
@@ -193,6 +201,8 @@ bool Haptics::startPattern(std::string_view name, AhapPattern pattern) {
     call.ignored = isAndroid();
     record(std::move(call));
     if (isAndroid()) return false;
+    if (motor_)
+        if (std::vector<int> felt = onOffPattern(lowerToMotor(pattern)); !felt.empty()) drive(std::move(felt));
     if (timeline_.start(std::string(name), std::move(pattern), sink_))
         Log::warning("haptics: more than " + std::to_string(HapticTimeline::kMaxPlaying) +
                      " patterns at once; the oldest was ended to start '" + std::string(name) + "'");
@@ -228,6 +238,7 @@ void Haptics::playTransientPattern(float intensity, float sharpness) {
     event.intensity = i;
     event.sharpness = s;
     playEvent(event);
+    if (i > 0 && motor_) drive({kTransientPulseMs});
 }
 
 void Haptics::playContinuous(float intensity, float sharpness, double duration) {
@@ -246,7 +257,10 @@ void Haptics::playContinuous(float intensity, float sharpness, double duration) 
         continuousSharpness_ = call.sharpness;
         continuousRemaining_ = call.duration;
     }
+    const bool felt = !call.ignored && call.intensity > 0;
+    const double seconds = call.duration;
     record(std::move(call));
+    if (felt && motor_) drive({int(std::lround(std::min(seconds, 60.0) * 1000))});
 }
 
 void Haptics::updateContinuous(float intensity, float sharpness) {
@@ -267,7 +281,9 @@ void Haptics::stopContinuous() {
     call.kind = HapticCallKind::StopContinuous;
     call.ignored = !continuousPlaying();
     continuousRemaining_ = 0;
+    const bool stops = !call.ignored;
     record(std::move(call));
+    if (stops && motor_) drive({});
 }
 
 void Haptics::stopAll() {
@@ -276,7 +292,9 @@ void Haptics::stopAll() {
     call.ignored = !continuousPlaying() && timeline_.playingCount() == 0;
     continuousRemaining_ = 0;
     timeline_.stopAll();
+    const bool stops = !call.ignored;
     record(std::move(call));
+    if (stops && motor_) drive({});
 }
 
 void Haptics::advance(double realSeconds) {

@@ -311,7 +311,7 @@ Samples poof() {
     // A soft breath of dust: low, airy noise swelling and sinking.
     addSweptNoise(s, rng, 0.0, 0.5, 1800, 400, 0.6f, 1.0f, 0.03, 0.12);
     addSweptNoise(s, rng, 0.0, 0.3, 5000, 3000, 0.7f, 0.25f, 0.01, 0.06);
-    normalize(s, kEffectPeak);
+    normalize(s, kEffectPeak * 0.8f);
     fadeEdges(s, 0.01);
     return s;
 }
