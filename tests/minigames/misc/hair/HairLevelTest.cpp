@@ -19,7 +19,7 @@ using sb::Vec2;
 struct HairLevel : sbtest::LevelFixture {
     sb::Quil_HairController* hair() const { return scene().findObjectOfType<sb::Quil_HairController>(); }
     sb::LevelTimer* soak() const { return find("Soak")->getComponent<sb::LevelTimer>(); }
-    std::string soakText() const { return find("HUD/SoakText")->getComponent<sb::UiText>()->text; }
+    std::string soakText() const { return find("GameRoot/UI/Canvas/HUD/Counter")->getComponent<sb::UiText>()->text; }
     // Grows the wig by dragging `pixels` upwards, then presses DIP and dips the head.
     void growAndDip(float pixels) {
         startLevel();
