@@ -14,6 +14,14 @@ namespace {
 using sb::Vec2;
 using sb::Vec3;
 
+// How a player turns the mannequin: the drags' direction, their longest travel,
+// and whether the first turn goes the long way round.
+struct Turning {
+    bool upAndDown = false; // drags up and down instead of sideways (both turn it)
+    float reach = 430;      // pixels of the longest drag
+    bool longWay = false;   // the first turn the long way round
+};
+
 struct ClothLevel : sbtest::LevelFixture {
     sb::ClothSim* cloth() const { return find("Workshop/Mannequin/Dress")->getComponent<sb::ClothSim>(); }
     int steps() const { return find("Progress")->getComponent<sb::LevelCounter>()->count; }
@@ -24,14 +32,19 @@ struct ClothLevel : sbtest::LevelFixture {
         Vec3 m = find(mark(k))->transform().position() - axis;
         return std::atan2(m.x, -m.z) * sb::kRadToDeg;
     }
-    // Presses the mannequin beside its axis and drags sideways until mark k faces the camera.
-    void turnToFront(int k) {
+    // Presses the mannequin beside its axis and drags until mark k faces the camera.
+    void turnToFront(int k, const Turning& how = Turning{}) {
         const Vec2 grab = screenPointOf("Workshop/Mannequin") + Vec2{0, 420};
-        for (int attempt = 0; attempt < 4 && std::fabs(markAngle(k)) > 15; ++attempt) {
-            // A drag of dx pixels turns it by -0.4 dx degrees, which turns the mark towards the camera by 0.4 dx.
-            const float dx = std::clamp(-markAngle(k) / 0.4f, -430.0f, 430.0f);
-            drag(grab, grab + Vec2{dx, 0}, 20, 2);
+        float left = -markAngle(k); // degrees still to turn the mark towards the camera
+        if (how.longWay && std::fabs(left) > 15) left -= std::copysign(360.0f, left);
+        for (int attempt = 0; attempt < 16 && std::fabs(left) > 15; ++attempt) {
+            // A drag of d pixels turns it by -0.4 d degrees, which turns the mark towards the camera by 0.4 d.
+            const float d = std::clamp(left / 0.4f, -how.reach, how.reach);
+            drag(grab, grab + (how.upAndDown ? Vec2{0, d} : Vec2{d, 0}), 20, 2);
             frames(10);
+            left -= d * 0.4f;
+            // Once the planned turn is done, what is left is read off the mannequin again.
+            if (std::fabs(left) <= 15) left = -markAngle(k);
         }
     }
     // Brings the tool from the tray onto mark k.
@@ -43,8 +56,8 @@ struct ClothLevel : sbtest::LevelFixture {
         fingerUp();
         frames(5);
     }
-    void doStage(int k) {
-        turnToFront(k);
+    void doStage(int k, const Turning& how = Turning{}) {
+        turnToFront(k, how);
         if (steps() < k) touchMark(k);
     }
     // World distance from mark k to the nearest bit of the dress.
@@ -89,6 +102,40 @@ TEST_P(ClothLevels, TheLastMarkSitsOnTheLooseDressAndTheStagesWinInTime) {
     EXPECT_EQ(countSound("audio/can_spray.wav"), 4);
     EXPECT_GE(took, 15);
     EXPECT_LE(took, c.seconds);
+}
+
+// More than one way wins both levels: the table of ways of turning the mannequin
+// (and of pausing between the stages) that do the five stages in time.
+TEST_P(ClothLevels, EveryWayOfTheTableDoesTheFiveStagesInTime) {
+    const ClothCase& c = GetParam();
+    const struct {
+        const char* name;
+        Turning how;
+        int pause; // frames the player watches the dress settle before each stage
+    } ways[] = {
+        {"sideways drags", {}, 90},
+        {"up and down drags", {true, 430, false}, 90},
+        {"small nudges", {false, 120, false}, 90},
+        {"the long way round", {false, 430, true}, 90},
+        {"a slow look before each stage", {}, 180},
+    };
+    for (const auto& way : ways) {
+        ASSERT_NO_FATAL_FAILURE(boot(c.scene));
+        startLevel();
+        const double from = engine->time().time;
+        for (int k = 1; k <= 5 && steps() == k - 1; ++k) {
+            frames(way.pause);
+            doStage(k, way.how);
+        }
+        EXPECT_EQ(steps(), 5) << c.scene << ": " << way.name;
+        seconds(3);
+        EXPECT_TRUE(levelCompleteShown()) << c.scene << ": " << way.name;
+        const double took = engine->time().time - from;
+        EXPECT_GE(took, 15) << c.scene << ": " << way.name;
+        EXPECT_LE(took, c.seconds) << c.scene << ": " << way.name;
+        world.reset();
+        trace.clear();
+    }
 }
 
 TEST_P(ClothLevels, TheClockRunningOutLosesWithASound) {
