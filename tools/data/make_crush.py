@@ -5,8 +5,12 @@ the player turns by dragging; a tap drops the press on whatever lies under it,
 a saw cuts what the tray carries into it, and each slam of the press sets a
 weight on a rope swinging into the onlookers, who fall over. Every snack breaks
 three times and then turns to dust; the level is won when none is left, and
-lost when the clock runs out. The press comes down quickly and rises slowly,
-so that a player who taps at once still takes a while over the snacks. A line under the tray tells the player that turning
+lost when the clock runs out. The press comes down quickly, rests a moment and
+rises slowly, so that a player who taps at once still takes a while over the
+snacks (about 20 s for a skilled one). The tray turns gently, and clear panes
+above its rims keep what a quick turn throws about on it: a piece that leaves
+the tray crumbles to dust when it lands, and a tray that flung its bits off won
+in a few seconds. A line under the tray tells the player that turning
 it frees what lies out of the press's reach. Crush2 lays twice the snacks, most of
 them away from the press, against a clock not twice as long. Scene files are
 written one object per line.
@@ -34,6 +38,7 @@ FLAT = 1.3                   # half width of the tray's flat middle
 RAMP_RISE = 0.8
 PIECES_KEPT = 3              # pieces of a break that stay crushable
 PRESS_TOP = TABLE_TOP + 4.4  # bottom face of the press at rest
+GLASS = 3.3                  # height of the clear panes above the rims
 # It stops just above the felt: the thinnest bits of a third break are not
 # much thicker than a tenth of a unit, and a press that stops higher passes
 # over them without a touch, however often it comes down.
@@ -88,7 +93,8 @@ def table():
     ramp_color = [0.24, 0.58, 0.48, 1]
     half, wall_h, wall_t = 3.1, 0.8, 0.3
     parts = [
-        obj("Top", [mesh_filter("box"), renderer(wood), box()], scale=[6.8, 0.3, 6.8], position=place(0, 0.85, 0)),
+        # Deep, so that bits the press squeezes into it come out on top, not through.
+        obj("Top", [mesh_filter("box"), renderer(wood), box()], scale=[6.8, 1.5, 6.8], position=place(0, 0.25, 0)),
         obj("Felt", [mesh_filter("box"), renderer(felt)], scale=[2 * FLAT, 0.01, 2 * FLAT], position=place(0, 1.005, 0)),
     ]
     for name, at, size in (("RimFar", (0, 0, half + wall_t / 2), (6.8, wall_h, wall_t)),
@@ -97,6 +103,15 @@ def table():
                            ("RimRight", (half + wall_t / 2, 0, 0), (wall_t, wall_h, 6.2))):
         parts.append(obj(name, [mesh_filter("box"), renderer(rim), box()],
                          scale=list(size), position=place(at[0], 1.0 + wall_h / 2, at[2])))
+    # Panes of glass, seen by nothing but the pieces, from the rims up to below the
+    # press at rest: a quick turn of the tray throws its bits against them instead of
+    # onto the floor. The press and the tray, both moved by the game, pass through
+    # each other.
+    for name, at, size in (("GlassFar", (0, half + wall_t / 2), (6.8, GLASS, wall_t)),
+                           ("GlassNear", (0, -half - wall_t / 2), (6.8, GLASS, wall_t)),
+                           ("GlassLeft", (-half - wall_t / 2, 0), (wall_t, GLASS, 6.2)),
+                           ("GlassRight", (half + wall_t / 2, 0), (wall_t, GLASS, 6.2))):
+        parts.append(obj(name, [box()], scale=list(size), position=place(at[0], 1.0 + wall_h + GLASS / 2, at[1])))
     # Ramps from the rim down to the flat middle: what is flung aside rolls back.
     width = half - FLAT
     angle = math.degrees(math.atan2(RAMP_RISE, width))
@@ -118,7 +133,7 @@ def table():
                      scale=[1.6, 0.35, 1.6], position=place(0, 0.35, 0)))
     return obj("Table", [
         body(kinematic=True),
-        {"type": "DragMouseToRotate", "fields": {"_sensitivity": 0.25, "minClamp": -80, "maxClamp": 80}},
+        {"type": "DragMouseToRotate", "fields": {"_sensitivity": 0.12, "minClamp": -80, "maxClamp": 80}},
     ], parts, oid=TABLE, position=place(0, FLOOR, 0))
 
 
@@ -159,8 +174,8 @@ def press():
         mesh_filter("box"), renderer(red), box(), body(kinematic=True),
         {"type": "CollisionShatter", "fields": {"onShatter": [
             bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 6)]}},
-        {"type": "Jolvex_Press", "fields": {"stroke": PRESS_STROKE, "dropSpeed": 12, "holdTime": 0.12,
-                                            "liftSpeed": 2.5, "onDrop": [
+        {"type": "Jolvex_Press", "fields": {"stroke": PRESS_STROKE, "dropSpeed": 12, "holdTime": 0.6,
+                                            "liftSpeed": 0.9, "onDrop": [
                                                 bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 4),
                                                 bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 3),
                                                 bind(WEIGHT, "Jolvex_RopeWeight", "Swing")]}},
@@ -249,7 +264,7 @@ def hint():
         oid=HINT, position=[0, 0, 0])
 
 
-LEVELS = {"Crush": dict(extra=1, time=45, money=120), "Crush2": dict(extra=4, time=60, money=150)}
+LEVELS = {"Crush": dict(extra=1, time=60, money=120), "Crush2": dict(extra=4, time=70, money=150)}
 
 
 def scene_objects(cfg):

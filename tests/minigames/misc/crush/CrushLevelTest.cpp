@@ -49,7 +49,7 @@ struct CrushCase {
     int seconds; // the clock
     int money;   // what a win pays
 };
-const CrushCase kLevels[] = {{"Crush", 5, 45, 120}, {"Crush2", 8, 60, 150}};
+const CrushCase kLevels[] = {{"Crush", 5, 60, 120}, {"Crush2", 8, 70, 150}};
 
 struct CrushLevels : CrushLevel, ::testing::WithParamInterface<CrushCase> {};
 
@@ -63,7 +63,8 @@ TEST_P(CrushLevels, EverySnackCrushedToDustWinsAndTheMoneyIsSaved) {
     const int before = money();
     const double took = playUntilDecided(c.seconds - 2);
     ASSERT_TRUE(levelCompleteShown()) << piecesLeft() << " pieces left";
-    EXPECT_GT(took, 3) << "over before it began";
+    EXPECT_GE(took, 15) << "over before it began";
+    EXPECT_LE(took, 60);
     EXPECT_FALSE(gameOverShown());
     EXPECT_EQ(piecesLeft(), 0);
     EXPECT_GE(countSound("audio/crunch.wav"), 10); // a crunch on every break
@@ -110,10 +111,11 @@ TEST_F(CrushLevel, PlayersOfOtherHabitsWinToo) {
     for (const auto& way : ways) {
         ASSERT_NO_FATAL_FAILURE(boot("Crush"));
         startLevel();
-        const double took = playUntilDecided(43, way.sweep, way.pause);
+        const double took = playUntilDecided(58, way.sweep, way.pause);
         EXPECT_TRUE(levelCompleteShown())
             << way.sweep << " px, " << way.pause << " frames: " << piecesLeft() << " left";
-        EXPECT_GT(took, 3) << way.sweep;
+        EXPECT_GE(took, 15) << way.sweep;
+        EXPECT_LE(took, 60) << way.sweep;
         world.reset();
     }
 }
@@ -123,10 +125,15 @@ TEST_F(CrushLevel, PlayersOfOtherHabitsWinToo) {
 TEST_F(CrushLevel, WhatLiesUnderThePressIsCrushedByTapsAlone) {
     ASSERT_NO_FATAL_FAILURE(boot("Crush"));
     startLevel();
-    for (int i = 0; i < 40; ++i) {
-        if (press()->phase == Jolvex_Press::Phase::Ready) tap("Press");
-        frames(15);
+    // Ten drops, each as soon as the press is back up.
+    for (int drops = 0, f = 0; drops < 10 && f < 90 * 60; ++f) {
+        if (press()->phase == Jolvex_Press::Phase::Ready) {
+            tap("Press");
+            ++drops;
+        }
+        frames(1);
     }
+    seconds(3);
     const Vec3 at = find("Press")->transform().position();
     const float half = find("Press")->transform().localScale().x / 2;
     for (Jolvex_Piece* p : scene().findObjectsOfType<Jolvex_Piece>()) {
