@@ -3,6 +3,13 @@
 hops on taps across floor pieces with gaps, moving platforms, spinning bars and
 a walker, pickups that add body parts, and a finish. One object per line.
 
+A gap has a ditch at its bottom and the floors have kerbs: a head that comes down
+in a gap is slowed and hops out, one a bar knocks sideways stays on the course.
+Without them a steady beat won only within a few frames of a hop's length (the
+head came down in a gap or was swept off for every other beat); with them beats
+from about a hop's length to a third more reach the finish. Tapping faster than
+a hop lasts still flies the head into the thunderclouds.
+
 Run it after changing the course here; the JSON it writes is what the game and
 the validator read."""
 
@@ -21,13 +28,33 @@ SNAKE_BELLY = [1.0, 0.78, 0.32, 1]
 PLATFORM = [0.36, 0.62, 0.95, 1]
 BAR = [0.92, 0.3, 0.36, 1]
 POST = [0.95, 0.95, 0.98, 1]
+DITCH = 0.5  # depth of a gap's bottom under the floors' top
+KERB = 1.2   # height of the kerbs along the floors' sides
 
 def floor(z0, z1, shade):
-    """A floor piece from z0 to z1, top at y = 0, with an earth skirt below."""
+    """A floor piece from z0 to z1, top at y = 0, with an earth skirt below and kerbs."""
     length = z1 - z0
     return obj("Floor", position=[0, -0.5, (z0 + z1) / 2], tag="Floor", scale=[4, 1, length],
                components=[{"type": "BoxShape", "fields": {"friction": 0.5}}] + look("box", shade),
-               children=[obj("Skirt", position=[0, -1.2, 0], scale=[0.96, 1.4, 0.98], components=look("box", EARTH))])
+               children=[obj("Skirt", position=[0, -1.2, 0], scale=[0.96, 1.4, 0.98], components=look("box", EARTH))]
+               + kerbs(KERB))
+
+
+def kerbs(height):
+    """Low walls along both sides of a floor piece (children of its unit box): a bar
+    or a walker that bumps the head sideways sends it back onto the floor rather
+    than off into the void."""
+    return [obj("Kerb", position=[side * 0.52, 0.5 + height / 2, 0], scale=[0.04, height, 1],
+                components=[{"type": "BoxShape", "fields": {"friction": 0.1}}] + look("box", POST))
+            for side in (-1, 1)]
+
+
+def ditch(z0, z1):
+    """The bottom of a gap, DITCH below the floors: a head that comes down in the gap
+    is not lost but slowed, and hops out at the next tap."""
+    return obj("Ditch", position=[0, -DITCH - 0.5, (z0 + z1) / 2], tag="Floor", scale=[4, 1, z1 - z0],
+               components=[{"type": "BoxShape", "fields": {"friction": 0.5}}] + look("box", EARTH),
+               children=kerbs(DITCH + KERB))
 
 
 def pickup(z, x=0):
@@ -93,18 +120,19 @@ def section(o, spin=(2.2, -2.6)):
               floor(o + 54, o + 66, GRASS_DARK), pickup(o + 57.5), spinner(o + 61.5, spin[1]),
               floor(o + 69.5, o + 82, GRASS)]
     course += [ferry(-3 - 6.5 * i, o + 49) for i in range(12)]
+    course += [ditch(o + 31, o + 34.5), ditch(o + 44, o + 54), ditch(o + 66, o + 69.5)]
     return course
 
 
 def runner_course():
     """The start, three stretches and the finish on the last floor."""
-    return ([floor(-3, 16, GRASS), pickup(9)] + section(0) + section(62.5, (-2.4, 2.8)) + section(125, (2.6, -3.0)),
+    return ([floor(-3, 16, GRASS), pickup(9), ditch(16, 19.5)] + section(0) + section(62.5, (-2.4, 2.8)) + section(125, (2.6, -3.0)),
             125 + 78)
 
 
 def runner2_course():
     """Faster bars, and a bar and a walker on the floors that had none."""
-    course = [floor(-3, 16, GRASS), pickup(9), spinner(13, 2.4)]
+    course = [floor(-3, 16, GRASS), pickup(9), spinner(13, 2.4), ditch(16, 19.5)]
     course += section(0, (2.8, -3.2)) + [walker(0 + 76)]
     course += section(62.5, (-3.0, 3.4)) + [spinner(62.5 + 40, 2.6)]
     course += section(125, (3.2, -3.6)) + [walker(125 + 27.5)]
@@ -114,7 +142,7 @@ def runner2_course():
 # The levels: the course (pieces and the finish's z), the start screen's line.
 LEVELS = {
     "Runner": {"course": runner_course, "hint": "tap to hop, eat to grow", "forward": 3.4},
-    "Runner2": {"course": runner2_course, "hint": "tap to hop the gaps, dodge the bars"},
+    "Runner2": {"course": runner2_course, "hint": "tap to hop the gaps, dodge the bars", "forward": 3.4},
 }
 
 

@@ -227,16 +227,15 @@ TEST_F(RunnerLevel, ACarefulPlayerEatsTheSnacksReachesTheFinishAndIsPaidForTheLe
     EXPECT_EQ(engine->prefs().getInt("currentMoney", 0), balance) << "next saves the award";
 }
 
-// Tapping on a slow beat without looking ahead lands in a gap; tapping fast flies
-// the head up into the thunderclouds. Either way the level is lost.
-TEST_F(RunnerLevel, APlayerTappingOnAFixedBeatWithoutLookingLoses) {
+// A gap has a ditch at its bottom and the floors have kerbs, so a steady beat
+// without looking ahead comes through; tapping faster than a hop lasts flies the
+// head up into the thunderclouds, and the level is lost.
+TEST_F(RunnerLevel, APlayerTappingFasterThanAHopLastsLoses) {
     struct Case {
         const char* scene;
         int beat; // frames between taps
-        bool fell;
     };
-    for (Case c :
-         {Case{"Runner", 80, true}, Case{"Runner", 12, false}, Case{"Runner2", 90, true}, Case{"Runner2", 20, false}}) {
+    for (Case c : {Case{"Runner", 12}, Case{"Runner", 50}, Case{"Runner2", 20}, Case{"Runner2", 55}}) {
         SCOPED_TRACE(std::string(c.scene) + ", beat " + std::to_string(c.beat));
         bootRunner(c.scene);
         startLevel();
@@ -246,9 +245,7 @@ TEST_F(RunnerLevel, APlayerTappingOnAFixedBeatWithoutLookingLoses) {
         }
         ASSERT_TRUE(outcome->decided);
         EXPECT_FALSE(outcome->won);
-        const float y = head->transform().position().y;
-        if (c.fell) EXPECT_LT(y, -2.5f) << "fell into the void";
-        else EXPECT_GT(y, 5.5f) << "flew into the clouds";
+        EXPECT_GT(head->transform().position().y, 5.5f) << "flew into the clouds";
         seconds(2);
         EXPECT_TRUE(gameOverShown());
         EXPECT_FALSE(levelCompleteShown());
@@ -272,8 +269,9 @@ TEST_F(RunnerLevel, SteadyBeatsOfTheTableReachTheFinish) {
     const struct {
         const char* scene;
         int beat;
-    } table[] = {{"Runner", 66}, {"Runner", 67},  {"Runner", 68},  {"Runner", 71},  {"Runner", 72},  {"Runner", 73},
-                 {"Runner", 74}, {"Runner2", 67}, {"Runner2", 68}, {"Runner2", 69}, {"Runner2", 70}, {"Runner2", 73}};
+    } table[] = {{"Runner", 68},  {"Runner", 70},  {"Runner", 72},  {"Runner", 78},  {"Runner", 80},  {"Runner", 82},
+                 {"Runner", 84},  {"Runner2", 70}, {"Runner2", 72}, {"Runner2", 74}, {"Runner2", 78}, {"Runner2", 80},
+                 {"Runner2", 82}, {"Runner2", 84}, {"Runner2", 86}, {"Runner2", 92}};
     for (const auto& [scene, beat] : table) {
         SCOPED_TRACE(std::string(scene) + ", beat " + std::to_string(beat));
         bootRunner(scene);
