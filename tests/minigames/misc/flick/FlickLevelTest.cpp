@@ -159,6 +159,10 @@ TEST_P(FlickLevels, ClearingTheWayBeforeEveryFlickScoresEnoughAndWins) {
     EXPECT_EQ(countSound("audio/steam_puff.wav"), c.goals + 1);
     EXPECT_GE(countSound("audio/stamp.wav"), 1) << "the knock on the blocker";
     EXPECT_EQ(countSound("audio/cheer.wav"), c.goals);
+    // Every blocker taken by the finger clicks and ticks.
+    const int grabs = int(blockers.size()) * c.goals;
+    EXPECT_EQ(countSound("audio/switch_click.wav"), grabs);
+    EXPECT_GE(countPreset("selection"), grabs);
     EXPECT_EQ(countPreset("success"), 1);
     // "next" moves on to the next level (and its own game controller): read the balance first.
     const int balance = money();

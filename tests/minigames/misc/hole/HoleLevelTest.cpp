@@ -118,6 +118,9 @@ TEST_P(HoleLevels, SwallowingEverythingInTimeWins) {
     fingerDown(kPress);
     centre = planePoint(kPress);
     EXPECT_TRUE(find("JoystickRing")->getComponent<RendererRef>()->enabled()) << "the ring shows under the finger";
+    frames(1);
+    EXPECT_EQ(countSound("audio/switch_click.wav"), 1) << "the stick taking the thumb clicks";
+    EXPECT_GE(countPreset("selection"), 1) << "and ticks";
     int frame = 0;
     for (; frame < (c.seconds - 2) * 60 && !onGround().empty(); ++frame)
         steerTowards(nearest(onGround())->transform().position());
