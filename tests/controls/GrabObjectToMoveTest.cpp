@@ -124,6 +124,8 @@ TEST_F(Grab, WithNoAxisItStaysButHeldTimeAndTravelStillMakeAFlick) {
 
 TEST_F(Grab, APressOffTheColliderGrabsNothing) {
     GrabObjectToMove* g = grabbed({0, 0, 0});
+    int grabs = 0;
+    g->onGrab.addListener([&grabs] { ++grabs; });
     frames(1);
     press(screenOf({3, 0, 0}));
     frames(1);
@@ -134,6 +136,10 @@ TEST_F(Grab, APressOffTheColliderGrabsNothing) {
     release();
     frames(1);
     EXPECT_TRUE(flicks.empty());
+    EXPECT_EQ(grabs, 0) << "nothing taken, nothing announced";
+    // A press on it takes it, and says so once for the whole hold.
+    grabAndThrow(g, {40, 0}, 30);
+    EXPECT_EQ(grabs, 1);
 }
 
 TEST_F(Grab, ATransformTargetMovesEveryFrameABodyEveryStepBothWithinBounds) {

@@ -276,6 +276,26 @@ TEST_F(Virtual, RingAndKnobAppearUnderTheFingerAndGoWhenItLifts) {
     EXPECT_FALSE(shown(knob) || shown(ring));
 }
 
+// The press that takes the centre is announced once (a level binds a click and a
+// tick to it); holding and moving the finger announce nothing more.
+TEST_F(Virtual, ThePressThatTakesTheCentreIsAnnouncedOnce) {
+    JoystickMovement2D* j = joystick(false);
+    int pressed = 0;
+    j->onPress.addListener([&pressed] { ++pressed; });
+    frames(1);
+    press(kCentre);
+    steps(1);
+    EXPECT_EQ(pressed, 1);
+    moveTo(kCentre + Vec2{kPixelsPerUnit, 0});
+    steps(5);
+    release();
+    steps(2);
+    EXPECT_EQ(pressed, 1);
+    press(kCentre);
+    steps(1);
+    EXPECT_EQ(pressed, 2) << "every new press";
+}
+
 TEST_F(Virtual, UnderAPerspectiveCameraOffTheAxisTheRingIsStillUnderTheFinger) {
     camera->orthographic = false;
     camera->transform().setPosition({2, 1, -10});
