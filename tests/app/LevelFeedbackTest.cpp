@@ -6,25 +6,12 @@
 // screen, then nothing until the level is decided or its longest clock is over.
 #include "tests/support/LevelFixture.h"
 
-#include <fstream>
 #include <map>
 #include <set>
 
 using namespace sb;
 
 namespace {
-
-std::vector<std::string> shippedLevels() {
-    std::ifstream in(std::string(SB_SOURCE_DIR) + "/data/build.json");
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    std::vector<std::string> names;
-    if (!j.is_object() || !j["scenes"].is_array()) return names;
-    for (size_t i = 1; i < j["scenes"].size(); ++i) {
-        std::string path = j["scenes"][i].get<std::string>();
-        names.push_back(path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 6));
-    }
-    return names;
-}
 
 struct LevelFeedback : sbtest::LevelFixture, ::testing::WithParamInterface<std::string> {};
 
@@ -58,7 +45,7 @@ TEST_P(LevelFeedback, EverySoundOfPlayComesWithAHaptic) {
                       << " of them without a haptic within two frames";
 }
 
-INSTANTIATE_TEST_SUITE_P(BuildList, LevelFeedback, ::testing::ValuesIn(shippedLevels()),
+INSTANTIATE_TEST_SUITE_P(BuildList, LevelFeedback, ::testing::ValuesIn(sbtest::shippedLevelNames()),
                          [](const auto& info) { return info.param; });
 
 } // namespace

@@ -4,23 +4,9 @@
 
 #include "engine/core/Log.h"
 
-#include <fstream>
-
 using namespace sb;
 
 namespace {
-
-std::vector<std::string> shippedLevels() {
-    std::ifstream in(std::string(SB_SOURCE_DIR) + "/data/build.json");
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    std::vector<std::string> names;
-    if (!j.is_object() || !j["scenes"].is_array()) return names;
-    for (size_t i = 1; i < j["scenes"].size(); ++i) {
-        std::string path = j["scenes"][i].get<std::string>();
-        names.push_back(path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 6));
-    }
-    return names;
-}
 
 struct ShippedLevel : sbtest::LevelFixture, ::testing::WithParamInterface<std::string> {};
 
@@ -36,9 +22,9 @@ TEST_P(ShippedLevel, StartsAndPlaysWithACleanLog) {
     EXPECT_EQ(traceOf("analytics").empty(), false);
 }
 
-INSTANTIATE_TEST_SUITE_P(BuildList, ShippedLevel, ::testing::ValuesIn(shippedLevels()),
+INSTANTIATE_TEST_SUITE_P(BuildList, ShippedLevel, ::testing::ValuesIn(sbtest::shippedLevelNames()),
                          [](const auto& info) { return info.param; });
 
-TEST(ShippedLevels, TheBuildListHasLevels) { EXPECT_GE(shippedLevels().size(), 4u); }
+TEST(ShippedLevels, TheBuildListHasLevels) { EXPECT_GE(sbtest::shippedLevelNames().size(), 4u); }
 
 } // namespace

@@ -6,12 +6,25 @@
 #include "engine/haptics/HapticPreset.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 using namespace sb;
 
 namespace sbtest {
+
+std::vector<std::string> shippedLevelNames() {
+    std::ifstream in(std::string(SB_SOURCE_DIR) + "/data/build.json");
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> names;
+    if (!j.is_object() || !j["scenes"].is_array()) return names;
+    for (size_t i = 1; i < j["scenes"].size(); ++i) {
+        std::string path = j["scenes"][i].get<std::string>();
+        names.push_back(path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 6));
+    }
+    return names;
+}
 
 void LevelFixture::SetUp() {
     Log::setEcho(std::getenv("SB_TEST_ECHO") != nullptr);

@@ -19,6 +19,9 @@
 
 namespace sbtest {
 
+// The names of the levels of the shipped build list, in its order (the loader left out).
+std::vector<std::string> shippedLevelNames();
+
 class LevelFixture : public ::testing::Test {
 protected:
     void SetUp() override;
