@@ -118,5 +118,28 @@ class GameRoot(unittest.TestCase):
             self.assertIn("usage:", result.stderr)
 
 
+class LevelScripts(unittest.TestCase):
+    """Every level script writes, into an empty folder, exactly the files the game
+    ships: a level is changed in its script and written again, never by hand."""
+
+    # The scripts that draw pictures need python3-pil, which the system's Python has.
+    PYTHON = "/usr/bin/python3" if Path("/usr/bin/python3").exists() else sys.executable
+
+    def test_every_script_writes_the_shipped_files_byte_for_byte(self):
+        scripts = sorted(p for p in TOOLS.glob("make_*.py") if p.name != "make_game_root.py")
+        self.assertGreater(len(scripts), 5)
+        shipped = TOOLS.parents[1] / "data"
+        for script in scripts:
+            with self.subTest(script=script.name), tempfile.TemporaryDirectory() as d:
+                result = subprocess.run([self.PYTHON, str(script), "--data", d], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                written = sorted(p for p in Path(d).rglob("*") if p.is_file())
+                self.assertTrue(written, "it wrote nothing")
+                for out in written:
+                    rel = out.relative_to(d)
+                    self.assertTrue((shipped / rel).is_file(), "%s is not shipped" % rel)
+                    self.assertEqual(out.read_bytes(), (shipped / rel).read_bytes(), "%s differs" % rel)
+
+
 if __name__ == "__main__":
     unittest.main()
