@@ -63,10 +63,8 @@ def item(rng, kind, at, color):
                    position=[x, s / 2, z], rotation=turn, scale=[s, s, s], oid=ids())
     if kind == "ball":
         s = rng.choice([0.6, 0.8, 1.0])
-        # Balls keep still unless pushed: the ground is made again at every move of the
-        # hole, and a ball free to roll runs off at the least touch of a new seam.
         return obj("Ball", [comp("SphereShape", radius=0.5),
-                            comp("RigidBody3D", mass=round(s, 2), angularDrag=4)] +
+                            comp("RigidBody3D", mass=round(s, 2))] +
                    look("sphere", color), tag=ITEM_TAG, position=[x, s / 2, z], scale=[s, s, s], oid=ids())
     s = rng.choice([0.55, 0.75])
     # Lying on its side: a barrel stood on its rounded end topples at the least touch.
