@@ -28,6 +28,7 @@ SNAKE_BELLY = [1.0, 0.78, 0.32, 1]
 PLATFORM = [0.36, 0.62, 0.95, 1]
 BAR = [0.92, 0.3, 0.36, 1]
 POST = [0.95, 0.95, 0.98, 1]
+GLASS = [0.9, 0.97, 1.0, 0.25]  # the kerbs: seen, but not in the way of the view
 DITCH = 0.5  # depth of a gap's bottom under the floors' top
 KERB = 1.2   # height of the kerbs along the floors' sides
 
@@ -41,11 +42,11 @@ def floor(z0, z1, shade):
 
 
 def kerbs(height):
-    """Low walls along both sides of a floor piece (children of its unit box): a bar
+    """Clear walls along both sides of a floor piece (children of its unit box): a bar
     or a walker that bumps the head sideways sends it back onto the floor rather
     than off into the void."""
     return [obj("Kerb", position=[side * 0.52, 0.5 + height / 2, 0], scale=[0.04, height, 1],
-                components=[{"type": "BoxShape", "fields": {"friction": 0.1}}] + look("box", POST))
+                components=[{"type": "BoxShape", "fields": {"friction": 0.1}}] + look("box", GLASS, transparent=True))
             for side in (-1, 1)]
 
 
