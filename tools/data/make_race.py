@@ -311,11 +311,12 @@ def race2_course():
     with narrower gaps that weave from side to side, and fewer free ducks."""
     logs, buoys, ducks = race_course()
     ducks = [d for i, d in enumerate(ducks) if i % 3 != 2]  # every third duck of the first stretch is gone
-    logs = logs + [(2.0, 232, 5.5), (-2.0, 244, 5.5), (3.5, 255, 1.8), (-1.8, 266, 6.0), (3.0, 278, 3.2),
-                   (0.8, 292, 4.4), (0, 315, 3.6), (-3.4, 325, 2.6), (3.4, 325, 2.6)]
-    buoys = buoys + [(-3.4, 232), (3.4, 244), (-2.4, 255), (0.6, 255), (-1.0, 278), (-3.6, 286), (2.0, 303),
-                     (-2.2, 303)]
-    ducks += [(-1.0, 238), (1.5, 262), (-2.0, 284), (1.2, 310)]
+    # Each row leaves the rivals' lane a way through two units wide or more (a log's and a
+    # buoy's navigation box is 0.4 wider on each side, and a rival 0.6 from its edge).
+    logs = logs + [(2.4, 232, 4.8), (-2.4, 244, 4.8), (-1.6, 266, 6.4), (2.6, 278, 4.4), (2.2, 290, 3.2),
+                   (-3.4, 302, 2.6), (0, 314, 3.6), (-3.4, 325, 2.6), (3.4, 325, 2.6)]
+    buoys = buoys + [(-3.6, 232), (3.6, 244), (-1.8, 255), (1.8, 255), (-3.4, 278), (-3.0, 290), (1.2, 302)]
+    ducks += [(-1.0, 238), (1.5, 261), (-2.0, 284), (3.0, 308)]
     return logs, buoys, ducks
 
 
@@ -331,7 +332,7 @@ def course_pieces(logs, buoys):
 LEVELS = {
     "Race": {"course": race_course, "finish": 230.0, "rivals": [9.8, 12.0, 10.4, 12.6], "hint": None},
     "Race2": {"course": race2_course, "finish": 336.0, "rivals": [11.0, 12.8, 11.6, 13.2],
-              "hint": "a longer course: drag to steer past the logs"},
+              "hint": "drag sideways to steer past the logs"},
 }
 
 
