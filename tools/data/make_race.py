@@ -408,6 +408,10 @@ def level(spec):
     # A swimmer still on a duck past the last platform loses it here, and the race ends in the water.
     objects.append(obj("EndBoom", position=[0, 0, 0], children=[log(0, finish + 96, 11.0, nav=False)]))
     objects.append(platforms)
+    # Last in the scene, so that it lays the labels out after the camera has followed the player.
+    objects.append(obj("Labels", components=[comp(
+        "Pavu_WorldLabels", labels=[f"{RIVAL + 10 * i}/Label" for i in range(len(RIVAL_LOOKS))] + [MARKER],
+        panels=[f"{GAME_ROOT}/UI/Canvas/{p}" for p in ("LevelCompleteScorePanel", "GameOverPanel", "SettingsPanel")])]))
     return objects
 
 
