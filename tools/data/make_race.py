@@ -3,8 +3,8 @@
 rivals on theirs, a roped lane of water with logs and buoys to steer past, free ducks to
 land on when thrown off, the finish line and the bonus platforms past it. One object per line.
 
-Race2 is the long course: more rows of logs and buoys, set closer together and with
-narrower gaps, fewer free ducks, and faster rivals.
+Race2 is the long course: half as long again, its second stretch with rows of logs and
+buoys set closer together with narrower gaps, and faster rivals.
 
 Run it after changing a course here; the JSON it writes is what the game and the
 validator read."""
@@ -308,15 +308,15 @@ def race_course():
 
 def race2_course():
     """The long course: the first course's rows, then a second stretch of closer rows
-    with narrower gaps that weave from side to side, and fewer free ducks."""
+    with narrower gaps that weave from side to side. Its free ducks lie about where a
+    swimmer thrown off at the row before comes down."""
     logs, buoys, ducks = race_course()
-    ducks = [d for i, d in enumerate(ducks) if i % 3 != 2]  # every third duck of the first stretch is gone
     # Each row leaves the rivals' lane a way through two units wide or more (a log's and a
     # buoy's navigation box is 0.4 wider on each side, and a rival 0.6 from its edge).
     logs = logs + [(2.4, 232, 4.8), (-2.4, 244, 4.8), (-1.6, 266, 6.4), (2.6, 278, 4.4), (2.2, 290, 3.2),
                    (-3.4, 302, 2.6), (0, 314, 3.6), (-3.4, 325, 2.6), (3.4, 325, 2.6)]
     buoys = buoys + [(-3.6, 232), (3.6, 244), (-1.8, 255), (1.8, 255), (-3.4, 278), (-3.0, 290), (1.2, 302)]
-    ducks += [(-1.0, 238), (1.5, 261), (-2.0, 284), (3.0, 308)]
+    ducks += [(-1.5, 231), (-1.0, 238), (1.5, 261), (-2.0, 284), (3.0, 308)]
     return logs, buoys, ducks
 
 
@@ -331,7 +331,7 @@ def course_pieces(logs, buoys):
 # start screen's line (None: the game root's own).
 LEVELS = {
     "Race": {"course": race_course, "finish": 230.0, "rivals": [9.8, 12.0, 10.4, 12.6], "hint": None},
-    "Race2": {"course": race2_course, "finish": 336.0, "rivals": [11.0, 12.8, 11.6, 13.2],
+    "Race2": {"course": race2_course, "finish": 336.0, "rivals": [10.4, 12.4, 11.0, 12.9],
               "hint": "drag sideways to steer past the logs"},
 }
 

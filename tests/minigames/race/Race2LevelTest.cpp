@@ -1,10 +1,11 @@
 // The long race (Race2), played headless through the interface and the finger:
-// harder than the first course, won by more than one way of steering within a
-// minute, and lost by a swimmer who stops steering.
+// harder than the first course (a skilled run no longer leads at the line), won
+// by more than one way of steering within a minute, and lost by a swimmer who
+// stops steering.
 #include "RaceFixture.h"
 
 #include "core/GameController.h"
-#include "engine/physics/BoxShape.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/ui/UiText.h"
 #include "minigames/race/Pavu_Bouncer.h"
 
@@ -68,7 +69,7 @@ protected:
 
 } // namespace
 
-TEST_F(Race2, IsALongerCourseWithMoreObstaclesFewerDucksAndFasterRivals) {
+TEST_F(Race2, IsALongerCourseWithMoreObstaclesAndFasterRivals) {
     boot(1, "Race");
     const Course first = course();
     world.reset();
@@ -76,7 +77,8 @@ TEST_F(Race2, IsALongerCourseWithMoreObstaclesFewerDucksAndFasterRivals) {
     const Course second = course();
     EXPECT_GE(second.finishZ, first.finishZ * 1.4f) << "half as long again";
     EXPECT_GE(second.obstacles, first.obstacles + 12);
-    EXPECT_EQ(second.freeDucks, first.freeDucks) << "as many ducks over a longer course";
+    EXPECT_LE(second.freeDucks / second.finishZ, first.freeDucks / first.finishZ)
+        << "no more ducks to a unit of course";
     EXPECT_GT(second.slowestRival, first.slowestRival);
     EXPECT_GT(second.fastestRival, first.fastestRival);
     EXPECT_EQ(raceIndex(), engine->sceneCount() - 1) << "after the other second levels";

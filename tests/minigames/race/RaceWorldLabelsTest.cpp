@@ -3,6 +3,7 @@
 #include "RaceFixture.h"
 
 #include "engine/core/ViewCamera.h"
+#include "engine/render/WorldTextRef.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 
