@@ -382,12 +382,13 @@ def level(spec):
     objects.append(obj("FinishStrip", position=[0, -1.98, finish], children=[
         obj("Square", position=[round(-4.75 + 1.05 * i, 2), 0, 0], scale=[1.05, 0.04, 0.6],
             components=look("box", [0.1, 0.1, 0.1, 1] if i % 2 else WHITE)) for i in range(10)]))
-    objects.append(obj("FinishArch", position=[0, -1.4, finish], children=[
+    arch = obj("FinishArch", position=[0, -1.4, finish], children=[
         obj("PostL", position=[-5.6, 1.6, 0], scale=[0.4, 2.4, 0.4], components=look("cylinder", WHITE)),
         obj("PostR", position=[5.6, 1.6, 0], scale=[0.4, 2.4, 0.4], components=look("cylinder", WHITE)),
         obj("Banner", position=[0, 4.1, 0], scale=[11.8, 1.1, 0.3], components=look("box", [0.95, 0.25, 0.3, 1])),
         obj("Label", position=[0, 4.1, -0.3], components=[
-            comp("WorldTextRef", text="FINISH", size=0.9, color=WHITE, bold=True)])]))
+            comp("WorldTextRef", text="FINISH", size=0.9, color=WHITE, bold=True)])])
+    objects.append(arch)
     objects += [
         plain_obj("Outcome", oid=OUTCOME, components=[
             comp("LevelOutcome", money=50, starsPanel=False, stars=0, winDelay=0.5, loseDelay=0.7)]),
@@ -408,10 +409,12 @@ def level(spec):
     # A swimmer still on a duck past the last platform loses it here, and the race ends in the water.
     objects.append(obj("EndBoom", position=[0, 0, 0], children=[log(0, finish + 96, 11.0, nav=False)]))
     objects.append(platforms)
-    # Last in the scene, so that it lays the labels out after the camera has followed the player.
-    objects.append(obj("Labels", components=[comp(
-        "Pavu_WorldLabels", labels=[f"{RIVAL + 10 * i}/Label" for i in range(len(RIVAL_LOOKS))] + [MARKER],
-        panels=[f"{GAME_ROOT}/UI/Canvas/{p}" for p in ("LevelCompleteScorePanel", "GameOverPanel", "SettingsPanel")])]))
+    # Every world label of the race, kept apart on the screen; last in the scene, so
+    # that it lays them out after the camera has followed the player.
+    labels = [f"{RIVAL + 10 * i}/Label" for i in range(len(RIVAL_LOOKS))] + [MARKER, f"{arch['id']}/Label"]
+    labels += [f"{BONUS + 10 * (m - 2)}/Label" for m in range(2, 6)]
+    objects.append(obj("Labels", components=[comp("Pavu_WorldLabels", labels=labels, panels=[
+        f"{GAME_ROOT}/UI/Canvas/{p}" for p in ("LevelCompleteScorePanel", "GameOverPanel", "SettingsPanel")])]))
     return objects
 
 

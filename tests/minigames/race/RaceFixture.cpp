@@ -43,7 +43,7 @@ void RaceFixture::boot(uint64_t seed, const std::string& name, bool drawn) {
     o.saveDir = saveDir.string();
     o.seed = seed;
     o.physics2d = false;
-    o.render = drawn;
+    o.render = o.fillWithoutDrawing = drawn;
     world = std::make_unique<GameWorld>(o);
     engine = &world->engine();
     ASSERT_TRUE(engine->loadBuildList());
