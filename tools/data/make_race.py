@@ -190,7 +190,7 @@ def swimmer_mesh(colour, cap, anim):
 
 
 def player():
-    fx = lambda name, y, z, fields: obj(name, position=[0, y, z], components=[comp("ParticleEmitter", **fields)])
+    fx = lambda name, y, z, emitter: obj(name, position=[0, y, z], components=[emitter])
     return plain_obj("Player", oid=PLAYER, tag="Player", position=[0, -1.4, 0], components=swimmer_body() + [
         comp("Pavu_Player", speed=10, jumpForce=10, boostForce=10, mesh=f"{PLAYER}/Visual/Mesh",
              splash=f"{PLAYER}/Splash", smokePuff=f"{PLAYER}/SmokePuff", hitEffect=f"{PLAYER}/HitEffect",
@@ -204,11 +204,11 @@ def player():
         splash(),
         fx("SmokePuff", 0.2, 0, burst([[0, 18]], 0.6, [0.4, 0.7], [1, 2.5], [0.35, 0.6], startColor=[1, 1, 1, 0.85],
                                       shape="sphere", shapeRadius=0.5, maxParticles=24,
-                                      sizeOverLifetime=[[0, 0.6], [1, 1.4]], colorOverLifetime=FADE)["fields"]),
+                                      sizeOverLifetime=[[0, 0.6], [1, 1.4]], colorOverLifetime=FADE)),
         fx("HitEffect", 0.6, 0.5, burst([[0, 14]], 0.5, [0.3, 0.5], [4, 7], [0.2, 0.35], startColor=[1, 0.85, 0.2, 1],
                                         startColorChoices=[[1, 0.85, 0.2, 1], [1, 0.5, 0.1, 1], [1, 1, 1, 1]],
                                         shape="sphere", shapeRadius=0.2, maxParticles=20,
-                                        colorOverLifetime=FADE)["fields"]),
+                                        colorOverLifetime=FADE)),
         plain_obj("Marker", oid=MARKER, position=[0, 2.3, 0], components=[
             comp("WorldTextRef", text="YOU", size=0.55, color=[1, 0.86, 0.2, 1], bold=True)])])
 
