@@ -11,7 +11,8 @@
 namespace sb {
 
 SB_REGISTER(JoystickMovement, Behaviour) {
-    t.field("speed", &JoystickMovement::speed).field("turnRate", &JoystickMovement::turnRate);
+    t.field("speed", &JoystickMovement::speed, "world units per second at full deflection (2D body only)")
+        .field("turnRate", &JoystickMovement::turnRate, "smoothing time of the turn, seconds");
 }
 
 void JoystickMovement::onStart() {

@@ -11,12 +11,12 @@
 namespace sb {
 
 SB_REGISTER(JoystickMovement2D, Behaviour) {
-    t.field("player", &JoystickMovement2D::player)
+    t.field("player", &JoystickMovement2D::player, "what is moved")
         .required()
-        .field("speed", &JoystickMovement2D::speed)
-        .field("enableVisual", &JoystickMovement2D::enableVisual)
-        .field("circle", &JoystickMovement2D::circle)
-        .field("outerCircle", &JoystickMovement2D::outerCircle);
+        .field("speed", &JoystickMovement2D::speed, "world units per second at full deflection")
+        .field("enableVisual", &JoystickMovement2D::enableVisual, "show the ring and the knob")
+        .field("circle", &JoystickMovement2D::circle, "the knob's object")
+        .field("outerCircle", &JoystickMovement2D::outerCircle, "the ring's object");
 }
 
 // The finger's point on the world plane Z = 0, where the ring and the knob are

@@ -14,7 +14,7 @@ SB_REGISTER(IntVariable, DataAsset) { t.field("Value", &IntVariable::Value); }
 SB_REGISTER(BoolVariable, DataAsset) { t.field("Value", &BoolVariable::Value); }
 SB_REGISTER(SceneObjectVariable, DataAsset) { t.field("Value", &SceneObjectVariable::Value); }
 SB_REGISTER(ListVariable, DataAsset) { t.field("Notes", &ListVariable::Notes); }
-SB_REGISTER(AnimationArray, DataAsset) { t.field("Clips", &AnimationArray::Clips); }
+SB_REGISTER(AnimationArray, DataAsset) { t.field("Clips", &AnimationArray::Clips, "clip names, in order"); }
 SB_REGISTER(ENUMLanes, DataAsset) { t.field("CurrentLane", &ENUMLanes::CurrentLane); }
 
 } // namespace sb

@@ -9,9 +9,9 @@
 namespace sb {
 
 SB_REGISTER(CircleOutline, Behaviour) {
-    t.field("xRadius", &CircleOutline::xRadius)
-        .field("yRadius", &CircleOutline::yRadius)
-        .field("segments", &CircleOutline::segments)
+    t.field("xRadius", &CircleOutline::xRadius, "world units, along local X")
+        .field("yRadius", &CircleOutline::yRadius, "world units, along local Y (or Z in the X-Z plane)")
+        .field("segments", &CircleOutline::segments, "straight pieces of the loop (3..1024)")
         .field("plane", &CircleOutline::plane);
 }
 

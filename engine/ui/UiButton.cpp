@@ -3,7 +3,8 @@
 namespace sb {
 
 SB_REGISTER(UiButton, UiPressTarget) {
-    t.field("interactable", &UiButton::interactable).field("onClick", &UiButton::onClick);
+    t.field("interactable", &UiButton::interactable, "false: presses are taken, nothing is raised")
+        .field("onClick", &UiButton::onClick, "raised by a completed click");
 }
 
 void UiButton::onDisable() { pressed_ = false; }

@@ -77,9 +77,10 @@ def _dump(o, indent):
 
 
 def write_scene(path, name, objects):
+    from format_scene import generator_name  # the script that writes the file, named in it
     body = ",\n".join(_dump(o, 1) for o in objects)
     with open(path, "w") as f:
-        f.write('{"name": "%s", "objects": [\n%s\n]}\n' % (name, body))
+        f.write('{"name": "%s", "generator": "%s", "objects": [\n%s\n]}\n' % (name, generator_name(), body))
 
 
 def write_png(path, size, pixel):

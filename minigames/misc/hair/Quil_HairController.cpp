@@ -11,8 +11,8 @@
 namespace sb {
 
 SB_REGISTER(Quil_HairController, Behaviour) {
-    t.field("hairHolder", &Quil_HairController::hairHolder)
-        .field("hair", &Quil_HairController::hair)
+    t.field("hairHolder", &Quil_HairController::hairHolder, "holds the hair; lifted when dipping starts")
+        .field("hair", &Quil_HairController::hair, "the strands, each with a ClothSim switched on by dipping")
         .op("StartDipping", &Quil_HairController::StartDipping)
         .check([](const Quil_HairController& c) -> std::string {
             if (!c.hairHolder) return "hairHolder is not set";
