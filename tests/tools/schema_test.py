@@ -66,6 +66,40 @@ def main():
         if not list(validator.iter_errors(doc)):
             failures.append(f"{what} passes the schema")
 
+    # Values the game refuses: the schema and `snackbox validate FILE` refuse them
+    # alike (a counter that starts at its target is beyond a schema: validate only).
+    refused = [
+        ("stars 7", "LevelOutcome", {"stars": 7}, True),
+        ("money -100", "LevelOutcome", {"money": -100}, True),
+        ("a timer of -5 s", "LevelTimer", {"duration": -5}, True),
+        ("a counter whose target is its start", "LevelCounter", {"target": 0}, False),
+        ("a colour channel of 1.5", "UiText", {"color": [1.5, 0, 0, 1]}, True),
+        ("1 for a switch", "Kexo_Light", {"isOn": 1}, True),
+        ("an unknown alignment", "UiText", {"alignment": "Middle"}, True),
+    ]
+    with tempfile.TemporaryDirectory() as tmp:
+        for what, type_name, fields, in_schema in refused:
+            doc = {"name": "T", "objects": [{"id": 1, "components": [{"type": type_name, "fields": fields}]}]}
+            if in_schema and not list(validator.iter_errors(doc)):
+                failures.append(f"{what} passes the schema")
+            path = pathlib.Path(tmp) / "case.json"
+            path.write_text(json.dumps(doc))
+            run = subprocess.run([snackbox, "validate", "--data", str(root / "data"), str(path)],
+                                 capture_output=True, text=True)
+            if run.returncode != 1:
+                failures.append(f"{what}: validate FILE exited {run.returncode}: {run.stdout.strip()}")
+        # Their in-range neighbours pass both.
+        fine = {"type": "LevelOutcome", "fields": {"stars": 3, "money": 0}}
+        doc = {"name": "T", "objects": [{"id": 1, "components": [fine]}]}
+        if list(validator.iter_errors(doc)):
+            failures.append("stars 3 and money 0 fail the schema")
+        path = pathlib.Path(tmp) / "fine.json"
+        path.write_text(json.dumps(doc))
+        run = subprocess.run([snackbox, "validate", "--data", str(root / "data"), str(path)],
+                             capture_output=True, text=True)
+        if run.returncode != 0:
+            failures.append(f"stars 3 and money 0: validate FILE exited {run.returncode}: {run.stdout.strip()}")
+
     for f in failures:
         print(f)
     print(f"{len(files)} data files checked, {len(failures)} failures")
