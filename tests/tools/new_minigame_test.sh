@@ -72,4 +72,16 @@ fi
 if python3 "$src/tools/new_minigame.py" --root "$tmp" "${args[@]}" 2>/dev/null; then
   echo "overwrote an existing mini-game"; exit 1
 fi
+# The level guide's checks, as written, on the shipped data.
+checks=0
+while read -r line; do
+  case "$line" in
+    "build/app/snackbox validate"* | "build/app/snackbox lights-check"*)
+      rest=${line#build/app/snackbox }
+      rest=${rest%%#*}
+      (cd "$src" && eval "\"$snackbox\" $rest") >"$tmp/out.txt" 2>&1 || { cat "$tmp/out.txt"; echo "failed: $line"; exit 1; }
+      checks=$((checks + 1)) ;;
+  esac
+done < <(awk '/^```sh$/ {on=1; next} /^```$/ {on=0} on' "$src/docs/designing-levels.md")
+[ "$checks" -ge 3 ] || { echo "only $checks of the level guide's checks found"; exit 1; }
 echo "new_minigame: ok"
