@@ -106,7 +106,7 @@ std::string number(double v) {
 } // namespace
 
 std::string FieldRange::text() const {
-    const bool hasMin = min > -kMaxSceneMagnitude, hasMax = max < kMaxSceneMagnitude;
+    const bool hasMin = std::isfinite(min), hasMax = std::isfinite(max);
     if (minExclusive) return "above " + number(min) + (hasMax ? " and at most " + number(max) : "");
     if (hasMin && hasMax) return number(min) + ".." + number(max);
     if (hasMin) return "at least " + number(min);

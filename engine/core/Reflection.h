@@ -10,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,16 +113,16 @@ struct CopyContext {
 // `atLeast(0)`, `above(0)` (0 itself refused), `between(0, 3)`. A value outside
 // is a load error, so the loader, the validator and the schema agree on it.
 struct FieldRange {
-    double min = -kMaxSceneMagnitude;
-    double max = kMaxSceneMagnitude;
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
     bool minExclusive = false;
     bool contains(double v) const { return (minExclusive ? v > min : v >= min) && v <= max; }
     // "0..3", "at least 0", "above 0", "at most 1".
     std::string text() const;
 };
 constexpr FieldRange between(double lo, double hi) { return {lo, hi, false}; }
-constexpr FieldRange atLeast(double lo) { return {lo, kMaxSceneMagnitude, false}; }
-constexpr FieldRange above(double lo) { return {lo, kMaxSceneMagnitude, true}; }
+constexpr FieldRange atLeast(double lo) { return {lo, std::numeric_limits<double>::infinity(), false}; }
+constexpr FieldRange above(double lo) { return {lo, std::numeric_limits<double>::infinity(), true}; }
 
 struct FieldInfo {
     std::string name;
@@ -524,8 +526,9 @@ public:
             nlohmann::json s = fieldSchema<F>();
             if (range) {
                 nlohmann::json& n = s.contains("items") ? s["items"] : s;
-                (range->minExclusive ? n["exclusiveMinimum"] : n["minimum"]) = range->min;
-                n["maximum"] = range->max;
+                if (std::isfinite(range->min))
+                    (range->minExclusive ? n["exclusiveMinimum"] : n["minimum"]) = range->min;
+                if (std::isfinite(range->max)) n["maximum"] = range->max;
             }
             if (!meaning.empty()) s["description"] = meaning;
             return s;

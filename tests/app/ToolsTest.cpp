@@ -65,7 +65,9 @@ struct SchemaProbeLater : Behaviour {
 
 } // namespace
 
-SB_REGISTER(SchemaProbe, Behaviour) { t.field("speed", &SchemaProbe::speed).field("count", &SchemaProbe::count); }
+SB_REGISTER(SchemaProbe, Behaviour) {
+    t.field("speed", &SchemaProbe::speed, above(0), "metres per second").field("count", &SchemaProbe::count);
+}
 
 namespace {
 
@@ -82,7 +84,13 @@ TEST(Schema, EveryRegisteredFieldWithItsTypeAndDefault) {
     EXPECT_TRUE(s["$defs"].contains("reference"));
     std::string md = fieldReference();
     EXPECT_NE(md.find("## SchemaProbe"), std::string::npos);
-    EXPECT_NE(md.find("| `speed` | float | `2.5` |"), std::string::npos);
+    // The range and the meaning declared with the field, in the schema and the reference alike.
+    EXPECT_EQ(probe["speed"]["exclusiveMinimum"], 0.0);
+    EXPECT_FALSE(probe["speed"].contains("maximum"));
+    EXPECT_EQ(probe["speed"]["description"], "metres per second");
+    EXPECT_FALSE(probe["count"].contains("minimum"));
+    EXPECT_NE(md.find("| `speed` | float | above 0 | `2.5` |  | metres per second |"), std::string::npos) << md;
+    EXPECT_NE(md.find("| `count` | int |  | `3` |  |  |"), std::string::npos);
 }
 
 TEST(Schema, ChangesWhenAFieldIsRegistered) {
@@ -171,7 +179,9 @@ TEST(ClosestName, WithinASmallEditDistanceOnly) {
 
 // ---- lights boards inside validate
 
-TEST_F(ToolsDir, ValidateRefusesALightsBoardThatCannotBeWon) {
+// The validator and the game's own loader refuse a board that cannot be won
+// alike: the level is never started, and the player is told which scene and why.
+TEST_F(ToolsDir, ValidateAndTheGameRefuseALightsBoardThatCannotBeWon) {
     write("scenes/Loader.json", R"({"name": "Loader", "objects": []})");
     write("build.json", R"({"scenes": ["scenes/Loader.json", "scenes/Board.json"]})");
     write("scenes/Board.json", R"({"name": "Board", "objects": [
@@ -183,6 +193,16 @@ TEST_F(ToolsDir, ValidateRefusesALightsBoardThatCannotBeWon) {
     EXPECT_NE(out.str().find("scenes/Board.json:1:1: /: the lights board cannot be solved: never lit: Orphan"),
               std::string::npos)
         << out.str();
+    {
+        EngineConfig config;
+        config.dataDir = dir.string();
+        Engine engine(config);
+        ASSERT_TRUE(engine.loadBuildList());
+        EXPECT_FALSE(engine.startScene(1));
+        EXPECT_NE(engine.lastLoadError().find("the lights board cannot be solved: never lit: Orphan"),
+                  std::string::npos)
+            << engine.lastLoadError();
+    }
     // Wired to its switch, the same board passes.
     write("scenes/Board.json", R"({"name": "Board", "objects": [
         {"id": 1, "name": "Controller", "components": [{"type": "Kexo_LevelController", "fields": {"hasStarted": true}}]},
@@ -235,31 +255,15 @@ TEST_F(ToolsDir, CablesMustShowTheWiring) {
         SceneFileResult r = readSceneFile(nullptr, dir.string(), "scenes/Board.json", 1, nullptr, false);
         ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : describe(r.problems[0]));
         EXPECT_EQ(checkLightsCables(*r.scene, readLightsBoard(*r.scene)), c.want);
-        // The loader refuses the scene for the same mismatches, in the same words.
+        // The loader refuses the scene for the same mismatches, in the same words
+        // (beside any other fault of the board: B wired to nothing is never lit).
         SceneFileResult loaded = readSceneFile(nullptr, dir.string(), "scenes/Board.json", 1);
-        EXPECT_EQ(loaded.scene == nullptr, !c.want.empty());
+        EXPECT_TRUE(c.want.empty() || !loaded.scene);
         std::vector<std::string> reasons;
-        for (const LoadProblem& p : loaded.problems) reasons.push_back(p.reason);
+        for (const LoadProblem& p : loaded.problems)
+            if (p.reason.rfind("cable ", 0) == 0 || p.reason.rfind("no cable ", 0) == 0) reasons.push_back(p.reason);
         EXPECT_EQ(reasons, c.want);
     }
-}
-
-// The game's own loader refuses a lights board that cannot be won: the level
-// is never started, and the player is told which scene and why.
-TEST_F(ToolsDir, TheGameRefusesALightsBoardThatCannotBeWon) {
-    write("scenes/Loader.json", R"({"name": "Loader", "objects": []})");
-    write("build.json", R"({"scenes": ["scenes/Loader.json", "scenes/Board.json"]})");
-    write("scenes/Board.json", R"({"name": "Board", "objects": [
-        {"id": 1, "name": "Controller", "components": [{"type": "Kexo_LevelController", "fields": {"hasStarted": true}}]},
-        {"id": 10, "name": "Orphan", "components": [{"type": "Kexo_Light", "fields": {"connectedSwitchs": [], "isOn": false}}]},
-        {"id": 20, "name": "S1", "components": [{"type": "Kexo_Switch"}, {"type": "BoxShape"}]}]})");
-    EngineConfig config;
-    config.dataDir = dir.string();
-    Engine engine(config);
-    ASSERT_TRUE(engine.loadBuildList());
-    EXPECT_FALSE(engine.startScene(1));
-    EXPECT_NE(engine.lastLoadError().find("the lights board cannot be solved: never lit: Orphan"), std::string::npos)
-        << engine.lastLoadError();
 }
 
 // ---- values the game refuses, reported by validate the same way
@@ -301,7 +305,9 @@ TEST_F(ToolsDir, ValidateAndTheLoaderRefuseTheSameValues) {
         ASSERT_EQ(r.problems.size(), 1u) << all;
         const LoadProblem& p = r.problems[0];
         EXPECT_EQ(p.path, path);
-        if (!c.reason.empty()) EXPECT_EQ(p.reason, c.reason);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(p.reason, c.reason);
+        }
         // Line 3 holds the component; the column is where the value (or the component) starts.
         EXPECT_EQ(p.line, 3);
         const size_t lineStart = text.find("  {\"type\"");

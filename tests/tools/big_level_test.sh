@@ -11,7 +11,8 @@ cp -r "$src/data" "$tmp/data"
 python3 - "$tmp/data" <<'PY'
 import json, sys
 data = sys.argv[1]
-uses = ",\n".join(' {"prefab": "prefabs/GameRoot.json"}' for _ in range(20000))
+uses = ",\n".join(f' {{"id": {i + 1}, "name": "Root{i}", "prefab": "prefabs/GameRoot.json", "position": [0, 0, {i}]}}'
+                   for i in range(20000))
 open(f"{data}/scenes/Crowd.json", "w").write('{"name": "Crowd", "objects": [\n' + uses + "\n]}\n")
 build = json.load(open(f"{data}/build.json"))
 build["scenes"].insert(1, "scenes/Crowd.json")

@@ -77,28 +77,20 @@ def main():
         ("1 for a switch", "Kexo_Light", {"isOn": 1}, True),
         ("an unknown alignment", "UiText", {"alignment": "Middle"}, True),
     ]
+    # Their in-range neighbours pass both.
+    refused.append(("stars 3 and money 0", "LevelOutcome", {"stars": 3, "money": 0}, None))
     with tempfile.TemporaryDirectory() as tmp:
         for what, type_name, fields, in_schema in refused:
             doc = {"name": "T", "objects": [{"id": 1, "components": [{"type": type_name, "fields": fields}]}]}
-            if in_schema and not list(validator.iter_errors(doc)):
-                failures.append(f"{what} passes the schema")
+            schema_ok = not list(validator.iter_errors(doc))
+            if (in_schema and schema_ok) or (in_schema is None and not schema_ok):
+                failures.append(f"{what}: the schema {'passes' if schema_ok else 'fails'} it")
             path = pathlib.Path(tmp) / "case.json"
             path.write_text(json.dumps(doc))
             run = subprocess.run([snackbox, "validate", "--data", str(root / "data"), str(path)],
                                  capture_output=True, text=True)
-            if run.returncode != 1:
+            if run.returncode != (0 if in_schema is None else 1):
                 failures.append(f"{what}: validate FILE exited {run.returncode}: {run.stdout.strip()}")
-        # Their in-range neighbours pass both.
-        fine = {"type": "LevelOutcome", "fields": {"stars": 3, "money": 0}}
-        doc = {"name": "T", "objects": [{"id": 1, "components": [fine]}]}
-        if list(validator.iter_errors(doc)):
-            failures.append("stars 3 and money 0 fail the schema")
-        path = pathlib.Path(tmp) / "fine.json"
-        path.write_text(json.dumps(doc))
-        run = subprocess.run([snackbox, "validate", "--data", str(root / "data"), str(path)],
-                             capture_output=True, text=True)
-        if run.returncode != 0:
-            failures.append(f"stars 3 and money 0: validate FILE exited {run.returncode}: {run.stdout.strip()}")
 
     for f in failures:
         print(f)
