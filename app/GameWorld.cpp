@@ -1,5 +1,6 @@
 #include "app/GameWorld.h"
 
+#include "core/GameController.h"
 #include "engine/core/Log.h"
 #include "engine/core/ViewCamera.h"
 #include "engine/nav/NavSystem.h"
@@ -21,6 +22,8 @@ GameWorld::GameWorld(GameWorldOptions options) : options_(std::move(options)) {
     EngineConfig config;
     config.dataDir = options_.dataDir;
     config.saveDir = options_.saveDir;
+    config.oldSaveKeys = kSaveKeys;
+    config.oldSaveRequiredKeys = kSaveCounterKeys;
     config.headless = options_.drawing != Drawing::Window;
     config.screenWidth = options_.screenWidth;
     config.screenHeight = options_.screenHeight;

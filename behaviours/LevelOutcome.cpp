@@ -1,8 +1,10 @@
 #include "behaviours/LevelOutcome.h"
 
+#include "core/GameController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Trace.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "feedback/Yarb_AudioManager.h"
@@ -35,7 +37,9 @@ SB_REGISTER(LevelOutcome, Behaviour) {
 }
 
 void LevelOutcome::onCreate() {
+    gc_ = scene().findObjectOfType<GameController>();
     ui_ = scene().findObjectOfType<UIController>();
+    startTime = time().time;
     haptics_ = scene().findObjectOfType<Yarb_HapticManager>();
     audio_ = scene().findObjectOfType<Yarb_AudioManager>();
     if (!ui_) fieldError("ui", "the scene has no UIController (the game root): the outcome shows no panel");
@@ -56,9 +60,23 @@ void LevelOutcome::feedback(HapticPreset preset, const SoundClip& clip) {
     if (Yarb_AudioManager* a = audio_.get(); a && !clip.empty()) a->PlayEffect(clip, volume);
 }
 
+void LevelOutcome::traceOutcome(const char* event) const {
+    Trace::emit(event,
+                {{"index", scene().buildIndex()}, {"scene", scene().name()}, {"levelTime", time().time - startTime}});
+}
+
 void LevelOutcome::Win() {
     if (decided) return;
     decided = won = true;
+    traceOutcome("level_won");
+    if (money > 0) {
+        if (GameController* g = gc_.get()) {
+            g->IncrementMoney(money);
+            Trace::emit("money_awarded", {{"amount", money}, {"balance", g->currentMoney}});
+        } else {
+            fieldError("money", "the scene has no GameController (the game root): the award goes nowhere");
+        }
+    }
     feedback(winPreset, winSound);
     onWin.invoke();
     startSequence(showWin());
@@ -72,6 +90,7 @@ void LevelOutcome::AddMoney(int amount) {
 void LevelOutcome::Lose() {
     if (decided) return;
     decided = true;
+    traceOutcome("level_lost");
     feedback(losePreset, loseSound);
     onLose.invoke();
     startSequence(showLoss());
@@ -83,20 +102,23 @@ Task LevelOutcome::showWin() {
     if (!u) co_return;
     u->ActivateLevelComplete(starsPanel, stars);
     if (money <= 0) co_return;
-    // The counter stands over the panel, counts up and adds the award to the
-    // balance; the icons fly to it meanwhile, wherever the layout put it.
+    // The award is in the balance since the win: the counter over the panel only
+    // shows it counting up, and the icons fly to it meanwhile, wherever the layout put it.
     if (u->totalMoneyPanel) u->ActivateTotalMoneyPanel();
-    u->startSequence(u->UpdateTotalMoney(money, 0.3f));
+    u->startSequence(u->ShowMoneyCountUp(money, 0.3f));
     const Vec2 screen = engine().screenSize();
     const Vec3 from{cashFrom.x * screen.x, cashFrom.y * screen.y, 0};
     Vec3 to{cashTo.x * screen.x, cashTo.y * screen.y, 0};
     if (UiText* counter = u->totalMoneyTxt.get())
         if (UiRect* r = counter->object().getComponent<UiRect>()) to = r->position();
-    int icons = std::max(0, cashIcons);
+    // The bills shown add up to the award: the remainder goes to the first ones, and
+    // an award smaller than the number of icons flies as that many single bills.
+    const int icons = std::min(std::max(0, cashIcons), money);
     for (int i = 0; i < icons; ++i) {
         u = ui_.get();
         if (!u) co_return;
-        u->startSequence(u->SpawnPositiveCash(std::max(1, money / std::max(1, icons)), from, to, 1.5f));
+        const int bill = money / icons + (i < money % icons ? 1 : 0);
+        u->startSequence(u->SpawnPositiveCash(bill, from, to, 1.5f));
         co_await WaitSeconds{0.08f};
     }
 }

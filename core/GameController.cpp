@@ -6,7 +6,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/SocialPlatform.h"
-#include "ui/UIController.h"
 
 #include <string>
 #include <vector>
@@ -14,6 +13,20 @@
 namespace sb {
 
 Ref<GameController> GameController::Instance;
+
+namespace {
+
+// "next" writes the scene keys of the scene it activates in the same commit as the
+// counters, so that no kill or closed tab between two saves can resume the level
+// just passed with the counters of the next one. That scene's first frame then
+// leaves the keys as they are. Kept per engine: tests run many in one process.
+struct KeysWrittenByNext {
+    uint64_t engine = 0;
+    int index = -1;
+};
+KeysWrittenByNext keysWrittenByNext;
+
+} // namespace
 
 SB_REGISTER(GameController, Behaviour) {
     t.onePerScene()
@@ -33,7 +46,7 @@ SB_REGISTER(GameController, Behaviour) {
 
 void GameController::onCreate() {
     manager = object().getComponentInParent<GameManager>();
-    ui = scene().findObjectOfType<UIController>();
+    ui = scene().findObjectOfType<LevelScreen>();
     onDataLoaded = EventList{};
     Instance = this;
 }
@@ -43,7 +56,7 @@ void GameController::onStart() {
     if (auto* a = engine().service<Analytics>()) a->initialise();
     LoadPlayerData();
     LoadLevelData();
-    if (UIController* u = ui.get()) u->UpdateLevelStats();
+    if (LevelScreen* u = ui.get()) u->UpdateLevelStats();
     if (!Vec3::approx(gravity, Vec3::zero())) engine().physics().gravity = gravity;
 }
 
@@ -66,10 +79,9 @@ void GameController::applySwitch(const char* key, bool GameManager::*flag, bool 
     if (GameManager* m = manager.get()) m->*flag = on;
     else fieldError("manager", "no GameManager on or above this object; the stored switch is not applied");
     if (sfx && !on) Log::error("Hiut");
-    UIController* u = ui.get();
+    LevelScreen* u = ui.get();
     if (!u) return;
-    GameManager::showOffMarker(*this, sfx ? u->sfxBtn.get() : u->vibrationBtn.get(),
-                               sfx ? "ui.sfxBtn" : "ui.vibrationBtn", !on);
+    GameManager::showOffMarker(*this, u->switchButton(sfx), sfx ? "ui.sfxBtn" : "ui.vibrationBtn", !on);
 }
 
 void GameController::LoadPlayerData() {
@@ -91,7 +103,9 @@ void GameController::LoadPlayerData() {
 void GameController::LoadLevelData() {
     PreferencesStore& prefs = engine().prefs();
     int active = scene().buildIndex();
-    if (prefs.hasKey("LastScene")) {
+    if (keysWrittenByNext.engine == engine().serial() && keysWrittenByNext.index == active) {
+        keysWrittenByNext = {};
+    } else if (prefs.hasKey("LastScene")) {
         if (active != 0) {
             prefs.setInt("PreviousScene", prefs.getInt("LastScene"));
             prefs.setInt("LastScene", active);
@@ -181,6 +195,16 @@ void GameController::OnNextButton() {
     currentLevel = saturatingAdd(currentLevel, 1);
     progressedLevels = saturatingAdd(progressedLevels, 1);
     SaveGameData();
+    // The scene keys the next scene would write on its first frame, written now:
+    // the counters and the keys reach the disk in one commit.
+    const int next = nextLevel.buildIndex();
+    if (scene().buildIndex() != 0 && nextLevel.valid() && !nextLevel.failed() && next > 0 &&
+        next < engine().sceneCount()) {
+        PreferencesStore& prefs = engine().prefs();
+        prefs.setInt("PreviousScene", prefs.getInt("LastScene", 1));
+        prefs.setInt("LastScene", next);
+        keysWrittenByNext = {engine().serial(), next};
+    }
     LoadNextLevel();
 }
 
@@ -192,7 +216,10 @@ void GameController::RestartLevel() {
 
 void GameController::IncrementMoney(int income) { currentMoney = saturatingAdd(currentMoney, income); }
 
-void GameController::CallRestart() { engine().loadScene(scene().buildIndex()); }
+void GameController::CallRestart() {
+    keysWrittenByNext = {}; // a held load discarded by the restart never starts
+    engine().loadScene(scene().buildIndex());
+}
 
 void GameController::LoadNextLevel() { nextLevel.setAllowSceneActivation(true); }
 

@@ -5,16 +5,18 @@
 #pragma once
 
 #include "core/FloatVariable.h"
+#include "core/LevelScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventList.h"
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace sb {
 
 class GameManager;
-class UIController;
 
 class GameController : public Behaviour {
 public:
@@ -33,7 +35,7 @@ public:
     // The controller created last; never cleared.
     static Ref<GameController> Instance;
     Ref<GameManager> manager;  // on this object or its nearest ancestor, found on creation
-    Ref<UIController> ui;      // found by type on creation
+    Ref<LevelScreen> ui;       // the interface (the UIController), found by type on creation
     SceneLoadHandle nextLevel; // the background load of the next scene
     EventList onDataLoaded;    // raised once the saved data is loaded
 
@@ -62,6 +64,13 @@ private:
     Task LoadAsyncScene();
     void applySwitch(const char* key, bool GameManager::*flag, bool sfx);
 };
+
+// Every key the game keeps in the preferences store, and the counters that every
+// save of a player holds (written on the first run): an old flat save without one
+// of them, or with another key, is damaged.
+inline const std::vector<std::string> kSaveKeys{"currentLevel", "progressedLevels", "currentMoney", "canSFX",
+                                                "canVibrate",   "LastScene",        "PreviousScene"};
+inline const std::vector<std::string> kSaveCounterKeys{"currentLevel", "progressedLevels", "currentMoney"};
 
 // The scene index stored under `key`: `whenMissing` without the key, and 1 (with one
 // warning) when the stored value is not a level of the build list.

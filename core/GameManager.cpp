@@ -1,10 +1,8 @@
 #include "core/GameManager.h"
 
 #include "core/GameController.h"
+#include "core/LevelScreen.h"
 #include "engine/core/Engine.h"
-#include "feedback/Yarb_AudioManager.h"
-#include "feedback/Yarb_HapticManager.h"
-#include "ui/UIController.h"
 
 namespace sb {
 
@@ -17,10 +15,8 @@ SB_REGISTER(GameManager, Behaviour) {
 }
 
 void GameManager::onCreate() {
-    ui = object().getComponentInChildren<UIController>();
+    ui = object().getComponentInChildren<LevelScreen>();
     gc = scene().findObjectOfType<GameController>();
-    hapticManager = object().getComponentInChildren<Yarb_HapticManager>();
-    audioManager = object().getComponentInChildren<Yarb_AudioManager>();
 }
 
 void GameManager::showOffMarker(const Behaviour& owner, SceneObject* button, const char* field, bool off) {
@@ -32,14 +28,14 @@ void GameManager::showOffMarker(const Behaviour& owner, SceneObject* button, con
 void GameManager::ToggleSFX() {
     bool old = canSFX;
     canSFX = !old;
-    showOffMarker(*this, ui ? ui->sfxBtn.get() : nullptr, "ui.sfxBtn", old);
+    showOffMarker(*this, ui ? ui->switchButton(true) : nullptr, "ui.sfxBtn", old);
     engine().prefs().setInt("canSFX", canSFX ? 1 : 0);
 }
 
 void GameManager::ToggleVibrations() {
     bool old = canVibrate;
     canVibrate = !old;
-    showOffMarker(*this, ui ? ui->vibrationBtn.get() : nullptr, "ui.vibrationBtn", old);
+    showOffMarker(*this, ui ? ui->switchButton(false) : nullptr, "ui.vibrationBtn", old);
     engine().prefs().setInt("canVibrate", canVibrate ? 1 : 0);
 }
 

@@ -7,7 +7,7 @@
 
 namespace sb {
 
-class UIController;
+class LevelScreen;
 class GameController;
 class Yarb_HapticManager;
 class Yarb_AudioManager;
@@ -20,10 +20,10 @@ public:
     bool canVibrate = true; // vibration switch
 
     // Run-time state (not scene data).
-    Ref<UIController> ui;                  // found on creation among its children
+    Ref<LevelScreen> ui;                   // the interface (the UIController), found on creation among its children
     Ref<GameController> gc;                // found by type on creation
-    Ref<Yarb_HapticManager> hapticManager; // found on creation among its children
-    Ref<Yarb_AudioManager> audioManager;   // found on creation among its children
+    Ref<Yarb_HapticManager> hapticManager; // below it; the manager hands itself over on its creation
+    Ref<Yarb_AudioManager> audioManager;   // below it; the manager hands itself over on its creation
 
     void onCreate() override;
 

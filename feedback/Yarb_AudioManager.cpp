@@ -32,7 +32,11 @@ SB_REGISTER(Yarb_AudioManager, Behaviour) {
         .op("PlaySpray", &Yarb_AudioManager::PlaySpray);
 }
 
-void Yarb_AudioManager::onCreate() { manager = object().getComponentInParent<GameManager>(); }
+void Yarb_AudioManager::onCreate() {
+    manager = object().getComponentInParent<GameManager>();
+    // The game root sits in a lower folder: it learns of its managers from them.
+    if (GameManager* m = manager.get()) m->audioManager = this;
+}
 
 bool Yarb_AudioManager::switchOn() const {
     GameManager* m = manager.get();

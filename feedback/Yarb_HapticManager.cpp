@@ -25,6 +25,10 @@ SB_REGISTER(Yarb_HapticManager, Behaviour) {
         .op("StopAndroidContinuous", &Yarb_HapticManager::StopAndroidContinuous);
 }
 
+void Yarb_HapticManager::onCreate() {
+    if (GameManager* m = object().getComponentInParent<GameManager>()) m->hapticManager = this;
+}
+
 void Yarb_HapticManager::onStart() { manager = object().getComponentInParent<GameManager>(); }
 
 Haptics* Yarb_HapticManager::library() const { return engine().service<Haptics>(); }

@@ -32,6 +32,8 @@ private:
     TaskHandle continuous_; // the PlayContinuous sequence waiting to stop its pattern
 
 public:
+    // Hands itself to the game root above it (a lower folder, which cannot look it up).
+    void onCreate() override;
     void onStart() override;
     void onUpdate() override;
 

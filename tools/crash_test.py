@@ -5,7 +5,10 @@ on the same save folder each time, and checks that nothing saved was lost:
 - the preferences store is never damaged (its checksum holds, or it is an
   untouched first run), and nothing was set aside as corrupt;
 - the restart never resumes behind the last `prefs_saved` line the killed run
-  traced (every value saved durably before the kill is still there).
+  traced (every value saved durably before the kill is still there);
+- the saved progress and the saved scene agree (while levels are played in
+  build order, the level resumed is the one the progress count names), and the
+  restart resumes that very level.
 
     tools/crash_test.py --runs 300 build/app/snackbox
 """
@@ -32,23 +35,40 @@ def read_store(path):
     return values
 
 
+def trace_events(trace_path):
+    """The events of a killed run's trace, up to the line the kill cut short."""
+    try:
+        lines = trace_path.read_text(errors="replace").splitlines()
+    except FileNotFoundError:
+        return
+    for line in lines:
+        try:
+            yield json.loads(line)
+        except json.JSONDecodeError:
+            return
+
+
 def durable_values(trace_path):
     """What the killed run had saved durably: the values set before its last prefs_saved line."""
     pending, durable = {}, {}
-    try:
-        lines = trace_path.read_text().splitlines()
-    except FileNotFoundError:
-        return durable
-    for line in lines:
-        try:
-            e = json.loads(line)
-        except json.JSONDecodeError:
-            break  # the line the kill cut short
+    for e in trace_events(trace_path):
         if e.get("event") == "prefs":
             pending[e["key"]] = e["value"]
         elif e.get("event") == "prefs_saved":
             durable.update({k: pending[k] for k in e.get("keys", []) if k in pending})
     return durable
+
+
+def build_size(data):
+    return len(json.loads((Path(data) / "build.json").read_text())["scenes"])
+
+
+def first_level_shown(trace_path):
+    """The build index of the first level (not the loader) a run showed, or None."""
+    for e in trace_events(trace_path):
+        if e.get("event") == "scene_activated" and e.get("index", 0) != 0:
+            return e["index"]
+    return None
 
 
 def main():
@@ -70,8 +90,10 @@ def main():
         for k in range(1, 20000):
             f.write(json.dumps({"frame": 12 * k, "type": "key_down", "key": "F2"}) + "\n")
             f.write(json.dumps({"frame": 12 * k + 1, "type": "key_up", "key": "F2"}) + "\n")
-    corrupt = behind = 0
+    corrupt = behind = astray = 0
     highest = 0
+    scenes = build_size(a.data)
+    resume = None  # the level the store said to resume before this run
     for run in range(a.runs):
         trace = work / f"trace-{run}.jsonl"
         p = subprocess.Popen([a.snackbox, "--headless", "--data", a.data, "--save", str(save), "--frames", "1000000",
@@ -87,6 +109,10 @@ def main():
         time.sleep(rng.uniform(0.05, a.longest))
         p.send_signal(signal.SIGKILL)
         p.wait()
+        shown = first_level_shown(trace)
+        if resume is not None and shown is not None and shown != resume:
+            astray += 1
+            print(f"run {run}: resumed level {shown}, but the store said {resume}")
         want = durable_values(trace)
         store = save / "prefs.json"
         try:
@@ -104,11 +130,18 @@ def main():
                 behind += 1
                 print(f"run {run}: {key} is {got.get(key)} but {want[key]} was saved before the kill")
                 break
+        # Played in build order, the level passed last is the progress count less
+        # one, so the level to resume is the count itself.
+        progress, last = got.get("progressedLevels"), got.get("LastScene")
+        if progress is not None and last is not None and progress <= scenes - 1 and last != progress:
+            astray += 1
+            print(f"run {run}: the save says progress {progress} but level {last} to resume")
+        resume = last
         highest = max(highest, got.get("progressedLevels", 0))
         trace.unlink(missing_ok=True)
-    print(f"crash test: {a.runs} kills, {corrupt} corrupt stores, {behind} restarts behind the last save; "
-          f"progress reached {highest}")
-    return 0 if corrupt == 0 and behind == 0 and highest > 1 else 1
+    print(f"crash test: {a.runs} kills, {corrupt} corrupt stores, {behind} restarts behind the last save, "
+          f"{astray} saves or restarts off the progress; progress reached {highest}")
+    return 0 if corrupt == 0 and behind == 0 and astray == 0 and highest > 1 else 1
 
 
 if __name__ == "__main__":

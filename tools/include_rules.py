@@ -13,7 +13,11 @@ The rules:
   - an engine folder includes only engine folders of a lower layer (LAYERS);
   - the GL back end is a leaf: only the program (app/), the tools and its own
     tests and benchmarks include it; game code (its tests aside) never
-    includes app/.
+    includes app/;
+  - the game folders build on each other in one order (GAME_ORDER): a game
+    folder includes only folders of a lower rank, so no loop can form; a lower
+    folder reaches a higher one through an event or an interface it is handed.
+    Tests and benchmarks may include any of them.
 """
 
 import os
@@ -35,6 +39,11 @@ LAYERS = [
 LAYER = {m: i for i, row in enumerate(LAYERS) for m in row}
 
 GAME_FOLDERS = ["core", "ui", "feedback", "minigames", "controls", "camera", "behaviours", "app"]
+
+# The game folders by rank, lowest first: a folder includes only folders of a
+# lower rank (those of one rank not each other). A new game folder must be placed here.
+GAME_ORDER = [["core"], ["feedback"], ["ui"], ["behaviours", "controls", "camera"], ["minigames"], ["app"]]
+GAME_RANK = {m: i for i, row in enumerate(GAME_ORDER) for m in row}
 
 # Back-end library headers and the engine folders allowed to include them.
 BACKENDS = [
@@ -215,11 +224,19 @@ def check(root):
                     problems.append(where + f"engine/{mod} includes engine/{tmod}, but no library of "
                                     f"engine/{mod}/CMakeLists.txt links {tmod}'s ({libs})")
         elif kind == "game":
+            test_or_bench = rel.startswith(("tests/", "bench/"))
             # Game tests may run the whole program (app/ builds the running game).
-            if tkind == "app" and not rel.startswith(("tests/", "bench/")):
+            if tkind == "app" and not test_or_bench:
                 problems.append(where + f"game code includes the program's header {name}")
             elif tkind == "engine" and tmod == "render_gl":
                 problems.append(where + f"game code includes the GL back end ({name}); only app/ and tools/ do")
+            elif tkind == "game" and tmod != mod and not test_or_bench:
+                if mod not in GAME_RANK or tmod not in GAME_RANK:
+                    missing = mod if mod not in GAME_RANK else tmod
+                    problems.append(where + f"game folder '{missing}' is missing from GAME_ORDER in {__file__}")
+                elif GAME_RANK[tmod] >= GAME_RANK[mod]:
+                    problems.append(where + f"{mod}/ includes {tmod}/ ({name}), which is not below it in the "
+                                    "folders' order: raise an event or take an interface instead")
     problems += unlisted_engine_folders(root)
     if len(files) < 10 or "core" not in engine_folders:
         problems.append(f"{root}: only {len(files)} source files found, engine/core missing: wrong folder?")
@@ -293,9 +310,8 @@ def print_graph(root, dot):
             print("loop: " + " <-> ".join(g))
         if not groups:
             print("no loops")
-    # Loops between engine folders break the layering; game folders may lean on
-    # each other, so theirs are only shown.
-    return 1 if any(all(m.startswith("engine/") for m in g) for g in groups) else 0
+    # Engine layers and the game folders' order both forbid loops.
+    return 1 if groups else 0
 
 
 def self_test():
@@ -311,7 +327,10 @@ def self_test():
         "tests/engine/audio/ClipTest.cpp": "#include <sndfile.h>\n",
         "tools/make_sounds/main.cpp": "#include <sndfile.h>\n",
         "ui/UIController.h": '#include "engine/ui/Canvas.h"\n#include "core/GameController.h"\n',
-        "core/GameController.h": '#include "ui/UIController.h"\n',
+        "core/GameController.h": '#include "core/LevelScreen.h"\n',
+        "core/LevelScreen.h": "#pragma once\n",
+        "minigames/race/Race.cpp": '#include "ui/UIController.h"\n#include "core/GameController.h"\n',
+        "tests/core/FlowTest.cpp": '#include "ui/UIController.h"\n',
         "app/Main.cpp": '#include "engine/render_gl/Renderer.h"\n#include "ui/UIController.h"\n',
         "tests/engine/render_gl/PixelTest.cpp": '#include "engine/render_gl/Renderer.h"\n#include "Support.h"\n',
         "tests/engine/render_gl/Support.h": "#pragma once\n",
@@ -339,6 +358,8 @@ def self_test():
         "tests/engine/ui/Game.cpp": ('#include "core/GameController.h"\n', "includes the game header"),
         "camera/Gl.cpp": ('#include "engine/render_gl/Renderer.h"\n', "GL back end"),
         "ui/App.cpp": ('#include "app/Main.cpp"\n', "program's header"),
+        "core/Up.cpp": ('#include "ui/UIController.h"\n', "not below it in the folders' order"),
+        "camera/Side.cpp": ('#include "controls/Drag.h"\n', "not below it in the folders' order"),
         "engine/newpart/X.cpp": ('#include "engine/core/Log.h"\n', "missing from the layer table"),
         "engine/render/Cycle.h": ('#include "engine/render/Cycle.h"\n', None),
         "engine/render/Unlinked.cpp": ('#include "engine/draw/MeshData.h"\n', "no library of"),
@@ -360,9 +381,11 @@ def self_test():
         problems, _ = check(tmp)
         if problems:
             failures.append("clean tree reported: " + "; ".join(problems))
-        if loops(graph(tmp)) != [["core", "ui"]]:
-            failures.append(f"loop core <-> ui not found: {loops(graph(tmp))}")
+        if loops(graph(tmp)):
+            failures.append(f"clean tree has loops: {loops(graph(tmp))}")
         write({rel: text for rel, (text, _) in breaks.items()})
+        if not any({"core", "ui"} <= set(g) for g in loops(graph(tmp))):
+            failures.append(f"loop core <-> ui not found: {loops(graph(tmp))}")
         problems, _ = check(tmp)
         for rel, (_, expect) in breaks.items():
             hits = [p for p in problems if p.startswith((rel + ":", os.path.dirname(rel) + ":"))]

@@ -240,7 +240,14 @@ void UIController::IncrementMoney(int income) {
     if (UiText* t = totalMoneyTxt.get()) t->text = std::to_string(g->currentMoney);
 }
 
-Task UIController::UpdateTotalMoney(int income, float delay) {
+Task UIController::UpdateTotalMoney(int income, float delay) { return countMoney(income, delay, true); }
+
+Task UIController::ShowMoneyCountUp(int income, float delay) { return countMoney(income, delay, false); }
+
+// `add`: the count shows balance + income and adds the income at its end. Otherwise
+// the income is in the balance already: the count shows (balance − income) + income.
+Task UIController::countMoney(int income, float delay, bool add) {
+    const int before = add ? 0 : income;
     co_await WaitSeconds{delay};
     float t = 0;
     if (UiText* txt = totalMoneyTxt.get()) txt->fontSize = 70;
@@ -252,7 +259,7 @@ Task UIController::UpdateTotalMoney(int income, float delay) {
         GameController* g = gc.get();
         UiText* txt = totalMoneyTxt.get();
         if (!g || !txt) co_return;
-        int shown = int(double(g->currentMoney) + double(income) * double(f));
+        int shown = int(double(g->currentMoney) - double(before) + double(income) * double(f));
         txt->text = std::to_string(shown);
         co_await WaitFrame{};
     }
@@ -260,9 +267,9 @@ Task UIController::UpdateTotalMoney(int income, float delay) {
     if (!g) co_return;
     if (UiText* txt = totalMoneyTxt.get()) {
         txt->fontSize = 60;
-        txt->text = std::to_string(g->currentMoney + income);
+        txt->text = std::to_string(add ? saturatingAdd(g->currentMoney, income) : g->currentMoney);
     }
-    g->IncrementMoney(income);
+    if (add) g->IncrementMoney(income);
     co_await WaitSeconds{1};
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/anim/Curve.h"
-#include "engine/core/Behaviour.h"
+#include "core/LevelScreen.h"
 #include "engine/core/EventList.h"
 
 #include <string>
@@ -20,7 +20,7 @@ class UiText;
 class UiImage;
 class ParticleEmitter;
 
-class UIController : public Behaviour {
+class UIController : public LevelScreen {
 public:
     // Scene data, in registration order.
     Ref<SceneObject> levelCompleteScorePanel;         // level complete without stars (race result)
@@ -79,7 +79,8 @@ public:
     void onDestroy() override;
 
     // Panels.
-    void UpdateLevelStats();
+    void UpdateLevelStats() override;
+    SceneObject* switchButton(bool sfx) const override { return sfx ? sfxBtn.get() : vibrationBtn.get(); }
     void ActivateStartScreen();
     void DeactivateStartPanel();
     void ActivateSettingsPanel();
@@ -98,6 +99,10 @@ public:
     // Rewards.
     void IncrementMoney(int income);
     Task UpdateTotalMoney(int income, float delay);
+    // The count-up of an award already in the balance: the text runs from the
+    // balance before it to the balance, as UpdateTotalMoney shows it, and the balance
+    // is left alone (a win adds its award the moment it is won).
+    Task ShowMoneyCountUp(int income, float delay);
     Task SpawnPositiveCash(int amount, Vec3 startPos, Vec3 endPos, float mult);
     Task SpawnNegativeCash(int amount, Vec3 startPos, Vec3 endPos);
     void SpawnExpressionPositive();
@@ -109,6 +114,7 @@ private:
     Task DeactivateGuideButton(float delay);
     Task UpdateLevelCompleteScreen(int stars);
     Task BobEffect(Ref<SceneTransform> obj, float magnitude);
+    Task countMoney(int income, float delay, bool add);
     Task flyCash(int amount, Vec3 startPos, Vec3 endPos, float speed, bool negative);
     // Shows or hides a panel the scene data must set; logs one line naming the field when it is missing.
     void show(const Ref<SceneObject>& panel, const char* field, bool on);

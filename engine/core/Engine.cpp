@@ -43,9 +43,14 @@ void SceneLoadHandle::setAllowSceneActivation(bool allow) {
 }
 int SceneLoadHandle::buildIndex() const { return job_ ? job_->index : -1; }
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+namespace {
+std::atomic<uint64_t> engineSerials{0};
+}
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), serial_(++engineSerials), random_(config_.seed) {
     Trace::setClock(0, 0);
     prefs_.setWriter(&saves_);
+    prefs_.expectOldForm(config_.oldSaveKeys, config_.oldSaveRequiredKeys);
     prefs_.open(config_.saveDir);
 }
 

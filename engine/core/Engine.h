@@ -63,6 +63,9 @@ struct EngineConfig {
     int screenHeight = 1920;
     uint64_t seed = 1;
     std::string platform = "desktop";
+    // Keys a save from before the checksum may hold, and those it must hold (the
+    // game's); empty takes any (PreferencesStore::expectOldForm).
+    std::vector<std::string> oldSaveKeys, oldSaveRequiredKeys;
 };
 
 struct PhysicsSettings {
@@ -103,6 +106,9 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     const EngineConfig& config() const { return config_; }
+    // Different for every engine made in this process (tests make many): lets game
+    // code that keeps a note across a scene change tell its own engine's from another's.
+    uint64_t serial() const { return serial_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Input& input() { return input_; }
@@ -197,6 +203,7 @@ private:
     void finishFrame();
 
     EngineConfig config_;
+    uint64_t serial_;
     Time time_;
     Input input_;
     Random random_;

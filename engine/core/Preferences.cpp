@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -130,10 +131,32 @@ bool PreferencesStore::load(const std::string& path, std::string& problem, bool&
     std::string text, reason;
     problem.clear();
     if (!readSaveFile(path, text, reason)) return false;
-    if (reason.empty() && decode(text, values_, reason, oldForm)) return true;
+    if (reason.empty() && decode(text, values_, reason, oldForm) && (!oldForm || oldFormHolds(reason))) return true;
     values_.clear();
     problem = path + " is unreadable (" + reason + "); " + setAside(path);
     return false;
+}
+
+void PreferencesStore::expectOldForm(std::vector<std::string> known, std::vector<std::string> required) {
+    oldKnown_ = std::move(known);
+    oldRequired_ = std::move(required);
+}
+
+// A flat save with a damaged key ("burrentLevel") would otherwise read as a new
+// player, and its rewrite in the checked form would make that loss permanent.
+bool PreferencesStore::oldFormHolds(std::string& reason) const {
+    if (!oldKnown_.empty())
+        for (const auto& [key, value] : values_)
+            if (std::find(oldKnown_.begin(), oldKnown_.end(), key) == oldKnown_.end()) {
+                reason = "an old save with the unknown key \"" + key + "\"";
+                return false;
+            }
+    for (const std::string& key : oldRequired_)
+        if (!values_.count(key)) {
+            reason = "an old save without \"" + key + "\"";
+            return false;
+        }
+    return true;
 }
 
 std::string PreferencesStore::setAside(const std::string& path) {

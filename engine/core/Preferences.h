@@ -23,6 +23,10 @@ class PreferencesStore {
 public:
     // Loads `<folder>/prefs.json`; an empty folder keeps everything in memory.
     void open(const std::string& folder);
+    // What a save from before the checksum may hold, set before `open`: a flat save
+    // with a key not in `known`, or without one of `required`, is damaged and set
+    // aside like any other. Both empty (the default): any integers are taken.
+    void expectOldForm(std::vector<std::string> known, std::vector<std::string> required);
     // Saves go through `writer` (the engine's); without one they are written at once.
     void setWriter(SaveWriter* writer) { writer_ = writer; }
     bool hasKey(const std::string& key) const;
@@ -48,11 +52,13 @@ public:
 
 private:
     bool load(const std::string& path, std::string& problem, bool& oldForm);
+    bool oldFormHolds(std::string& reason) const;
     static std::string setAside(const std::string& path);
     void saved(bool ok, const std::vector<std::string>& keys);
     void noteChanged(const std::string& key);
 
     std::string folder_;
+    std::vector<std::string> oldKnown_, oldRequired_;
     std::map<std::string, int> values_;
     std::vector<std::string> changedKeys_; // set since the last flush, for the trace
     SaveWriter* writer_ = nullptr;

@@ -1,6 +1,9 @@
 #include "GameFlowFixture.h"
 
+#include "engine/core/Preferences.h"
+
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -55,7 +58,9 @@ void GameFlowFixture::writeData(int sceneCount, const std::string& gameControlle
 
 void GameFlowFixture::seedSave(const nlohmann::json& values) {
     fs::create_directories(saveDir);
-    std::ofstream(saveDir / "prefs.json") << values.dump();
+    std::map<std::string, int> v;
+    for (auto it = values.begin(); it != values.end(); ++it) v[it.key()] = it.value().get<int>();
+    std::ofstream(saveDir / "prefs.json") << sb::PreferencesStore::encode(v);
 }
 
 sb::Engine& GameFlowFixture::boot(int startScene, uint64_t seed) {

@@ -246,3 +246,74 @@ TEST(Preferences, AFailingSaveIsReportedOncePerEpisodeAndRetried) {
     EXPECT_EQ(log.count(LogLevel::Error, "could not save preferences"), 1);
     fs::remove_all(dir);
 }
+
+TEST(Preferences, AnOldFlatSaveThatIsNotThisGamesIsSetAsideNotTakenAsANewPlayer) {
+    // A damaged key would otherwise read as a new player, and the rewrite in the
+    // checked form would make the loss permanent.
+    const std::vector<std::string> known{"currentLevel", "progressedLevels", "currentMoney", "LastScene"};
+    const std::vector<std::string> counters{"currentLevel", "progressedLevels", "currentMoney"};
+    struct Case {
+        const char* flat;
+        const char* copy; // the second copy beside it, or nullptr
+        int levelAfter;   // 0: goes on as a new player
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"burrentLevel": 5, "progressedLevels": 5, "currentMoney": 40})", nullptr, 0,
+         "unknown key \"burrentLevel\""},
+        {R"({"progressedLevels": 5, "currentMoney": 40})", nullptr, 0, "without \"currentLevel\""},
+        {R"({})", nullptr, 0, "without \"currentLevel\""},
+        {R"({"burrentLevel": 5, "progressedLevels": 5, "currentMoney": 40})",
+         R"({"currentLevel": 4, "progressedLevels": 4, "currentMoney": 30})", 4, "unknown key"},
+        {R"({"currentLevel": 5, "progressedLevels": 5, "currentMoney": 40, "LastScene": 5})", nullptr, 5, nullptr},
+    };
+    Log::setEcho(false);
+    for (const Case& c : cases) {
+        fs::path dir = freshFolder();
+        fs::create_directories(dir);
+        std::ofstream(dir / "prefs.json") << c.flat;
+        if (c.copy) std::ofstream(dir / "prefs.backup.json") << c.copy;
+        LogCapture log;
+        PreferencesStore p;
+        p.expectOldForm(known, counters);
+        p.open(dir.string());
+        EXPECT_EQ(p.getInt("currentLevel"), c.levelAfter) << c.flat;
+        bool setAside = false;
+        for (const auto& f : fs::directory_iterator(dir))
+            setAside |= f.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0;
+        EXPECT_EQ(setAside, c.reason != nullptr) << c.flat;
+        EXPECT_EQ(log.count(LogLevel::Warning), c.reason ? 1 : 0) << c.flat;
+        if (c.reason) {
+            EXPECT_EQ(log.count(LogLevel::Warning, c.reason), 1) << c.flat;
+        }
+        fs::remove_all(dir);
+    }
+}
+
+TEST(Preferences, AFifoWhereASaveWritesItsTemporaryFileNeitherHangsNorPassesForSaved) {
+    for (const char* tmp : {"prefs.json.tmp", "prefs.backup.json.tmp"}) {
+        fs::path dir = freshFolder();
+        fs::create_directories(dir);
+        ASSERT_EQ(::mkfifo((dir / tmp).c_str(), 0644), 0);
+        LogCapture log;
+        Log::setEcho(false);
+        std::vector<nlohmann::json> saved;
+        Trace::setObserver(
+            [](void* self, const nlohmann::json& l) {
+                if (l["event"] == "prefs_saved") static_cast<std::vector<nlohmann::json>*>(self)->push_back(l);
+            },
+            &saved);
+        {
+            EngineConfig c;
+            c.saveDir = dir.string();
+            Engine e(c);
+            e.startEmptyScene();
+            e.prefs().setInt("currentLevel", 2);
+            for (int i = 0; i < 6; ++i) e.frame(1.0 / 60); // would hang here opening the FIFO to write
+            EXPECT_EQ(log.count(LogLevel::Error, "could not save preferences"), 1) << tmp;
+            EXPECT_TRUE(saved.empty()) << tmp << ": a save that failed is not reported durable";
+        }
+        Trace::setObserver(nullptr, nullptr);
+        fs::remove_all(dir);
+    }
+}
