@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace sb {
@@ -261,6 +263,7 @@ std::unique_ptr<DataAsset> readAssetText(const std::string& dataDir, const std::
 }
 
 namespace {
+bool checkIsOn(const std::string& name);
 
 struct Shared {
     Engine* engine = nullptr;
@@ -743,7 +746,8 @@ SceneFileResult buildScene(Engine* engine, const std::string& dataDir, const std
     // otherwise sound: the game refuses what the validator reports.
     if (sceneChecks && result.problems.empty())
         for (const SceneCheck& check : sceneCheckList())
-            for (std::string& why : check.fn(*scene)) result.problems.push_back({relPath, "", std::move(why)});
+            if (checkIsOn(check.name))
+                for (std::string& why : check.fn(*scene)) result.problems.push_back({relPath, "", std::move(why)});
     // Name the objects on each problem's path, and say where it is, in the file the path belongs to.
     struct Doc {
         std::string text;
@@ -810,6 +814,30 @@ void addSceneCheck(std::string name, std::function<std::vector<std::string>(cons
 }
 
 const std::vector<SceneCheck>& sceneCheckList() { return checks(); }
+
+namespace {
+std::mutex& offMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<std::string>& checksOff() {
+    static std::set<std::string> off;
+    return off;
+}
+// Whether a check runs; read by background loads too.
+bool checkIsOn(const std::string& name) {
+    std::lock_guard<std::mutex> lock(offMutex());
+    return !checksOff().count(name);
+}
+} // namespace
+
+bool enableSceneCheck(const std::string& name, bool on) {
+    std::lock_guard<std::mutex> lock(offMutex());
+    bool was = !checksOff().count(name);
+    if (on) checksOff().erase(name);
+    else checksOff().insert(name);
+    return was;
+}
 
 std::vector<LoadProblem> validateData(const std::string& dataDir) {
     std::vector<LoadProblem> problems;

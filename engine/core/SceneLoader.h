@@ -84,6 +84,9 @@ struct SceneCheck {
 };
 void addSceneCheck(std::string name, std::function<std::vector<std::string>(const Scene&)> fn);
 const std::vector<SceneCheck>& sceneCheckList();
+// Turns the check named `name` off (or on again), for tests of behaviours on
+// boards made to be unwinnable; returns whether it was on.
+bool enableSceneCheck(const std::string& name, bool on);
 
 // Reads a JSON data file inside `dataDir` with the size and depth limits; on failure
 // returns a discarded value and sets `error`.
