@@ -9,14 +9,15 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Warnings are errors here (SB_WERROR), as in every build of the project's own.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSB_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
 if [ "${1:-}" != "--quick" ]; then
   # Optimised a little and with line tables only: the checks stay, the build is quicker.
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
-    -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" -DSB_SANITIZE=ON -DSB_BENCH=OFF >/dev/null
+    -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" -DSB_SANITIZE=ON -DSB_BENCH=OFF -DSB_WERROR=ON >/dev/null
   cmake --build build-sanitize -j "$jobs"
   # Leak detection on; tests/lsan.supp names the few library leaks it does not count.
   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \

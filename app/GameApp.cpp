@@ -1,16 +1,22 @@
 #include "app/GameApp.h"
 
 #include "app/RaceState.h"
+#include "core/DontDestroy.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
 #include "engine/render_gl/GlContext.h"
 #include "engine/render_gl/SdlInput.h"
+#include "ui/ShowFPS.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace sb {
 
@@ -34,6 +40,20 @@ std::string defaultDataDir() {
     return (fs::path(SB_SOURCE_DIR) / "data").string();
 }
 
+std::string saveFolderProblem(const std::string& saveDir) {
+    std::error_code ec;
+    fs::create_directories(saveDir, ec);
+    if (ec) return ec.message();
+    if (!fs::is_directory(saveDir, ec)) return "it is not a folder";
+    // Writable is what matters, and only trying says so (permissions, a read-only mount, ...).
+    fs::path probe = fs::path(saveDir) / (".snackbox-probe-" + std::to_string(::getpid()));
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) return std::string(std::strerror(errno));
+    std::fclose(f);
+    fs::remove(probe, ec);
+    return "";
+}
+
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
@@ -46,6 +66,11 @@ bool GameApp::begin() {
     if (options_.saveDir.empty()) options_.saveDir = defaultSaveDir();
     if (!options_.tracePath.empty() && !Trace::open(options_.tracePath)) {
         Log::error("cannot write the trace file " + options_.tracePath);
+        return false;
+    }
+    // Found out now, not after a whole run whose progress and queue went nowhere.
+    if (std::string why = saveFolderProblem(options_.saveDir); !why.empty()) {
+        Log::error("cannot use the save folder " + options_.saveDir + ": " + why);
         return false;
     }
     GameWorldOptions w;
@@ -71,7 +96,10 @@ bool GameApp::begin() {
 
     script_.setClickLocator([this](Engine&, const std::string& path) { return world_->clickPoint(path); });
     script_.setTapLocator([this](Engine&, const std::string& path) { return world_->tapPoint(path); });
-    if (!options_.inputScript.empty() && !script_.load(options_.inputScript)) return false;
+    if (!options_.inputScript.empty() && !script_.load(options_.inputScript)) {
+        if (script_.malformed()) exitCode_ = 2;
+        return false;
+    }
 
     Engine& e = world_->engine();
     if (!e.loadBuildList()) return false;
@@ -84,6 +112,12 @@ bool GameApp::begin() {
         // Starting another scene instead would hide the fault from whoever asked for this one.
         Log::error("--scene " + std::to_string(first) + " cannot be started: " + e.lastLoadError());
         return false;
+    }
+    if (options_.showFps) {
+        // On an object of its own that every later level keeps, the first being the loader's.
+        SceneObject* readout = e.activeScene()->createObject("FrameTime");
+        readout->addComponent<DontDestroy>();
+        readout->addComponent<ShowFPS>();
     }
     return true;
 }
@@ -109,7 +143,7 @@ void GameApp::step(long long frame, double realSeconds) {
 void GameApp::advance(double realSeconds) { step(++frame_, realSeconds); }
 
 int GameApp::run() {
-    if (!begin()) return 1;
+    if (!begin()) return exitCode_;
     using clock = std::chrono::steady_clock;
     if (options_.headless && options_.frames < 0) {
         // Headless with no frame count: long enough for every picture, and at least
@@ -141,9 +175,11 @@ int GameApp::end() {
     Trace::emit("run_ended", raceState(world_->engine()));
     if (options_.headless) {
         Scene* s = world_->engine().activeScene();
-        std::printf("snackbox: %lld frames headless, ending in scene %d \"%s\"; save folder %s\n",
-                    (long long)world_->engine().time().frameCount, s ? s->buildIndex() : -1, s ? s->name().c_str() : "",
-                    options_.saveDir.c_str());
+        // A trace on the standard output is read by a program: the summary goes beside it.
+        std::fprintf(Trace::toStandardOutput() ? stderr : stdout,
+                     "snackbox: %lld frames headless, ending in scene %d \"%s\"; save folder %s\n",
+                     (long long)world_->engine().time().frameCount, s ? s->buildIndex() : -1,
+                     s ? s->name().c_str() : "", options_.saveDir.c_str());
     }
     // A level that could not be loaded is a failed run, even though the loading
     // screen offered the player a way on.
@@ -155,6 +191,12 @@ int GameApp::end() {
     if (shotsTaken_ < options_.screenshots.size()) {
         Log::error(std::to_string(options_.screenshots.size() - shotsTaken_) + " of " +
                    std::to_string(options_.screenshots.size()) + " screenshots were not written");
+        return 1;
+    }
+    // A script that did not run as written did not test what it was meant to.
+    if (script_.problems() > 0) {
+        Log::error("input script " + options_.inputScript + ": " + std::to_string(script_.problems()) +
+                   (script_.problems() == 1 ? " line" : " lines") + " could not run (see above)");
         return 1;
     }
     return 0;

@@ -30,10 +30,13 @@ struct GameOptions {
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string platform = "desktop";
+    bool showFps = false; // a frame-time readout over every level (development)
 };
 
 std::string defaultSaveDir();
 std::string defaultDataDir();
+// Why the save folder cannot be used (made if missing, then written to); "" when it can.
+std::string saveFolderProblem(const std::string& saveDir);
 
 class GameApp {
 public:
@@ -62,6 +65,7 @@ private:
     std::function<void(long long, Engine&)> hook_;
     size_t shotsTaken_ = 0;
     long long frame_ = 0; // frames advanced
+    int exitCode_ = 1;    // of a run that could not begin: 2 for an input script that is no script
 };
 
 } // namespace sb

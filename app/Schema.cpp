@@ -1,5 +1,7 @@
 #include "app/Schema.h"
 
+#include "app/OutsideFile.h"
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflection.h"
 
@@ -306,6 +308,8 @@ std::string fillFieldTables(const std::string& text) {
     return out + text.substr(pos);
 }
 
+constexpr std::size_t kMaxGuideBytes = 16u << 20;
+
 int runSchema(const std::string& jsonPath, const std::string& markdownPath, const std::string& guidePath,
               std::ostream& out) {
     std::string text = sceneSchema().dump(1) + "\n";
@@ -324,10 +328,10 @@ int runSchema(const std::string& jsonPath, const std::string& markdownPath, cons
     if (!jsonPath.empty()) ok = write(jsonPath, text) && ok;
     if (!markdownPath.empty()) ok = write(markdownPath, fieldReference()) && ok;
     if (!guidePath.empty()) {
-        std::ifstream in(guidePath, std::ios::binary);
-        std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in) {
-            std::cerr << "snackbox schema: cannot read " << guidePath << "\n";
+        // A guide is a text file of ours: a FIFO, a device or a folder is refused, not read.
+        std::string guide, error;
+        if (!readOutsideFile(guidePath, kMaxGuideBytes, guide, error)) {
+            std::cerr << "snackbox schema: cannot read " << guidePath << ": " << error << "\n";
             ok = false;
         } else {
             ok = write(guidePath, fillFieldTables(guide)) && ok;

@@ -1,5 +1,7 @@
 #include "app/ScriptedInput.h"
 
+#include "app/OutsideFile.h"
+
 #include "engine/core/JsonText.h"
 
 #include "engine/core/Log.h"
@@ -7,24 +9,23 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace sb {
 
 bool ScriptedInput::load(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        Log::error("input script " + path + " is not a file");
+    std::string script, error;
+    if (!readOutsideFile(path, kMaxScriptBytes, script, error)) {
+        Log::error("input script " + path + " cannot be used: " + error);
+        malformed_ = true;
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    std::string script;
-    if (file) script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file || file.bad()) {
-        Log::error("input script " + path + " cannot be read");
+    // JSON lines are text: a NUL byte means some other file was given.
+    if (script.find('\0') != std::string::npos) {
+        Log::error("input script " + path + " cannot be used: it is not text (it holds NUL bytes)");
+        malformed_ = true;
         return false;
     }
     return loadText(script, path);
@@ -38,6 +39,7 @@ bool ScriptedInput::loadText(const std::string& script, const std::string& path)
         ++number;
         if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
         auto bad = [&](const std::string& why) {
+            ++problems_;
             Log::error("input script " + path + ":" + std::to_string(number) + ": " + why + "; line skipped");
         };
         std::string parseError;
@@ -85,7 +87,32 @@ bool ScriptedInput::loadText(const std::string& script, const std::string& path)
         lines_.push_back(std::move(l));
     }
     std::stable_sort(lines_.begin(), lines_.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
+    warnHeldKeys(path);
     return true;
+}
+
+void ScriptedInput::warnHeldKeys(const std::string& path) const {
+    // The input keeps a key held until its release: a press while it is held is
+    // no press at all, so the script would not do what it reads as.
+    struct Press {
+        std::string name;
+        long long frame;
+    };
+    std::map<int, Press> held; // by key, as "q" and "Q" are one key
+    auto warnAt = [&](const std::string& key, long long frame, const std::string& what) {
+        Log::warning("input script " + path + ": key_down \"" + key + "\" at frame " + std::to_string(frame) +
+                     " has no key_up " + what + "; the key stays held and its later presses do nothing");
+    };
+    for (const ScriptLine& l : lines_) {
+        if (l.type == "key_up") held.erase(Input::keyIndex(l.key));
+        if (l.type != "key_down") continue;
+        auto [it, added] = held.emplace(Input::keyIndex(l.key), Press{l.key, l.frame});
+        if (!added) {
+            warnAt(it->second.name, it->second.frame, "before the next one at frame " + std::to_string(l.frame));
+            it->second = {l.key, l.frame};
+        }
+    }
+    for (const auto& [key, press] : held) warnAt(press.name, press.frame, "after it");
 }
 
 void ScriptedInput::feed(Engine& engine, long long frame) {
@@ -112,6 +139,7 @@ void ScriptedInput::feed(Engine& engine, long long frame) {
             const Locator& find = l.type == "click" ? clickLocator_ : tapLocator_;
             std::optional<Vec2> at = find ? find(engine, l.target) : std::nullopt;
             if (!at) {
+                ++problems_;
                 // The target is outside text: shown shortened, so a huge one cannot flood the log.
                 std::string shown = l.target.size() > 80 ? l.target.substr(0, 80) + "..." : l.target;
                 Log::error("input script: frame " + std::to_string(l.frame) + ": " + l.type + " target \"" + shown +

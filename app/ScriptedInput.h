@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,10 +27,21 @@ struct ScriptLine {
 
 class ScriptedInput {
 public:
-    // Reads the script; bad lines are reported (file, line number, reason) and skipped.
+    static constexpr std::size_t kMaxScriptBytes = 16u << 20;
+
+    // Reads the script; bad lines are reported (file, line number, reason) and
+    // skipped. False when the file itself is unusable (not a regular file, over
+    // kMaxScriptBytes, unreadable, binary): `malformed()` then says so.
     bool load(const std::string& path);
-    // The same for a script already in memory, named `path` in the reports.
+    // The same for a script already in memory, named `path` in the reports. A
+    // `key_down` with no `key_up` of that key before its next press (or at all)
+    // leaves the key held, so its later presses do nothing: each gets a warning.
     bool loadText(const std::string& script, const std::string& path);
+
+    // Lines that could not run so far: refused at load, or a click or tap whose
+    // target was not found. A run that had any did not do what its script says.
+    int problems() const { return problems_; }
+    bool malformed() const { return malformed_; }
     void add(ScriptLine line) { lines_.push_back(std::move(line)); }
 
     // Screen point of an interface element or a scene object, for click and tap.
@@ -42,6 +54,7 @@ public:
     bool done(long long frame) const;
 
 private:
+    void warnHeldKeys(const std::string& path) const;
     std::vector<ScriptLine> lines_;
     size_t next_ = 0;
     Locator clickLocator_, tapLocator_;
@@ -50,6 +63,8 @@ private:
         Vec2 at;
     };
     std::vector<Release> releases_;
+    int problems_ = 0;
+    bool malformed_ = false;
 };
 
 } // namespace sb

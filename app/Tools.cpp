@@ -1,6 +1,7 @@
 #include "app/Tools.h"
 
 #include "app/GameApp.h"
+#include "app/OutsideFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,102 +25,45 @@ namespace sb {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::vector<FunnelRow> readFunnel(const std::string& saveDir, int* skipped) {
-    std::vector<FunnelRow> rows;
-    std::map<std::string, size_t> index;
-    int bad = 0;
-    for (const char* name : {"analytics_queue.1.jsonl", "analytics_queue.jsonl"}) {
-        std::ifstream in(fs::path(saveDir) / name);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty()) continue;
-            json j = json::parse(line, nullptr, false);
-            if (j.is_discarded() || !j.is_object()) {
-                ++bad;
-                continue;
+json hapticsPlotData(const AhapPattern& pattern, const MotorWaveform& motor, const std::string& name) {
+    int continuous = 0;
+    for (const AhapEvent& e : pattern.events) continuous += e.type == AhapEventType::Continuous;
+    // The samples of all continuous events share one budget: a legal pattern of
+    // thousands of long events would otherwise hand the plot millions of points.
+    const int perEvent = continuous ? std::max(2, kMaxPlotSamples / continuous) : 0;
+    json events = json::array();
+    for (const AhapEvent& e : pattern.events) {
+        json ev = {{"time", e.time},
+                   {"type", ahapEventTypeName(e.type)},
+                   {"duration", e.duration},
+                   {"intensity", pattern.playedIntensity(e)},
+                   {"sharpness", pattern.playedSharpness(e)}};
+        // A continuous event feels as the controls shape it while it lasts.
+        if (e.type == AhapEventType::Continuous) {
+            json samples = json::array();
+            int n = std::clamp(int(std::ceil(e.duration / 0.01)) + 1, 2, perEvent);
+            for (int i = 0; i < n; ++i) {
+                double t = e.time + e.duration * i / (n - 1);
+                samples.push_back({t, std::clamp(e.intensity * pattern.intensityScaleAt(t), 0.0f, 1.0f),
+                                   std::clamp(e.sharpness + pattern.sharpnessOffsetAt(t), 0.0f, 1.0f)});
             }
-            if (j.value("call", "") != "progression") continue;
-            if (!j.contains("name") || !j["name"].is_string() || !j.contains("status") || !j["status"].is_string()) {
-                ++bad;
-                continue;
-            }
-            std::string level = j["name"].get<std::string>(), status = j["status"].get<std::string>();
-            auto [it, added] = index.emplace(level, rows.size());
-            if (added) rows.push_back({level});
-            FunnelRow& r = rows[it->second];
-            if (status == "start") ++r.starts;
-            else if (status == "complete") ++r.completes;
-            else if (status == "fail") ++r.fails;
-            else ++bad;
+            ev["samples"] = samples;
         }
+        events.push_back(ev);
     }
-    if (skipped) *skipped = bad;
-    return rows;
-}
-
-int runReport(const std::string& saveDir, const std::string& plotPath, std::ostream& out) {
-    if (!fs::exists(fs::path(saveDir) / "analytics_queue.jsonl") &&
-        !fs::exists(fs::path(saveDir) / "analytics_queue.1.jsonl")) {
-        out << "no analytics queue in " << saveDir << "\n";
-        return 1;
-    }
-    int skipped = 0;
-    std::vector<FunnelRow> rows = readFunnel(saveDir, &skipped);
-    char line[256];
-    std::snprintf(line, sizeof line, "%-24s %7s %9s %6s %10s %18s\n", "level", "starts", "completes", "fails",
-                  "completion", "retries/completion");
-    out << line;
-    json data = json::array();
-    for (const FunnelRow& r : rows) {
-        std::snprintf(line, sizeof line, "%-24s %7d %9d %6d %9.0f%% %18.2f\n", r.level.substr(0, 24).c_str(), r.starts,
-                      r.completes, r.fails, 100.0 * r.completionRate(), r.retriesPerCompletion());
-        out << line;
-        data.push_back({{"level", r.level}, {"starts", r.starts}, {"completes", r.completes}, {"fails", r.fails}});
-    }
-    if (rows.empty()) out << "(no level was started)\n";
-    if (skipped) out << skipped << " unreadable lines skipped\n";
-    if (plotPath.empty()) return 0;
-    if (!drawPlot("funnel", data, plotPath)) {
-        out << "could not write the plot " << plotPath << "\n";
-        return 1;
-    }
-    out << "plot: " << plotPath << "\n";
-    return 0;
-}
-
-MotorWaveform lowerToMotor(const AhapPattern& p) {
-    constexpr double kStep = 0.01;      // seconds: a motor cannot follow finer changes
-    constexpr double kTransient = 0.02; // a tap is a 20 ms pulse
-    double end = p.duration() + kTransient;
-    MotorWaveform w;
-    int steps = int(std::ceil(end / kStep - 1e-6));
-    for (int i = 0; i < steps; ++i) {
-        double t = i * kStep;
-        float level = 0;
-        for (const AhapEvent& e : p.events) {
-            if (e.type == AhapEventType::Transient && t > e.time - 1e-6 && t < e.time + kTransient - 1e-6)
-                level = std::max(level, p.playedIntensity(e));
-            if (e.type == AhapEventType::Continuous && t > e.time - 1e-6 && t < e.time + e.duration - 1e-6)
-                level = std::max(level, std::clamp(e.intensity * p.intensityScaleAt(t), 0.0f, 1.0f));
-        }
-        int amp = int(std::lround(level * 255.0f));
-        if (!w.amplitudes.empty() && w.amplitudes.back() == amp) w.timingsMs.back() += int(kStep * 1000);
-        else {
-            w.amplitudes.push_back(amp);
-            w.timingsMs.push_back(int(kStep * 1000));
-        }
-    }
-    return w;
+    return {{"name", name},
+            {"duration", pattern.duration()},
+            {"events", events},
+            {"timings", motor.timingsMs},
+            {"amplitudes", motor.amplitudes}};
 }
 
 int runHapticsPlot(const std::string& ahapPath, const std::string& plotPath, std::ostream& out) {
-    std::ifstream in(ahapPath, std::ios::binary);
-    if (!in) {
-        out << ahapPath << ": cannot be read\n";
+    std::string text, error;
+    if (!readOutsideFile(ahapPath, AhapLimits::kMaxTextBytes, text, error)) {
+        out << ahapPath << ": cannot be read: " << error << "\n";
         return 1;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
     Log::setEcho(false);
     std::optional<AhapPattern> p = parseAhap(ahapPath, text, &error);
     if (!p) {
@@ -127,27 +72,7 @@ int runHapticsPlot(const std::string& ahapPath, const std::string& plotPath, std
     }
     MotorWaveform w = lowerToMotor(*p);
     int transients = 0;
-    json events = json::array();
-    for (const AhapEvent& e : p->events) {
-        transients += e.type == AhapEventType::Transient;
-        json ev = {{"time", e.time},
-                   {"type", ahapEventTypeName(e.type)},
-                   {"duration", e.duration},
-                   {"intensity", p->playedIntensity(e)},
-                   {"sharpness", p->playedSharpness(e)}};
-        // A continuous event feels as the controls shape it while it lasts.
-        if (e.type == AhapEventType::Continuous) {
-            json samples = json::array();
-            int n = std::max(2, int(std::ceil(e.duration / 0.01)) + 1);
-            for (int i = 0; i < n; ++i) {
-                double t = e.time + e.duration * i / (n - 1);
-                samples.push_back({t, std::clamp(e.intensity * p->intensityScaleAt(t), 0.0f, 1.0f),
-                                   std::clamp(e.sharpness + p->sharpnessOffsetAt(t), 0.0f, 1.0f)});
-            }
-            ev["samples"] = samples;
-        }
-        events.push_back(ev);
-    }
+    for (const AhapEvent& e : p->events) transients += e.type == AhapEventType::Transient;
     out << ahapPath << ": " << p->events.size() << " events (" << transients << " transient, "
         << p->events.size() - size_t(transients) << " continuous), " << p->curves.size() << " curves, "
         << p->parameters.size() << " parameters, " << p->duration() << " s";
@@ -157,11 +82,7 @@ int runHapticsPlot(const std::string& ahapPath, const std::string& plotPath, std
     out << "\n  amplitudes:  ";
     for (int a : w.amplitudes) out << " " << a;
     out << "\n";
-    json data = {{"name", fs::path(ahapPath).filename().string()},
-                 {"duration", p->duration()},
-                 {"events", events},
-                 {"timings", w.timingsMs},
-                 {"amplitudes", w.amplitudes}};
+    json data = hapticsPlotData(*p, w, fs::path(ahapPath).filename().string());
     if (!drawPlot("haptics", data, plotPath)) {
         out << "could not write the plot " << plotPath << "\n";
         return 1;
@@ -188,24 +109,40 @@ bool drawPlot(const std::string& kind, const json& data, const std::string& plot
         return false;
     }
     std::error_code ec;
-    fs::path tmp = fs::temp_directory_path(ec) / ("snackbox_plot_" + std::to_string(getpid()) + ".json");
-    {
-        std::ofstream f(tmp);
-        f << data.dump();
-        if (!f) return false;
+    // Only a plot is replaced: whatever else stands at the path (a device, a folder) stays.
+    if (fs::file_status st = fs::status(plotPath, ec); fs::exists(st) && !fs::is_regular_file(st)) {
+        Log::error("the plot " + plotPath + " is not a regular file; it is left as it is");
+        return false;
     }
-    fs::remove(plotPath, ec);
+    // The data goes through a file of our own (mkstemp), never one at a name others can guess.
+    std::string dataPath = (fs::temp_directory_path(ec) / "snackbox_plot_XXXXXX.json").string();
+    int fd = ::mkstemps(dataPath.data(), 5);
+    if (fd < 0) return false;
+    std::string text = data.dump();
+    bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    // Drawn beside the plot under a name of its own and renamed over it when done,
+    // so a failing plot leaves the old one, and no half-written one.
+    fs::path target(plotPath);
+    fs::path partial = target.parent_path() / ("." + target.stem().string() + ".partial-" + std::to_string(getpid()) +
+                                               target.extension().string());
     // The system's Python has the system's matplotlib; another one first on PATH may not.
     std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    std::vector<std::string> args = {python, script, kind, tmp.string(), plotPath};
+    std::vector<std::string> args = {python, script, kind, dataPath, partial.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     int status = -1;
-    if (posix_spawnp(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-    fs::remove(tmp, ec);
-    return status == 0 && fs::exists(plotPath) && fs::file_size(plotPath, ec) > 0;
+    if (written && posix_spawnp(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    fs::remove(dataPath, ec);
+    bool drawn = status == 0 && fs::is_regular_file(partial, ec) && fs::file_size(partial, ec) > 0;
+    std::error_code renamed;
+    if (drawn) fs::rename(partial, target, renamed);
+    if (drawn && !renamed) return true;
+    fs::remove(partial, ec);
+    return false;
 }
 
 } // namespace sb

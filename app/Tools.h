@@ -1,7 +1,7 @@
 // Developer commands of the snackbox program.
 #pragma once
 
-#include "engine/haptics/AhapPattern.h"
+#include "engine/haptics/MotorWaveform.h"
 
 #include <ostream>
 #include <string>
@@ -9,32 +9,11 @@
 
 namespace sb {
 
-
-// The funnel of one level in the analytics queue.
-struct FunnelRow {
-    std::string level;
-    int starts = 0, completes = 0, fails = 0;
-    double completionRate() const { return starts ? double(completes) / starts : 0.0; }
-    // Starts that did not end in a completion, per completion (0 with none).
-    double retriesPerCompletion() const { return completes ? double(starts - completes) / completes : 0.0; }
-};
-// Reads `<saveDir>/analytics_queue.1.jsonl` (the rotated older part) and
-// `analytics_queue.jsonl`; levels in the order they were first started. Torn
-// or foreign lines are skipped and counted in `skipped`.
-std::vector<FunnelRow> readFunnel(const std::string& saveDir, int* skipped = nullptr);
-// `snackbox report`: prints the table and writes the funnel plot to `plotPath`.
-int runReport(const std::string& saveDir, const std::string& plotPath, std::ostream& out);
-
-// A pattern lowered to a phone with only a vibration motor: alternating
-// segments of `timingsMs` each played at `amplitudes` (0 off, 1..255), as a
-// vibration waveform takes them.
-struct MotorWaveform {
-    std::vector<int> timingsMs;
-    std::vector<int> amplitudes;
-};
-// Transients become a short pulse at their played intensity, continuous events
-// a hold that follows the intensity control; where events overlap the stronger wins.
-MotorWaveform lowerToMotor(const AhapPattern& pattern);
+// What the haptics plot is handed: each event with its played feel, the
+// continuous ones sampled as their controls shape them (kMaxPlotSamples points
+// in all, at least two per event), and the motor waveform.
+constexpr int kMaxPlotSamples = 20000;
+nlohmann::json hapticsPlotData(const AhapPattern& pattern, const MotorWaveform& motor, const std::string& name);
 // `snackbox haptics-plot`: checks the pattern as the game does, prints its
 // figures and writes the plot to `plotPath`. 1 when refused or not written.
 int runHapticsPlot(const std::string& ahapPath, const std::string& plotPath, std::ostream& out);

@@ -6,6 +6,7 @@
 // (a scene that cannot load, a screenshot that could not be written, problems
 // found), 2 the command line is wrong.
 #include "app/GameApp.h"
+#include "app/Report.h"
 #include "app/Schema.h"
 #include "app/Tools.h"
 #include "app/Validate.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -34,10 +36,23 @@ Exit codes: 0 ran, 1 the game or a command failed, 2 usage.)";
 
 // A whole number made of digits only, within [lo, hi]; false for anything else.
 bool wholeNumber(std::string_view text, long long lo, long long hi, long long& out) {
-    if (text.empty() || text.size() > 12) return false;
+    if (text.empty() || text.size() > 19) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && text[0] != '-' && text[0] != '+' && out >= lo &&
            out <= hi;
+}
+
+// A command-line check that takes whole numbers in [lo, hi] only, and says so
+// in words (CLI11's own range checks show the type's bounds, or wrap "-1").
+CLI::Validator wholeIn(long long lo, long long hi, const std::string& example) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            long long v = 0;
+            if (wholeNumber(text, lo, hi, v)) return "";
+            return "expects a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + " (e.g. " +
+                   example + "), got \"" + text.substr(0, 40) + "\"";
+        },
+        "INT");
 }
 
 int usage(const std::string& what) {
@@ -54,6 +69,7 @@ int main(int argc, char** argv) {
     cli.footer(kFooter);
     cli.option_defaults()->always_capture_default();
     cli.add_flag("--headless", opt.headless, "Run without a window or sound device");
+    cli.add_flag("--fps", opt.showFps, "Show the frame time and rate over every level (development)");
     cli.add_option("--data", opt.dataDir,
                    "Data folder (build.json, scenes, prefabs, ...); default: ./data or the installed data");
     cli.add_option("--save", opt.saveDir,
@@ -63,12 +79,14 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1LL, 1LL << 40))
         ->default_str("");
     cli.add_option("--input", opt.inputScript, "Scripted input (JSON lines, see below)")->check(CLI::ExistingFile);
-    cli.add_option("--trace", opt.tracePath, "Write a trace of the run (JSON lines)");
+    cli.add_option("--trace", opt.tracePath,
+                   "Write a trace of the run (JSON lines, see docs/trace.md); \"-\" for the standard output");
     std::vector<std::string> shots;
     cli.add_option("--screenshot", shots, "FRAME:FILE, a PNG of that frame (repeatable)");
-    cli.add_option("--seed", opt.seed, "Seed of the random numbers");
+    cli.add_option("--seed", opt.seed, "Seed of the random numbers")
+        ->check(wholeIn(0, std::numeric_limits<long long>::max(), "42"));
     cli.add_option("--scene", opt.scene, "Start at this build index instead of the loader")
-        ->check(CLI::NonNegativeNumber)
+        ->check(wholeIn(0, 9999, "3"))
         ->default_str("");
     std::string screen = "1080x1920";
     cli.add_option("--screen", screen, "Screen size WxH in pixels");
@@ -101,11 +119,20 @@ int main(int argc, char** argv) {
     schema->add_option("--guide", schemaGuide, "Fill the field tables of this Markdown guide in place")
         ->default_str("");
 
-    std::string reportSave, reportPlot = "funnel.png";
-    CLI::App* report = cli.add_subcommand("report", "Print the level funnel of the local analytics queue and plot it");
-    report->add_option("--save", reportSave, "Save folder holding the queue; default: ~/.local/share/snackbox")
-        ->default_str("");
-    report->add_option("--plot", reportPlot, "Write the funnel plot here (.png or .svg; \"\" for none)");
+    sb::ReportOptions reportOpt;
+    reportOpt.plotPath = "funnel.png";
+    bool reportSql = false;
+    CLI::App* report = cli.add_subcommand(
+        "report", "The level funnel of players' analytics queues: players who started and finished each level, "
+                  "drop-off, retries, time");
+    report->add_option("--save", reportOpt.saveDirs,
+                       "A player's save folder (repeatable); default: ~/.local/share/snackbox without --players");
+    report->add_option("--players", reportOpt.folders,
+                       "A folder of players' queues, one per install: save folders or NAME.jsonl files (repeatable)");
+    report->add_option("--plot", reportOpt.plotPath, "Write the funnel plot here (.png or .svg; \"\" for none)");
+    report->add_option("--csv", reportOpt.csvPath, "Write the figures per level as CSV")->default_str("");
+    report->add_option("--json", reportOpt.jsonPath, "Write the figures per level as JSON")->default_str("");
+    report->add_flag("--sql", reportSql, "Print the table and the query the figures come from, and stop");
 
     std::string ahapFile, hapticsPlot;
     CLI::App* haptics = cli.add_subcommand(
@@ -135,7 +162,14 @@ int main(int argc, char** argv) {
     if (*validate && !validateFile.empty()) return sb::runValidateFile(validateFile, validateData, std::cout);
     if (*validate) return sb::runValidate(validateData.empty() ? sb::defaultDataDir() : validateData, std::cout);
     if (*schema) return sb::runSchema(schemaJson, schemaMarkdown, schemaGuide, std::cout);
-    if (*report) return sb::runReport(reportSave.empty() ? sb::defaultSaveDir() : reportSave, reportPlot, std::cout);
+    if (*report) {
+        if (reportSql) {
+            std::cout << sb::reportTableSql() << "\n" << sb::reportFunnelSql();
+            return 0;
+        }
+        if (reportOpt.saveDirs.empty() && reportOpt.folders.empty()) reportOpt.saveDirs.push_back(sb::defaultSaveDir());
+        return sb::runReport(reportOpt, std::cout);
+    }
     if (*haptics) {
         if (hapticsPlot.empty())
             hapticsPlot = std::filesystem::path(ahapFile).filename().replace_extension(".png").string();

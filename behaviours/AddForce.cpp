@@ -11,10 +11,7 @@ void AddForce::onUpdate() {
     if (!input().keyDown("V")) return;
     RigidBody3D* body = object().getComponent<RigidBody3D>();
     if (!body) {
-        if (!warnedBody_) {
-            warnedBody_ = true;
-            fieldError("RigidBody3D", "the object has no rigid body to push");
-        }
+        fieldErrorOnce("RigidBody3D", "the object has no rigid body to push");
         return;
     }
     body->addForce(force, Push::Impulse);

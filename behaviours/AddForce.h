@@ -12,9 +12,6 @@ public:
 
     // Every frame: the impulse when V went down this frame.
     void onUpdate() override;
-
-private:
-    bool warnedBody_ = false;
 };
 
 } // namespace sb

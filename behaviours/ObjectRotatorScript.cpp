@@ -11,18 +11,12 @@ SB_REGISTER(ObjectRotatorScript, Behaviour) {
 
 void ObjectRotatorScript::onPhysicsStep() {
     if (dir.sqrLength() < 1e-10f) {
-        if (!warnedAxis_) {
-            warnedAxis_ = true;
-            fieldError("dir", "the rotation axis is zero; the object does not turn");
-        }
+        fieldErrorOnce("dir", "the rotation axis is zero; the object does not turn");
         return;
     }
     const Collider3D* collider = object().getComponentInChildren<Collider3D>();
     if (!collider) {
-        if (!warnedCollider_) {
-            warnedCollider_ = true;
-            fieldError("collider", "no collider on the object or below it to turn about; the object does not turn");
-        }
+        fieldErrorOnce("collider", "no collider on the object or below it to turn about; the object does not turn");
         return;
     }
     transform().rotateAround(collider->boundsCenter(), dir, turnRate);

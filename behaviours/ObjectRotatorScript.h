@@ -14,10 +14,6 @@ public:
 
     // Every physics step: one turn of turnRate degrees.
     void onPhysicsStep() override;
-
-private:
-    bool warnedCollider_ = false;
-    bool warnedAxis_ = false;
 };
 
 } // namespace sb

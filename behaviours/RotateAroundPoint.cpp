@@ -11,17 +11,11 @@ SB_REGISTER(RotateAroundPoint, Behaviour) {
 void RotateAroundPoint::onUpdate() {
     const SceneTransform* pivot = point.get();
     if (!pivot) {
-        if (!warnedPoint_) {
-            warnedPoint_ = true;
-            fieldError("point", "no pivot is set; the object does not turn");
-        }
+        fieldErrorOnce("point", "no pivot is set; the object does not turn");
         return;
     }
     if (dir.sqrLength() < 1e-10f) {
-        if (!warnedAxis_) {
-            warnedAxis_ = true;
-            fieldError("dir", "the rotation axis is zero; the object does not turn");
-        }
+        fieldErrorOnce("dir", "the rotation axis is zero; the object does not turn");
         return;
     }
     transform().rotateAround(pivot->position(), dir, turnRate);

@@ -14,10 +14,6 @@ public:
 
     // Every frame: one turn of turnRate degrees about the pivot.
     void onUpdate() override;
-
-private:
-    bool warnedPoint_ = false;
-    bool warnedAxis_ = false;
 };
 
 } // namespace sb

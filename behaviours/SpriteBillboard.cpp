@@ -9,10 +9,7 @@ SB_REGISTER(SpriteBillboard, Behaviour) {}
 void SpriteBillboard::onUpdate() {
     const ViewCamera* cam = ViewCamera::main(scene());
     if (!cam) {
-        if (!warnedCamera_) {
-            warnedCamera_ = true;
-            fieldError("camera", "no main camera (an enabled ViewCamera marked \"isMain\") to face");
-        }
+        fieldErrorOnce("camera", "no main camera (an enabled ViewCamera marked \"isMain\") to face");
         return;
     }
     transform().lookAt(cam->transform().position(), Vec3::up());

@@ -10,9 +10,6 @@ public:
     // Every frame: faces the main camera (looked up each time); with the camera
     // where the object stands the object keeps its rotation.
     void onUpdate() override;
-
-private:
-    bool warnedCamera_ = false;
 };
 
 } // namespace sb

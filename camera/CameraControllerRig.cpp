@@ -35,18 +35,12 @@ void CameraControllerRig::onCreate() { m_Camera = object().getComponentInChildre
 float CameraControllerRig::usableAspect() {
     const ViewCamera* cam = m_Camera.get();
     if (!cam) {
-        if (!warnedCamera_) {
-            warnedCamera_ = true;
-            fieldError("m_Camera", "no ViewCamera on the rig or below it; the rig stays where it is");
-        }
+        fieldErrorOnce("m_Camera", "no ViewCamera on the rig or below it; the rig stays where it is");
         return 0;
     }
     const float aspect = cam->aspectRatio();
     if (!(aspect > 0) || !isFinite(aspect)) {
-        if (!warnedAspect_) {
-            warnedAspect_ = true;
-            fieldError("m_Camera", "the camera's aspect ratio is not a positive number; the rig stays where it is");
-        }
+        fieldErrorOnce("m_Camera", "the camera's aspect ratio is not a positive number; the rig stays where it is");
         return 0;
     }
     return aspect;

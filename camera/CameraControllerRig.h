@@ -55,9 +55,6 @@ private:
     // The camera's width / height, or 0 (with one error line) when there is no
     // camera or its aspect ratio is unusable; then the step does nothing.
     float usableAspect();
-
-    bool warnedCamera_ = false;
-    bool warnedAspect_ = false;
 };
 
 } // namespace sb

@@ -50,20 +50,14 @@ void Waypoints::onUpdate() {
         return;
     }
     if (waypoints.empty()) {
-        if (!warnedEmpty_) {
-            warnedEmpty_ = true;
-            fieldError("waypoints", "canMove is on but there is no point to walk to; the character stays");
-        }
+        fieldErrorOnce("waypoints", "canMove is on but there is no point to walk to; the character stays");
         return;
     }
     // A list replaced mid-walk by a shorter one starts again from its first point.
     if (current < 0 || current >= int(waypoints.size())) current = 0;
     float v = speed;
     if (!(v >= 0) || !isFinite(v)) {
-        if (!warnedSpeed_) {
-            warnedSpeed_ = true;
-            fieldError("speed", "must be zero or more; the character does not move");
-        }
+        fieldErrorOnce("speed", "must be zero or more; the character does not move");
         v = 0;
     }
 
@@ -87,10 +81,7 @@ void Waypoints::onUpdate() {
         rb.reset();
         t.setPosition(Vec3::moveTowards(position, goal, step));
         if (const SceneTransform* end = endPoint.get()) face(end->position());
-        else if (!warnedEndPoint_) {
-            warnedEndPoint_ = true;
-            fieldError("endPoint", "the bridge walk has nothing to face; the character keeps its facing");
-        }
+        else fieldErrorOnce("endPoint", "the bridge walk has nothing to face; the character keeps its facing");
         return;
     }
     if (RigidBody3D* body = rb.get()) {

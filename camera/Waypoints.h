@@ -44,10 +44,6 @@ public:
 private:
     void arriveAtEnd();
     void face(Vec3 worldPoint);
-
-    bool warnedEmpty_ = false;
-    bool warnedSpeed_ = false;
-    bool warnedEndPoint_ = false;
 };
 
 } // namespace sb

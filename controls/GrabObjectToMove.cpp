@@ -32,12 +32,14 @@ SB_REGISTER(GrabObjectToMove, Behaviour) {
                "longest hold that can be a flick, seconds of game time")
         .field("flickdistanceThreshold", &GrabObjectToMove::flickdistanceThreshold,
                "shortest pointer travel that makes a flick, pixels")
-        .field("onFlick", &GrabObjectToMove::onFlick, "raised with the own position at the press");
+        .field("onFlick", &GrabObjectToMove::onFlick, "raised with the own position at the press")
+        .op("PutBack", &GrabObjectToMove::PutBack);
 }
 
 void GrabObjectToMove::onStart() {
     if (!target) target = &transform();
     rb = target->object().getComponent<RigidBody3D>();
+    homePosition = targetPosition();
     if (scaleColliderOnDrag) {
         col = object().getComponent<BoxShape>();
         if (BoxShape* box = col.get()) initialColliderScale = box->size;
@@ -73,6 +75,8 @@ void GrabObjectToMove::onPhysicsStep() {
 
 void GrabObjectToMove::onPointerUp() {
     if (!isDragged) return;
+    // The release frame is the drag's last: a quick flick's moves may arrive with it.
+    mouseCurPos = input().pointerPosition();
     if (isGrabFlick(touchDuration, flickHoldThreshold, mouseStartPos, mouseCurPos, flickdistanceThreshold))
         onFlick.invoke(objectStartPos);
     endHold();
@@ -88,6 +92,13 @@ void GrabObjectToMove::endHold() {
     mouseStartPos = mouseCurPos = Vec3::zero();
     if (!scaleColliderOnDrag) return;
     if (BoxShape* box = col.get()) box->setSize(initialColliderScale);
+}
+
+void GrabObjectToMove::PutBack() {
+    if (isDragged) endHold();
+    if (!target) return;
+    setTargetPosition(homePosition);
+    if (RigidBody3D* body = rb.get(); body && body->world()) body->setVelocity(Vec3::zero());
 }
 
 Vec3 GrabObjectToMove::GetMouseAsWorldPoint() {

@@ -47,6 +47,7 @@ public:
     Vec3 mouseCurPos;          // pointer in the latest frame of the hold, pixels
     Vec3 objectStartPos;       // own world position at the press
     float touchDuration = 0;   // game time held so far
+    Vec3 homePosition;         // the target's world position on the first frame
 
     // First frame: the target (own transform when empty), its body, the box collider.
     void onStart() override;
@@ -64,6 +65,9 @@ public:
 
     // The pointer's world point at depth mZCoord (sensitivity applied).
     Vec3 GetMouseAsWorldPoint();
+    // Ends a hold (no flick) and puts the target back where it stood on the first
+    // frame, at rest: a level sets its movable pieces up again after a score.
+    void PutBack();
 
 private:
     void follow();

@@ -12,7 +12,9 @@ namespace sb {
 
 SB_REGISTER(JoystickMovement, Behaviour) {
     t.field("speed", &JoystickMovement::speed, "world units per second at full deflection (2D body only)")
-        .field("turnRate", &JoystickMovement::turnRate, "smoothing time of the turn, seconds");
+        .field("turnRate", &JoystickMovement::turnRate, "smoothing time of the turn, seconds")
+        .field("angleOffset", &JoystickMovement::angleOffset,
+               "degrees added to the facing of a pushed stick (180: turn away from it)");
 }
 
 void JoystickMovement::onStart() {
@@ -36,7 +38,9 @@ void JoystickMovement::onPhysicsStep() {
     const float h = stick->horizontal(), v = stick->vertical();
     // Measured from straight up, positive to the right; the object turns the other
     // way about Z, so a push to the right faces -90 and straight down ±180.
-    const float target = std::atan2(h, v) * -kRadToDeg;
+    // A centred stick stands the object upright whatever the offset: a level that turns
+    // its object away from the stick keeps its rest pose while the finger is elsewhere.
+    const float target = h == 0 && v == 0 ? 0 : std::atan2(h, v) * -kRadToDeg + angleOffset;
     const Vec3 e = transform().eulerAngles();
     const float z = dampedApproachAngle(e.z, target, vel, turnRate, kUnlimited, time().deltaTime);
     transform().setEulerAngles({e.x, e.y, z});

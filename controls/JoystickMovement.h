@@ -18,6 +18,7 @@ class JoystickMovement : public Behaviour {
 public:
     float speed = 10;      // world units per second at full deflection (2D body only)
     float turnRate = 0.8f; // smoothing time of the turn, seconds
+    float angleOffset = 0; // degrees added to the facing of a pushed stick (180: turn away from it)
 
     bool isPressed = false;       // from the pointer going down (anywhere) to its release
     float vel = 0;                // angular velocity of the turn smoothing, degrees per second

@@ -6,6 +6,7 @@
 #include "engine/core/ViewCamera.h"
 #include "engine/render/RendererRef.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sb {
@@ -16,7 +17,11 @@ SB_REGISTER(JoystickMovement2D, Behaviour) {
         .field("speed", &JoystickMovement2D::speed, "world units per second at full deflection")
         .field("enableVisual", &JoystickMovement2D::enableVisual, "show the ring and the knob")
         .field("circle", &JoystickMovement2D::circle, "the knob's object")
-        .field("outerCircle", &JoystickMovement2D::outerCircle, "the ring's object");
+        .field("outerCircle", &JoystickMovement2D::outerCircle, "the ring's object")
+        .field("clampToBounds", &JoystickMovement2D::clampToBounds,
+               "keep the player's world position within boundsMin..boundsMax")
+        .field("boundsMin", &JoystickMovement2D::boundsMin, "lowest world x, y, z the player may reach")
+        .field("boundsMax", &JoystickMovement2D::boundsMax, "highest world x, y, z the player may reach");
 }
 
 // The finger's point on the world plane Z = 0, where the ring and the knob are
@@ -69,7 +74,19 @@ void JoystickMovement2D::moveCharacter(Vec2 direction) {
         fieldErrorOnce("player", "no object to move; the joystick moves nothing");
         return;
     }
-    p->translate(Vec3{direction.x, direction.y, 0} * (speed * time().deltaTime));
+    const Vec3 step = p->transformDirection(Vec3{direction.x, direction.y, 0} * (speed * time().deltaTime));
+    Vec3 to = p->position() + step;
+    if (clampToBounds) {
+        if (boundsMin.x > boundsMax.x || boundsMin.y > boundsMax.y || boundsMin.z > boundsMax.z) {
+            fieldErrorOnce("boundsMin", "is above boundsMax on some axis; the player is not held");
+        } else {
+            to = {std::clamp(to.x, boundsMin.x, boundsMax.x), std::clamp(to.y, boundsMin.y, boundsMax.y),
+                  std::clamp(to.z, boundsMin.z, boundsMax.z)};
+        }
+    }
+    // Held against the bounds it does not move, and its transform is left as it is:
+    // what reads the transform's changed flag (a hole cutting the ground again) sees no move.
+    if (to != p->position()) p->setPosition(to);
 }
 
 void JoystickMovement2D::showVisual(bool on) {

@@ -3,7 +3,8 @@
 // `player` along its own X and Y axes at up to `speed`. Full speed is reached one
 // world unit away from the centre; nearer, the speed is proportional. Optional
 // ring and knob objects show the joystick under the finger: their renderers are
-// switched on at the press and off once the finger is up.
+// switched on at the press and off once the finger is up. A level can keep the
+// player inside a box of world positions (off by default: it goes anywhere).
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -19,6 +20,9 @@ public:
     bool enableVisual = false;       // show the ring and the knob
     Ref<SceneTransform> circle;      // the knob's object
     Ref<SceneTransform> outerCircle; // the ring's object
+    bool clampToBounds = false;      // keep the player's world position within the box below
+    Vec3 boundsMin;                  // lowest world x, y, z the player may reach
+    Vec3 boundsMax;                  // highest world x, y, z the player may reach
 
     bool touchStart = false; // the pointer is held in this frame
     Vec2 pointA;             // the centre: the finger's point on Z = 0 at the press

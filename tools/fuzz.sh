@@ -35,7 +35,7 @@ done
 
 tools/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSB_FUZZ=ON \
-  -DSB_GAME=OFF -DSB_BENCH=OFF -DSB_PCH=OFF >/dev/null
+  -DSB_GAME=OFF -DSB_BENCH=OFF -DSB_PCH=OFF -DSB_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$((jobs > 3 ? jobs : 3))" --target "${names[@]/#/fuzz_}"
 
 status=0

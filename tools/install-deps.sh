@@ -20,16 +20,20 @@ packages=(
   nlohmann-json3-dev libstb-dev fonts-dejavu-core libcli11-dev
   # the save file's checksum
   zlib1g-dev
+  # the analytics report's table of events (and the sqlite3 shell to run its queries by hand)
+  libsqlite3-dev sqlite3
   # tests and benchmarks; a virtual display for the window test
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  # developer scripts (scene tools, the mini-game starter, the include rules) and their tests
-  python3
+  # developer scripts (scene tools, the mini-game starter, the include rules) and their tests;
+  # the pictures the level scripts in tools/data draw
+  python3 python3-pil
   # the scene schema check (JSON Schema), the analytics and haptics plots
   python3-jsonschema python3-matplotlib
   # the fuzz harnesses (tools/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
-  # the Debian package: CPack works out its library dependencies with dpkg-shlibdeps and file
-  dpkg-dev file
+  # the Debian package: CPack works out its library dependencies with dpkg-shlibdeps and file;
+  # the manual page is made from --help; lintian checks the package
+  dpkg-dev file help2man lintian
 )
 
 # The browser build (tools/web/build.sh) and its tests (tools/web/nav_test.sh, the smoke test):

@@ -172,7 +172,7 @@ def main():
     (game / f"{a.prefix}_Game.h").write_text(HEADER.format(prefix=a.prefix, scene=a.scene))
     (game / f"{a.prefix}_Game.cpp").write_text(SOURCE.format(prefix=a.prefix, folder=a.folder))
     (game / "CMakeLists.txt").write_text(
-        f"# The {a.scene} level's behaviours: list each source here.\n"
+        f"# The {a.scene} level's behaviours.\n"
         f"target_sources(sb_game PRIVATE\n  {a.prefix}_Game.cpp\n)\n")
     add_line(root / "minigames/misc/CMakeLists.txt", f"add_subdirectory({a.folder})")
     tests.mkdir(parents=True)

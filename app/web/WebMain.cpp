@@ -3,13 +3,21 @@
 // before main runs, see tools/web/shell/game.js), and one frame per animation
 // frame through emscripten's main loop: the loop never sleeps, the browser paces it.
 //
-// The page passes the arguments: --screen WxH, --input FILE (scripted input, as
-// the desktop program's, stepped 1/60 s a frame like its headless runs), --frames N
-// (stop after N frames), --trace FILE and --seed N. The race's state is read by
-// the smoke test through sb_race_state().
+// The page passes the arguments: --screen WxH (the canvas's size in device
+// pixels, the drawing buffer's own), --input FILE (scripted input, as the desktop
+// program's, stepped 1/60 s a frame like its headless runs), --frames N (stop
+// after N frames), --trace FILE, --seed N and --scene INDEX (start there instead
+// of the loader). The smoke test reads the race's state through sb_race_state()
+// and the preferences as the game holds them through sb_prefs_state().
+//
+// The haptics library's motor is the page's vibration (navigator.vibrate).
 #include "app/GameApp.h"
 #include "app/RaceState.h"
 #include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/haptics/web/VibrationMotor.h"
+#include "engine/render_gl/GlContext.h"
+#include "engine/render_gl/web/CanvasWindow.h"
 
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
@@ -65,6 +73,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sb_race_state() {
     return text.c_str();
 }
 
+// The preferences as the game holds them now (what its next save makes durable).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sb_prefs_state() {
+    static std::string text;
+    nlohmann::json j = nlohmann::json::object();
+    if (app)
+        for (const auto& [key, value] : app->engine().prefs().values()) j[key] = value;
+    text = j.dump();
+    return text.c_str();
+}
+
 // Milliseconds the game's frame takes in the browser (engine, drawing, sound).
 extern "C" EMSCRIPTEN_KEEPALIVE double sb_frame_ms() { return stepMsMean; }
 
@@ -85,12 +103,15 @@ int main(int argc, char** argv) {
         } else if (key == "--trace") opt.tracePath = value;
         else if (key == "--frames") std::from_chars(value.data(), value.data() + value.size(), frameLimit);
         else if (key == "--seed") std::from_chars(value.data(), value.data() + value.size(), opt.seed);
+        else if (key == "--scene") std::from_chars(value.data(), value.data() + value.size(), opt.scene);
     }
     app = std::make_unique<sb::GameApp>(opt);
     if (!app->begin()) {
         sb::Log::error("the game could not start");
         return 1;
     }
+    if (sb::GlContext* gl = app->world().gl()) sb::fitWindowToPixelRatio(*gl);
+    app->world().haptics().setMotor(sb::browserVibrationMotor());
     // 0: at the browser's own rate (requestAnimationFrame); main returns, the page goes on.
     emscripten_set_main_loop(frame, 0, false);
     // A scripted run keeps its own clock, so it need not wait for the screen: its

@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -126,6 +128,39 @@ void BM_SteadyFrameAfterGetUp(benchmark::State& state) {
     state.counters["budget_ms"] = 16.7;
 }
 BENCHMARK(BM_SteadyFrameAfterGetUp)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// A level asking for many characters: N of them in a grid, their first 60
+// frames timed (each character's parts are told to ignore each other on its
+// first frame, and the physics world takes that in). "per_character_ms" stays
+// flat as N grows; the validator reports a scene of more than 2,000 bodies.
+void BM_YardOfCharacters(benchmark::State& state) {
+    const int n = int(state.range(0));
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sb::Log::setEcho(false);
+        auto world = std::make_unique<sb::GameWorld>(sb::GameWorldOptions::physicsOnly());
+        sb::Scene& s = world->engine().startEmptyScene("Crowd");
+        sb::SceneObject* ground = s.createObject("Ground");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->addComponent<sb::BoxShape>()->size = {400, 1, 400};
+        const int side = int(std::ceil(std::sqrt(double(n))));
+        for (int i = 0; i < n; ++i) {
+            const sb::Vec3 at{-150.0f + 3.0f * float(i % side), 0, -150.0f + 3.0f * float(i / side)};
+            sb::ragtest::buildRig(s, "Guy", at)->object().addComponent<sb::Moxa_Ragdoll>();
+        }
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        world->frames(60);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["characters"] = n;
+    state.counters["per_character_ms"] = seconds * 1e3 / double(n) / double(state.iterations());
+}
+BENCHMARK(BM_YardOfCharacters)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -92,6 +92,48 @@ void BM_FrameVsBareLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(time.time);
 }
 
+// The same frame against the plainest loop there is: 16-byte objects side by
+// side, one virtual call each doing the same sum. "ratio" is the engine's time
+// over the plain loop's; the goal is 1.5 at 10,000 behaviours and 3 at 100,000.
+struct PlainTicker {
+    virtual ~PlainTicker() = default;
+    virtual void tick(float dt) = 0;
+};
+struct PlainSpinner final : PlainTicker {
+    float angle = 0;
+    void tick(float dt) override { angle += dt * 90; }
+};
+static_assert(sizeof(PlainSpinner) == 16);
+
+void BM_FrameVsPlainLoop(benchmark::State& state) {
+    sb::Log::setEcho(false);
+    const int count = int(state.range(0));
+    sb::Engine engine;
+    sb::Scene& scene = engine.startEmptyScene("Bench");
+    for (int i = 0; i < count; ++i) scene.createObject("o")->addComponent<Spinner>();
+    std::vector<PlainSpinner> plain(static_cast<size_t>(count));
+    std::vector<PlainTicker*> tickers;
+    for (PlainSpinner& p : plain) tickers.push_back(&p);
+    for (int i = 0; i < 10; ++i) engine.frame(1.0 / 60);
+    const float dt = engine.time().deltaTime;
+    double engineSeconds = 0, plainSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        engine.frame(1.0 / 60);
+        auto t1 = Clock::now();
+        for (PlainTicker* t : tickers) t->tick(dt);
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        engineSeconds += std::chrono::duration<double>(t1 - t0).count();
+        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["engine_us"] = engineSeconds / n * 1e6;
+    state.counters["plain_us"] = plainSeconds / n * 1e6;
+    state.counters["ratio"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
+    benchmark::DoNotOptimize(plain.data());
+}
+
 // Unloading a running scene of one trivial behaviour per object: disable and
 // destroy calls, out of every list, freed. Timed alone; the build is not.
 void BM_SceneTeardown(benchmark::State& state) {
@@ -110,6 +152,41 @@ void BM_SceneTeardown(benchmark::State& state) {
     state.counters["behaviours"] = count;
 }
 
+// Every root of a running scene destroyed in one frame, each one a trivial
+// behaviour and a child: the frame that does it is timed alone. Arguments: objects,
+// and whether the destroys are delayed ones that all fall due in that frame. Both
+// grow linearly with the number destroyed ("per_object_ns" stays flat).
+void BM_DestroyAll(benchmark::State& state) {
+    sb::Log::setEcho(false);
+    const int count = int(state.range(0));
+    const bool delayed = state.range(1) != 0;
+    sb::Engine engine;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sb::Scene& scene = engine.startEmptyScene("Big");
+        std::vector<sb::SceneObject*> roots;
+        for (int i = 0; i < count; ++i) {
+            sb::SceneObject* o = scene.createObject("o");
+            o->addComponent<Spinner>();
+            scene.createObject("c", &o->transform())->addComponent<Spinner>();
+            roots.push_back(o);
+        }
+        engine.frame(1.0 / 60);
+        for (sb::SceneObject* o : roots) scene.destroy(o, delayed ? 0.01f : 0.f);
+        if (delayed) engine.frame(0.005); // asked for, not yet due
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        engine.frame(1.0 / 60);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        state.PauseTiming();
+        if (scene.objectCount() != 0) state.SkipWithError("objects left after the destroys");
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = count;
+    state.counters["per_object_ns"] = seconds * 1e9 / (double(count) * double(state.iterations()));
+}
+
 } // namespace
 
 BENCHMARK(BM_Frame10kBehaviours)->Unit(benchmark::kMicrosecond);
@@ -120,5 +197,11 @@ BENCHMARK(BM_FrameVsBareLoop)
     ->Args({10000, 9000})
     ->ArgNames({"behaviours", "disabled"})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameVsPlainLoop)->Arg(10000)->Arg(100000)->ArgName("behaviours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneTeardown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DestroyAll)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"objects", "delayed"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_MAIN();

@@ -1,4 +1,4 @@
-// 1,000 boxes dropped in stacks on a ground and stepped for 2 s of 0.02 s steps:
+// 1,000 and 5,000 boxes dropped in stacks on a ground and stepped for 2 s of 0.02 s steps:
 // once through the engine (Engine + PhysicsWorld + scene objects with RigidBody3D
 // and BoxShape) and once straight on Bullet with the same settings. Prints the
 // ratio of the two; the engine's bookkeeping should cost at most 3 % (nothing
@@ -26,13 +26,12 @@ namespace {
 
 using namespace sb;
 
-constexpr int kBodies = 1000;
 constexpr int kSteps = 100;
 constexpr float kDt = 0.02f;
 
 // Ten by ten stacks, ten boxes high, a little apart so that they fall and settle.
-// Sum of the final box positions of the last run of each world.
-double engineChecksum = 0, bulletChecksum = 0;
+// Sum of the final box positions of the last run of each world, by number of boxes.
+std::map<int, double> engineChecksum, bulletChecksum;
 
 Vec3 placeOf(int i) {
     return {float(i % 10) * 1.5f - 7, 0.6f + float(i / 100) * 1.2f, float((i / 10) % 10) * 1.5f - 7};
@@ -50,6 +49,7 @@ Vec3 placeOf(int i) {
 
 void BM_EngineWorld(benchmark::State& state) {
     Log::setEcho(false);
+    const int bodyCount = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<Engine>();
@@ -59,7 +59,7 @@ void BM_EngineWorld(benchmark::State& state) {
         SceneObject* ground = scene.createObject("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
         ground->addComponent<BoxShape>()->size = {100, 1, 100};
-        for (int i = 0; i < kBodies; ++i) {
+        for (int i = 0; i < bodyCount; ++i) {
             SceneObject* o = scene.createObject("Box");
             o->transform().setPosition(placeOf(i));
             o->addComponent<RigidBody3D>();
@@ -69,10 +69,11 @@ void BM_EngineWorld(benchmark::State& state) {
         state.ResumeTiming();
         stepEngineWorld(*engine);
         state.PauseTiming();
-        engineChecksum = 0;
+        double& sum = engineChecksum[bodyCount];
+        sum = 0;
         for (size_t r = 1; r < scene.roots().size(); ++r) {
             Vec3 p = scene.roots()[r]->position();
-            engineChecksum += double(p.x) + double(p.y) + double(p.z);
+            sum += double(p.x) + double(p.y) + double(p.z);
         }
         world.reset();
         engine.reset();
@@ -83,6 +84,7 @@ void BM_EngineWorld(benchmark::State& state) {
 
 // The same world on Bullet alone, with the settings the engine gives its bodies.
 void BM_BulletWorld(benchmark::State& state) {
+    const int bodyCount = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto config = std::make_unique<btDefaultCollisionConfiguration>();
@@ -105,7 +107,7 @@ void BM_BulletWorld(benchmark::State& state) {
         boxShape.calculateLocalInertia(1, inertia);
         const float angularDamping = 1 - std::pow(1 / (1 + 0.05f * kDt), 1 / kDt);
         std::vector<std::unique_ptr<btRigidBody>> bodies;
-        for (int i = 0; i < kBodies; ++i) {
+        for (int i = 0; i < bodyCount; ++i) {
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, inertia);
             auto body = std::make_unique<btRigidBody>(info);
             Vec3 p = placeOf(i);
@@ -121,10 +123,11 @@ void BM_BulletWorld(benchmark::State& state) {
         state.ResumeTiming();
         stepBulletWorld(*world);
         state.PauseTiming();
-        bulletChecksum = 0;
+        double& sum = bulletChecksum[bodyCount];
+        sum = 0;
         for (auto& b : bodies) {
             const btVector3& p = b->getWorldTransform().getOrigin();
-            bulletChecksum += double(p.x()) + double(p.y()) + double(p.z());
+            sum += double(p.x()) + double(p.y()) + double(p.z());
         }
         for (auto& b : bodies) world->removeRigidBody(b.get());
         world->removeCollisionObject(&ground);
@@ -133,8 +136,8 @@ void BM_BulletWorld(benchmark::State& state) {
     state.counters["steps"] = kSteps;
 }
 
-BENCHMARK(BM_EngineWorld)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_BulletWorld)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_EngineWorld)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_BulletWorld)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // Keeps each benchmark's time per iteration so that the ratio can be printed:
 // the median when the benchmarks run with repetitions (never the mean, the
@@ -143,7 +146,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            const std::string& name = r.run_name.function_name;
+            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
             if (r.run_type == Run::RT_Aggregate) {
                 if (r.aggregate_name == "median") medians[name] = r.GetAdjustedRealTime();
             } else {
@@ -167,11 +170,16 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double engineTime = reporter.timeOf("BM_EngineWorld"), bulletTime = reporter.timeOf("BM_BulletWorld");
-    if (engineTime > 0 && bulletTime > 0) {
-        double ratio = engineTime / bulletTime;
-        std::printf("engine / bullet stepping time: %.3f (target <= 1.03)\n", ratio);
-        std::printf("same motion in both worlds: %s\n", engineChecksum == bulletChecksum ? "yes" : "NO");
+    for (int bodies : {1000, 5000}) {
+        const std::string arg = "/" + std::to_string(bodies);
+        double engineTime = reporter.timeOf("BM_EngineWorld" + arg),
+               bulletTime = reporter.timeOf("BM_BulletWorld" + arg);
+        if (engineTime > 0 && bulletTime > 0) {
+            double ratio = engineTime / bulletTime;
+            std::printf("%d bodies: engine / bullet stepping time: %.3f (target <= 1.03)\n", bodies, ratio);
+            std::printf("%d bodies: same motion in both worlds: %s\n", bodies,
+                        engineChecksum[bodies] == bulletChecksum[bodies] ? "yes" : "NO");
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -4,12 +4,14 @@
 //    resident memory (goal: under 250 MB) and its growth after the first 600 frames;
 //  - 1,000 level switches by "next" (F2, the development key) through the shipped
 //    levels without drawing (the race among them throughout): resident memory growth from the 100th switch to the
-//    last (goal: under 1 MB).
+//    last (goal: under 1 MB);
+//  - 300 switches from the bomb level to itself (goal: flat).
 // Resident memory is the kernel's figure for this process (/proc/self/statm and
 // the peak from getrusage); run the program alone, the drawn run first.
 #include "app/GameWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -101,8 +103,34 @@ void BM_SwitchSoak1000(benchmark::State& state) {
     }
 }
 
+// 300 switches from the bomb level to itself, each played for a second (its
+// characters come up, their parts told to ignore each other): resident memory
+// growth from the 50th switch to the last (goal: flat), and the ignored pairs the
+// physics world still holds at the end (only the last visit's).
+void BM_BlastSoak300(benchmark::State& state) {
+    for (auto _ : state) {
+        sb::GameWorld world(options());
+        sb::Engine& engine = world.engine();
+        engine.setBuildList({{"scenes/Loader.json", "Loader"}, {"scenes/Blast.json", "Blast"}});
+        double at50 = 0;
+        int switches = 0, firstPairs = 0;
+        for (; switches < 300; ++switches) {
+            if (switches == 50) at50 = residentMb();
+            if (!engine.startScene(1)) break;
+            world.frames(60);
+            if (switches == 0) firstPairs = world.physics()->ignoredPairCount();
+        }
+        state.counters["switches"] = switches;
+        state.counters["rss_growth_from_50th_mb"] = residentMb() - at50;
+        state.counters["ignored_pairs_first"] = firstPairs;
+        state.counters["ignored_pairs_last"] = world.physics()->ignoredPairCount();
+        if (switches < 300) state.SkipWithError("the bomb level did not start");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_DrawnRun3600Frames)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_SwitchSoak1000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BlastSoak300)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_MAIN();

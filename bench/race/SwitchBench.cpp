@@ -40,11 +40,7 @@ void BM_NextActivation(benchmark::State& state, const char* nextScene) {
                                  {"scenes/Race.json", "Race"},
                                  {std::string("scenes/") + nextScene + ".json", nextScene}});
             sb::ScriptedInput script;
-            sb::ScriptLine press;
-            press.frame = kPressFrame;
-            press.type = "key_down";
-            press.key = "F2";
-            script.add(press);
+            script.add({.frame = kPressFrame, .type = "key_down", .key = "F2", .target = {}, .value = 0});
             if (!engine.startScene(1)) {
                 ok = false;
                 state.ResumeTiming();

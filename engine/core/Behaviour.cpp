@@ -5,6 +5,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
+#include <mutex>
+#include <vector>
+
 namespace sb {
 
 // The operations every behaviour has, for event bindings in scene data ("switch the
@@ -25,9 +28,92 @@ Scene& Behaviour::scene() const {
     SB_ASSERT(s, "a behaviour reaches for its scene while its object belongs to none");
     return *s;
 }
-Engine& Behaviour::engine() const { return scene().engine(); }
-Time& Behaviour::time() const { return engine().time(); }
+Engine& Behaviour::engine() const { return engine_ ? *engine_ : scene().engine(); }
+Time& Behaviour::sceneTime() const { return engine().time(); }
+
+void Behaviour::markCreated(Engine* engine) {
+    created_ = true;
+    engine_ = engine;
+    time_ = engine ? &engine->time() : nullptr;
+}
 Input& Behaviour::input() const { return engine().input(); }
+
+namespace {
+// Pools of behaviour-sized blocks, one per 16-byte size class, carved from 64 KiB
+// chunks in the order asked for; a freed block is reused by the next behaviour of
+// its class. Behaviours are made on the loading thread too: one lock. The pools
+// are never torn down, so a behaviour freed by a static owner at exit still finds
+// them.
+constexpr std::size_t kBlockStep = 16;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+#define SB_BEHAVIOUR_POOLS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SB_BEHAVIOUR_POOLS 0
+#endif
+#endif
+#ifndef SB_BEHAVIOUR_POOLS
+#define SB_BEHAVIOUR_POOLS 1
+#endif
+// Under the address sanitizer every behaviour's life stays its own, for it to see.
+constexpr std::size_t kPooledClasses = SB_BEHAVIOUR_POOLS ? 64 : 0; // up to 1 KiB
+struct BehaviourPools {
+    struct Pool {
+        std::vector<void*> free;
+        char* next = nullptr;
+        char* end = nullptr;
+    };
+    std::mutex lock;
+    Pool pools[kPooledClasses > 0 ? kPooledClasses : 1];
+    std::vector<void*> chunks;
+};
+BehaviourPools& behaviourPools() {
+    static BehaviourPools* pools = new BehaviourPools;
+    return *pools;
+}
+std::size_t sizeClass(std::size_t size) { return (size + kBlockStep - 1) / kBlockStep; }
+} // namespace
+
+void* Behaviour::operator new(std::size_t size) {
+    const std::size_t cls = sizeClass(size);
+    if (cls >= kPooledClasses) return ::operator new(size);
+    BehaviourPools& all = behaviourPools();
+    std::lock_guard<std::mutex> hold(all.lock);
+    BehaviourPools::Pool& pool = all.pools[cls];
+    if (!pool.free.empty()) {
+        void* p = pool.free.back();
+        pool.free.pop_back();
+        return p;
+    }
+    const std::size_t bytes = cls * kBlockStep;
+    if (std::size_t(pool.end - pool.next) < bytes) {
+        all.chunks.push_back(nullptr); // room first, so a chunk is never lost to a throw
+        char* chunk = static_cast<char*>(::operator new(kChunkBytes));
+        all.chunks.back() = chunk;
+        pool.next = chunk;
+        pool.end = chunk + kChunkBytes;
+    }
+    void* p = pool.next;
+    pool.next += bytes;
+    return p;
+}
+
+void Behaviour::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    const std::size_t cls = sizeClass(size);
+    if (cls >= kPooledClasses) {
+        ::operator delete(p);
+        return;
+    }
+    BehaviourPools& all = behaviourPools();
+    std::lock_guard<std::mutex> hold(all.lock);
+    try {
+        all.pools[cls].free.push_back(p);
+    } catch (...) {
+        // No room to note it: the block is not reused, which is all.
+    }
+}
 
 void Behaviour::setEnabled(bool on) {
     if (on == enabled_) return;
@@ -91,9 +177,10 @@ void Behaviour::fieldError(std::string_view field, std::string_view reason) cons
 }
 
 bool Behaviour::fieldErrorOnce(std::string_view field, std::string_view reason) const {
-    for (const std::string& f : reportedFields_)
+    if (!reportedFields_) reportedFields_ = std::make_unique<std::vector<std::string>>();
+    for (const std::string& f : *reportedFields_)
         if (f == field) return false;
-    reportedFields_.emplace_back(field);
+    reportedFields_->emplace_back(field);
     fieldError(field, reason);
     return true;
 }

@@ -25,8 +25,11 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Task.h"
+#include "engine/core/Time.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -108,6 +111,11 @@ public:
     Behaviour() = default;
     ~Behaviour() override = default;
 
+    // Behaviours come from pools by size, in creation order, so that the frame's
+    // walk over them reads memory in order rather than all over the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onDisable() {}
@@ -131,7 +139,8 @@ public:
     SceneTransform& transform() const;
     Scene& scene() const;
     Engine& engine() const;
-    Time& time() const;
+    // Read by most per-frame calls: one load once created.
+    Time& time() const { return time_ ? *time_ : sceneTime(); }
     Input& input() const;
 
     bool enabled() const { return enabled_; }
@@ -167,7 +176,8 @@ public:
     bool created() const { return created_; }
     bool started() const { return started_; }
     void attach(SceneObject* o) { object_ = o; }
-    void markCreated() { created_ = true; }
+    // Created in a scene of `engine` (null for one read without an engine).
+    void markCreated(Engine* engine);
     void markStarted();
     bool enableCalled() const { return enableCalled_; }
     // Enabled and active with its enable call made; moves it in the scene's lists.
@@ -180,6 +190,9 @@ public:
     // ask the scheduler to stop them.
     bool scheduled() const { return scheduled_; }
     void markScheduled() { scheduled_ = true; }
+    // Set once its destroy call is made: it takes no engine call again.
+    bool retired() const { return retired_; }
+    void markRetired() { retired_ = true; }
     // Drops a call it turned out not to override from its scene's list.
     void dropHook(CallKind kind, uint32_t hook) {
         if (!(hooks_ & hook)) dropFromList(kind);
@@ -211,17 +224,23 @@ public:
 
 private:
     void dropFromList(CallKind kind);
+    Time& sceneTime() const;
 
-    uint64_t callOrder_ = 0;
-    uint32_t callSlots_[CallKindCount] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
-    SceneObject* object_ = nullptr;
+    // What the per-frame walk reads first: the hooks and the way to the frame's time.
     uint32_t hooks_ = HookAll;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
     bool enableCalled_ = false;
+    Time* time_ = nullptr;     // its engine's, once created (time() without the object)
+    Engine* engine_ = nullptr; // its scene's, once created
+    SceneObject* object_ = nullptr;
+    uint64_t callOrder_ = 0;
+    uint32_t callSlots_[CallKindCount] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     bool scheduled_ = false;
-    mutable std::vector<std::string> reportedFields_; // fields fieldErrorOnce has logged
+    bool retired_ = false;
+    // Fields fieldErrorOnce has logged; made on the first one.
+    mutable std::unique_ptr<std::vector<std::string>> reportedFields_;
 };
 
 } // namespace sb

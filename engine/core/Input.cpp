@@ -118,12 +118,21 @@ void Input::sample() {
     // Touches that ended last frame are gone; the rest are stationary until moved.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
     for (auto& t : touches_) t.phase = Touch::Phase::Stationary;
-    // A press and a release of the same pointer in one frame: the release waits a frame,
-    // so every press is seen held for at least one frame.
+    // One pointer change a frame: after a press or a release the frame's later pointer
+    // events wait for the next frame, so every press is seen held for at least one
+    // frame and a quick second tap is not lost. The moves after a press wait too: a phone or a slow browser frame
+    // brings the press together with the finger's first moves, and the press frame's hit tests and press calls must see
+    // where the finger went down, not where it was at the end of the frame.
     pending_.swap(queue_);
     queue_.clear();
     for (size_t i = 0; i < pending_.size(); ++i) {
         Event& e = pending_[i];
+        const bool pointerEvent = e.kind == Event::Kind::PointerDown || e.kind == Event::Kind::PointerUp ||
+                                  e.kind == Event::Kind::PointerMove;
+        if (pointerEvent && (pointerDown_ || pointerUp_)) {
+            queue_.push_back(e);
+            continue;
+        }
         switch (e.kind) {
         case Event::Kind::Key:
             if (e.down && !held_[size_t(e.key)]) {
@@ -143,10 +152,6 @@ void Input::sample() {
             if (!pointerHeld_) pointerDown_ = pointerHeld_ = true;
             break;
         case Event::Kind::PointerUp:
-            if (pointerDown_) {
-                queue_.push_back(e);
-                break;
-            }
             pointer_ = e.position;
             if (pointerHeld_) {
                 pointerHeld_ = false;

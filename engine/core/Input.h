@@ -32,7 +32,9 @@ public:
     bool pointerDown() const { return pointerDown_; }
     bool pointerHeld() const { return pointerHeld_; }
     bool pointerUp() const { return pointerUp_; }
-    // Screen pixels, x right, y up from the bottom-left corner; depth 0.
+    // Screen pixels, x right, y up from the bottom-left corner; depth 0. In the frame a
+    // press goes down it is where the press went down; pointer events queued after the
+    // press (moves, the release, another press) are sampled from the next frame on.
     Vec3 pointerPosition() const { return {pointer_.x, pointer_.y, 0}; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return int(touches_.size()); }

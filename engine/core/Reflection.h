@@ -157,6 +157,10 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
     // A scene holds at most one object with this type (the game root's controller).
     bool onePerScene = false;
+    // More than this many in one scene is more work than a phone does in a frame:
+    // the validator says so, naming `budgetReason` (0: no limit).
+    size_t sceneBudget = 0;
+    std::string budgetReason;
     // Checks the values read from scene data as a whole; returns why they cannot
     // work ("" when they can). The loader and the validator report it.
     std::function<std::string(const Reflected&)> check;
@@ -547,6 +551,12 @@ public:
     // A scene may hold only one of this type; a second is a load error.
     TypeBuilder& onePerScene() {
         info_.onePerScene = true;
+        return *this;
+    }
+    // The validator reports a scene with more than `n` of this type, for `reason`.
+    TypeBuilder& sceneBudget(size_t n, const char* reason) {
+        info_.sceneBudget = n;
+        info_.budgetReason = reason;
         return *this;
     }
     // `fn(const T&)` returns why the values read cannot work, or "" when they can.

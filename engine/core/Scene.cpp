@@ -230,7 +230,7 @@ SceneObject* Scene::adoptTemplate(std::vector<std::unique_ptr<SceneObject>> tree
 
 void Scene::bringUp(Behaviour& b) {
     if (!b.created()) {
-        b.markCreated();
+        b.markCreated(engine_);
         b.setCallOrder(nextCallOrder++);
         calls_[CallLive].add(b);
         if (b.hooks() & HookContactCalls) calls_[CallContacts].add(b);
@@ -273,21 +273,44 @@ void Scene::activate() {
 }
 
 void Scene::retire(Behaviour& b) {
+    if (b.retired()) return; // in a subtree whose descendant was torn down first
+    b.markRetired();
     if (b.enableCalled()) {
         b.setEnableCalled(false);
         b.onDisable();
     }
     if (b.created()) b.onDestroy();
+    leaveCalls(b);
+    if (retiring_) {
+        // A batch: one pass over the scheduler and the tracked lists at its end.
+        retiredScheduled_ |= b.scheduled();
+        if (Tracked kind = b.trackedKind(); kind != Tracked::None) retiredTracked_ |= 1u << int(kind);
+        return;
+    }
     if (engine_ && b.scheduled()) {
         engine_->scheduler().stopAll(b);
         engine_->scheduler().cancelAll(b);
     }
-    leaveCalls(b);
     untrack(b);
 }
 
 void Scene::untrack(Behaviour& b) {
     if (Tracked kind = b.trackedKind(); kind != Tracked::None) std::erase(tracked_[int(kind)], &b);
+}
+
+void Scene::beginRetiring() {
+    retiring_ = true;
+    retiredScheduled_ = false;
+    retiredTracked_ = 0;
+}
+
+void Scene::endRetiring() {
+    retiring_ = false;
+    if (engine_ && retiredScheduled_) engine_->scheduler().stopRetired();
+    for (int k = 0; k < int(Tracked::Count); ++k)
+        if (retiredTracked_ & (1u << k)) std::erase_if(tracked_[k], [](const Behaviour* b) { return b->retired(); });
+    retiredScheduled_ = false;
+    retiredTracked_ = 0;
 }
 
 bool Scene::comesBefore(const SceneObject& a, const SceneObject& b) const {
@@ -341,46 +364,74 @@ void Scene::tearDown(SceneObject& o) {
 }
 
 void Scene::processDestroys(double gameTime) {
-    for (size_t i = 0; i < delayed_.size();) {
-        if (!delayed_[i].object) {
-            delayed_.erase(delayed_.begin() + long(i));
-        } else if (delayed_[i].at <= gameTime) {
-            SceneObject* o = delayed_[i].object.get();
-            delayed_.erase(delayed_.begin() + long(i));
-            destroy(o);
-        } else {
-            ++i;
-        }
+    // Due delayed destroys in the order they were asked for; the rest keep theirs.
+    // One pass, however many fall due together.
+    std::vector<SceneObject*> due;
+    std::erase_if(delayed_, [&](const Delayed& d) {
+        if (!d.object) return true;
+        if (d.at > gameTime) return false;
+        due.push_back(d.object.get());
+        return true;
+    });
+    for (SceneObject* o : due) destroy(o);
+    if (!behaviourDestroyQueue_.empty()) {
+        std::vector<Ref<Behaviour>> queue;
+        queue.swap(behaviourDestroyQueue_);
+        beginRetiring();
+        for (auto& r : queue)
+            if (Behaviour* b = r.get()) retire(*b);
+        endRetiring();
+        for (auto& r : queue)
+            if (Behaviour* b = r.get()) b->object().takeBehaviour(b).reset();
     }
-    for (auto& r : behaviourDestroyQueue_) {
-        Behaviour* b = r.get();
-        if (!b) continue;
-        retire(*b);
-        b->object().takeBehaviour(b).reset();
-    }
-    behaviourDestroyQueue_.clear();
-    // Destroy calls may request more destroys: loop until the queue is empty.
+    // Destroy calls may request more destroys: loop until the queue is empty. Each
+    // round makes every destroy call first, then takes the trees out of their lists
+    // and frees them, each list compacted once.
     bool freedObjects = false;
+    std::vector<SceneObject*> leaving;
+    std::vector<SceneTransform*> parents;
+    std::vector<SceneObject*> sub;
     while (!destroyQueue_.empty()) {
         std::vector<Ref<SceneObject>> queue;
         queue.swap(destroyQueue_);
+        beginRetiring();
+        for (auto& r : queue)
+            if (SceneObject* o = r.get()) tearDown(*o);
+        endRetiring();
+        leaving.clear();
         for (auto& r : queue) {
             SceneObject* o = r.get();
-            if (!o) continue;
-            tearDown(*o);
-            std::vector<SceneObject*> sub;
-            collectSubtree(*o, sub);
+            if (!o || o->transform().leaving_) continue;
+            o->transform().leaving_ = true;
+            leaving.push_back(o);
+        }
+        // A tree inside another one that leaves goes with it.
+        std::erase_if(leaving, [](SceneObject* o) {
+            for (SceneTransform* t = o->transform().parent(); t; t = t->parent())
+                if (t->leaving_) return true;
+            return false;
+        });
+        parents.clear();
+        bool rootsLeaving = false;
+        for (SceneObject* o : leaving) {
             SceneTransform* parent = o->transform().parent();
-            if (parent) {
-                auto& ch = const_cast<std::vector<SceneTransform*>&>(parent->children());
-                ch.erase(std::find(ch.begin(), ch.end(), &o->transform()));
-            } else {
-                auto it = std::find(roots_.begin(), roots_.end(), &o->transform());
-                if (it != roots_.end()) roots_.erase(it);
+            if (!parent) rootsLeaving = true;
+            else if (!parent->childrenLeaving_) {
+                parent->childrenLeaving_ = true;
+                parents.push_back(parent);
             }
+        }
+        auto isLeaving = [](const SceneTransform* t) { return t->leaving_; };
+        for (SceneTransform* p : parents) {
+            std::erase_if(p->children_, isLeaving);
+            p->childrenLeaving_ = false;
+        }
+        if (rootsLeaving) std::erase_if(roots_, isLeaving);
+        for (SceneObject* o : leaving) {
+            sub.clear();
+            collectSubtree(*o, sub);
             for (SceneObject* s : sub) s->transform().detachAll();
-            // Free children before parents is not needed: links are cut above. The
-            // slots left empty are closed once below, so a teardown stays linear.
+            // The slots left empty are closed once below, so a teardown stays linear.
             for (SceneObject* s : sub) objects_[s->sceneSlot()].reset();
             freedObjects = true;
         }
@@ -445,7 +496,9 @@ void Scene::moveSurvivorsTo(Scene& next) {
 
 void Scene::unload() {
     if (running_) {
+        beginRetiring();
         for (size_t i = 0; i < roots_.size(); ++i) tearDown(roots_[i]->object());
+        endRetiring();
     }
     running_ = false;
     for (CallList& list : calls_) list.clear();

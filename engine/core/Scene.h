@@ -164,6 +164,10 @@ private:
     void retire(Behaviour& b);
     void leaveCalls(Behaviour& b);
     void untrack(Behaviour& b);
+    // Between these, retired behaviours leave the scheduler and the tracked lists in
+    // one pass at the end rather than one search each.
+    void beginRetiring();
+    void endRetiring();
     void compactObjects();
 
     Engine* engine_;
@@ -183,6 +187,9 @@ private:
     };
     std::vector<Delayed> delayed_;
     std::vector<Ref<Behaviour>> behaviourDestroyQueue_;
+    bool retiring_ = false;
+    bool retiredScheduled_ = false;
+    uint32_t retiredTracked_ = 0; // bit per Tracked kind
     friend class SceneTransform;
     void rootsChanged(SceneTransform& t, SceneTransform* oldParent);
 };

@@ -839,6 +839,25 @@ bool enableSceneCheck(const std::string& name, bool on) {
     return was;
 }
 
+namespace {
+// A scene that loads but asks for more than a frame can do (a level with a
+// thousand characters) is reported, once per type, with what it holds.
+void checkBudgets(const Scene& scene, const std::string& relPath, std::vector<LoadProblem>& problems) {
+    std::map<const TypeInfo*, size_t> counts;
+    scene.forEachObject([&](SceneObject& o) {
+        for (auto& beh : o.behaviours())
+            for (const TypeInfo* t = beh->typeInfo(); t; t = t->base())
+                if (t->sceneBudget > 0) ++counts[t];
+    });
+    for (auto& [type, n] : counts)
+        if (n > type->sceneBudget)
+            problems.push_back({relPath, "",
+                                std::to_string(n) + " " + type->name +
+                                    " components: more than a phone can keep up with (" + type->budgetReason +
+                                    "; at most " + std::to_string(type->sceneBudget) + " in a scene)"});
+}
+} // namespace
+
 std::vector<LoadProblem> validateData(const std::string& dataDir) {
     std::vector<LoadProblem> problems;
     std::string err;
@@ -866,6 +885,7 @@ std::vector<LoadProblem> validateData(const std::string& dataDir) {
         }
         auto r = readSceneFile(nullptr, dataDir, rel, int(i));
         for (auto& pr : r.problems) problems.push_back(pr);
+        if (r.scene) checkBudgets(*r.scene, rel, problems);
     }
     return problems;
 }

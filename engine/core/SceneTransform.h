@@ -94,7 +94,12 @@ private:
     std::vector<SceneTransform*> children_;
     mutable Mat4 world_;
     mutable bool worldDirty_ = true;
+    // Kept while a batch of destroys takes transforms out of their lists, so that each
+    // list is compacted once however many leave it.
+    bool leaving_ = false;
+    bool childrenLeaving_ = false;
     uint64_t changeCount_ = 1;
+    friend class Scene;
 };
 
 } // namespace sb

@@ -125,7 +125,16 @@ void Scheduler::schedule(Behaviour& target, const OpInfo& op, double at) {
 }
 
 void Scheduler::cancelAll(const Behaviour& target) {
-    std::erase_if(calls_, [&](const Call& c) { return c.target.rawPointer() == &target || !c.target; });
+    // Marked, not erased: this may run from inside a due call while the list is walked.
+    for (Call& c : calls_)
+        if (c.target.rawPointer() == &target) c.op = nullptr;
+}
+
+void Scheduler::stopRetired() {
+    for (Slot& s : slots_)
+        if (!s.dead && s.owner->retired()) s.dead = true;
+    for (Call& c : calls_)
+        if (c.op && c.target && c.target->retired()) c.op = nullptr;
 }
 
 void Scheduler::resumeFrameWaits(double now, long long frame) {
@@ -136,16 +145,17 @@ void Scheduler::resumeFrameWaits(double now, long long frame) {
         WaitKind w = s.handle.promise().wait;
         if (w == WaitKind::Frame || (w == WaitKind::Seconds && s.wakeAt <= now)) resumeSlot(i, now, frame);
     }
-    // Delayed calls due now, in the order they were scheduled.
-    for (size_t i = 0; i < calls_.size();) {
-        if (calls_[i].at <= now) {
-            Call c = calls_[i];
-            calls_.erase(calls_.begin() + long(i));
-            if (Behaviour* b = c.target.get()) c.op->call(*b, Arg{});
-        } else {
-            ++i;
-        }
+    // Delayed calls due now, in the order they were scheduled; one scheduled by a due
+    // call and due too runs in this walk. Each is marked done as it runs and the list
+    // is compacted once at the end, however many fall due.
+    for (size_t i = 0; i < calls_.size(); ++i) {
+        if (!calls_[i].op || calls_[i].at > now) continue;
+        const OpInfo* op = calls_[i].op;
+        Ref<Behaviour> target = calls_[i].target;
+        calls_[i].op = nullptr;
+        if (Behaviour* b = target.get()) op->call(*b, Arg{});
     }
+    std::erase_if(calls_, [](const Call& c) { return !c.op || !c.target; });
 }
 
 void Scheduler::resumeEndOfFrame(double now, long long frame) {

@@ -20,6 +20,8 @@ public:
     void stopAll(const Behaviour& owner);
     void schedule(Behaviour& target, const OpInfo& op, double at);
     void cancelAll(const Behaviour& target);
+    // stopAll and cancelAll for every retired behaviour, in one pass.
+    void stopRetired();
 
     // Frame step 7: sequences waiting a frame or whose game time has come, then due calls.
     void resumeFrameWaits(double now, long long frame);
@@ -41,7 +43,7 @@ private:
     };
     struct Call {
         Ref<Behaviour> target;
-        const OpInfo* op = nullptr;
+        const OpInfo* op = nullptr; // nullptr: done or cancelled, dropped at the next walk
         double at = 0;
     };
     void resumeSlot(size_t i, double now, long long frame);

@@ -10,6 +10,7 @@ namespace {
 struct TraceState {
     std::mutex mutex;
     std::FILE* file = nullptr;
+    bool standardOutput = false;
     long long frame = 0;
     double time = 0;
     Trace::Observer observer = nullptr;
@@ -28,9 +29,12 @@ bool Trace::open(const std::string& path) {
     TraceState& s = state();
     {
         std::lock_guard lock(s.mutex);
-        s.file = std::fopen(path.c_str(), "w");
+        s.standardOutput = path == "-";
+        s.file = s.standardOutput ? stdout : std::fopen(path.c_str(), "w");
         if (!s.file) return false;
     }
+    setClock(0, 0);
+    emit("trace_started", {{"format", kFormat}});
     s.logSink = Log::addSink([](LogLevel level, std::string_view text) {
         emit("log", {{"level", logLevelName(level)}, {"text", std::string(text)}});
     });
@@ -42,9 +46,13 @@ void Trace::close() {
     if (s.logSink) Log::removeSink(s.logSink);
     s.logSink = 0;
     std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
+    if (s.file && !s.standardOutput) std::fclose(s.file);
+    else if (s.file) std::fflush(s.file);
     s.file = nullptr;
+    s.standardOutput = false;
 }
+
+bool Trace::toStandardOutput() { return state().standardOutput && state().file; }
 
 bool Trace::enabled() {
     TraceState& s = state();

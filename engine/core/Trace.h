@@ -1,5 +1,8 @@
 // The run trace: JSON lines with "frame", "time" (game time) and "event", plus
-// event fields. Same build, data, seed and input give the same trace.
+// event fields. Same build, data, seed and input give the same trace. Every
+// event and field is listed in docs/trace.md; the first line of a file,
+// `trace_started`, carries `format`, which changes whenever an event or field is
+// renamed or changes its meaning (adding one does not change it).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -12,8 +15,13 @@ namespace sb {
 
 class Trace {
 public:
-    // Opens the trace file; an empty path disables tracing.
+    static constexpr int kFormat = 1;
+
+    // Opens the trace file ("-" is the standard output) and writes its
+    // `trace_started` line; an empty path disables tracing.
     static bool open(const std::string& path);
+    // True while the trace goes to the standard output, which then carries nothing else.
+    static bool toStandardOutput();
     static void close();
     static bool enabled();
     // The engine sets the frame number and game time stamped on each line.

@@ -181,8 +181,12 @@ PolygonTriangulation triangulatePathsIndexed(const std::vector<Path2D>& paths) {
 }
 
 MeshData triangulatePaths(const std::vector<Path2D>& paths, const TriangulateOptions& options) {
+    return triangulatedMesh(paths, triangulatePathsIndexed(paths), options);
+}
+
+MeshData triangulatedMesh(const std::vector<Path2D>& paths, const PolygonTriangulation& tri,
+                          const TriangulateOptions& options) {
     MeshData mesh;
-    PolygonTriangulation tri = triangulatePathsIndexed(paths);
     if (!tri.error.empty()) {
         Log::error("triangulatePaths: " + tri.error + "; no mesh made");
         return mesh;

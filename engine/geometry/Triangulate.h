@@ -42,5 +42,9 @@ struct TriangulateOptions {
 // an empty mesh and one error line; a short path beside valid ones is skipped with
 // one warning line.
 MeshData triangulatePaths(const std::vector<Path2D>& paths, const TriangulateOptions& options = {});
+// The same from a triangulation of `paths` made already (its points possibly
+// moved since, by a turn and a shift): a caller that keeps one cuts a shape once.
+MeshData triangulatedMesh(const std::vector<Path2D>& paths, const PolygonTriangulation& tri,
+                          const TriangulateOptions& options = {});
 
 } // namespace sb

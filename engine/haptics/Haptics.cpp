@@ -85,6 +85,7 @@ nlohmann::json traceFields(const HapticCall& c) {
 }
 
 constexpr const char* kTransientPatternName = "transient";
+constexpr int kTransientPulseMs = 20; // as a pattern's tap is lowered for a motor
 
 } // namespace
 
@@ -106,6 +107,10 @@ void Haptics::record(HapticCall call) {
     calls_.push_back(std::move(call));
 }
 
+// Callers ask only when there is a motor: without one a frame of the game's
+// haptics allocates nothing for it.
+void Haptics::drive(std::vector<int> onOffMs) const { motor_(onOffMs); }
+
 float Haptics::unitValue(float value, const char* what) const {
     if (!std::isfinite(value)) {
         Log::warning(std::string("haptics: ") + what + " is not a number; 0 used");
@@ -124,7 +129,9 @@ void Haptics::playPreset(HapticPreset preset) {
         call.ignored = true;
     }
     if (preset == HapticPreset::None) call.ignored = true;
+    const bool plays = !call.ignored;
     record(std::move(call));
+    if (plays && motor_) drive({presetPulseMs(preset)});
 }
 
 void Haptics::playTransient(float intensity, float sharpness) {
@@ -132,7 +139,9 @@ void Haptics::playTransient(float intensity, float sharpness) {
     call.kind = HapticCallKind::Transient;
     call.intensity = unitValue(intensity, "transient intensity");
     call.sharpness = unitValue(sharpness, "transient sharpness");
+    const bool felt = call.intensity > 0;
     record(std::move(call));
+    if (felt && motor_) drive({kTransientPulseMs});
 }
 
 bool Haptics::playPattern(std::string_view name, std::string_view ahapText) {
@@ -158,6 +167,8 @@ bool Haptics::startPattern(std::string_view name, AhapPattern pattern) {
     call.ignored = isAndroid();
     record(std::move(call));
     if (isAndroid()) return false;
+    if (motor_)
+        if (std::vector<int> felt = onOffPattern(lowerToMotor(pattern)); !felt.empty()) drive(std::move(felt));
     if (timeline_.start(std::string(name), std::move(pattern), sink_))
         Log::warning("haptics: more than " + std::to_string(HapticTimeline::kMaxPlaying) +
                      " patterns at once; the oldest was ended to start '" + std::string(name) + "'");
@@ -193,6 +204,7 @@ void Haptics::playTransientPattern(float intensity, float sharpness) {
     event.intensity = i;
     event.sharpness = s;
     playEvent(event);
+    if (i > 0 && motor_) drive({kTransientPulseMs});
 }
 
 void Haptics::playContinuous(float intensity, float sharpness, double duration) {
@@ -211,7 +223,10 @@ void Haptics::playContinuous(float intensity, float sharpness, double duration) 
         continuousSharpness_ = call.sharpness;
         continuousRemaining_ = call.duration;
     }
+    const bool felt = !call.ignored && call.intensity > 0;
+    const double seconds = call.duration;
     record(std::move(call));
+    if (felt && motor_) drive({int(std::lround(std::min(seconds, 60.0) * 1000))});
 }
 
 void Haptics::updateContinuous(float intensity, float sharpness) {
@@ -232,7 +247,9 @@ void Haptics::stopContinuous() {
     call.kind = HapticCallKind::StopContinuous;
     call.ignored = !continuousPlaying();
     continuousRemaining_ = 0;
+    const bool stops = !call.ignored;
     record(std::move(call));
+    if (stops && motor_) drive({});
 }
 
 void Haptics::stopAll() {
@@ -241,7 +258,9 @@ void Haptics::stopAll() {
     call.ignored = !continuousPlaying() && timeline_.playingCount() == 0;
     continuousRemaining_ = 0;
     timeline_.stopAll();
+    const bool stops = !call.ignored;
     record(std::move(call));
+    if (stops && motor_) drive({});
 }
 
 void Haptics::advance(double realSeconds) {

@@ -16,6 +16,10 @@
 // everything on its timeline so that a desktop run shows in its trace what a
 // phone with core-haptics would do.
 //
+// A device's vibration motor (the browser's navigator.vibrate) is reached
+// through setMotor: each call that plays something hands it what a motor that
+// only turns on and off plays of it (see MotorWaveform.h).
+//
 // Values are held within 0..1 (durations at 0 or more); a value that is not a
 // number is logged as a warning and taken as 0.
 #pragma once
@@ -25,8 +29,10 @@
 #include "engine/haptics/HapticPreset.h"
 #include "engine/haptics/HapticTimeline.h"
 #include "engine/haptics/HapticsPlatform.h"
+#include "engine/haptics/MotorWaveform.h"
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +85,14 @@ public:
     // nothing plays.
     void stopAll();
 
+    // ---- the device's motor
+    // Gets alternating milliseconds, starting with "on": a preset's short pulse,
+    // a transient's, a pattern lowered as for a motor-only phone, the length of a
+    // continuous pattern; an empty list stops the motor. Calls that play
+    // nothing (ignored, refused) do not reach it. None by default.
+    using Motor = std::function<void(const std::vector<int>& onOffMs)>;
+    void setMotor(Motor motor) { motor_ = std::move(motor); }
+
     // ---- timeline
     // Steps the library's clock by real seconds; the engine calls it once per
     // frame. Plays the pattern events whose time is reached and ends the
@@ -102,6 +116,7 @@ public:
 
 private:
     void record(HapticCall call);
+    void drive(std::vector<int> onOffMs) const;
     void playEvent(const PlayedHapticEvent& event);
     bool startPattern(std::string_view name, AhapPattern pattern);
     float unitValue(float value, const char* what) const;
@@ -115,6 +130,7 @@ private:
     float continuousSharpness_ = 0;
     std::vector<HapticCall> calls_;
     std::size_t dropped_ = 0;
+    Motor motor_;
 };
 
 } // namespace sb

@@ -93,9 +93,7 @@ NavCrowd::~NavCrowd() = default;
 bool NavCrowd::ok() const { return impl_->crowd != nullptr; }
 
 NavPolyRef NavCrowd::nearest(Vec3 point, Vec3 extents, Vec3* onMesh, int* island) const {
-    const dtPolyRef ref = impl_->mesh.nearestPoly(point, extents, onMesh);
-    if (island) *island = impl_->mesh.islandOf(ref);
-    return ref;
+    return impl_->mesh.nearestPoly(point, extents, onMesh, island);
 }
 
 int NavCrowd::add(Vec3 at, const NavAgentSettings& settings) {

@@ -72,7 +72,8 @@ void NavMesh::Impl::findIslands() {
     }
 }
 
-dtPolyRef NavMesh::Impl::nearestPoly(Vec3 point, Vec3 searchExtents, Vec3* onMesh) const {
+dtPolyRef NavMesh::Impl::nearestPoly(Vec3 point, Vec3 searchExtents, Vec3* onMesh, int* island) const {
+    if (island) *island = -1;
     if (!query || !point.isFinite()) return 0;
     const float centre[3] = {point.x, point.y, point.z};
     const float extents[3] = {searchExtents.x, searchExtents.y, searchExtents.z};
@@ -80,6 +81,7 @@ dtPolyRef NavMesh::Impl::nearestPoly(Vec3 point, Vec3 searchExtents, Vec3* onMes
     dtPolyRef ref = 0;
     if (dtStatusFailed(query->findNearestPoly(centre, extents, &filter, &ref, nearest))) return 0;
     if (ref && onMesh) *onMesh = {nearest[0], nearest[1], nearest[2]};
+    if (island) *island = islandOf(ref);
     return ref;
 }
 
@@ -89,45 +91,14 @@ int NavMesh::Impl::islandOf(dtPolyRef ref) const {
     return index < islands.size() ? islands[index] : -1;
 }
 
-NavMesh::NavMesh() = default;
-NavMesh::~NavMesh() = default;
-NavMesh::NavMesh(NavMesh&&) noexcept = default;
-NavMesh& NavMesh::operator=(NavMesh&&) noexcept = default;
-NavMesh::NavMesh(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-
-bool NavMesh::empty() const { return !impl_ || impl_->islands.empty(); }
-int NavMesh::polygonCount() const { return impl_ ? static_cast<int>(impl_->islands.size()) : 0; }
-int NavMesh::islandCount() const { return impl_ ? impl_->islandCount : 0; }
-Vec3 NavMesh::boundsMin() const { return impl_ ? impl_->boundsMin : Vec3{}; }
-Vec3 NavMesh::boundsMax() const { return impl_ ? impl_->boundsMax : Vec3{}; }
-
-bool NavMesh::nearestPoint(Vec3 point, Vec3 searchExtents, Vec3& onMesh) const {
-    return impl_ && impl_->nearestPoly(point, searchExtents, &onMesh) != 0;
-}
-
-bool NavMesh::connected(Vec3 from, Vec3 to, Vec3 searchExtents) const {
-    if (!impl_) return false;
-    const int a = impl_->islandOf(impl_->nearestPoly(from, searchExtents, nullptr));
-    const int b = impl_->islandOf(impl_->nearestPoly(to, searchExtents, nullptr));
-    return a >= 0 && a == b;
-}
-
-bool NavMesh::raycast(Vec3 from, Vec3 to, Vec3 searchExtents, Vec3& reached) const {
-    Vec3 start;
-    const dtPolyRef ref = impl_ ? impl_->nearestPoly(from, searchExtents, &start) : 0;
-    if (!ref || !to.isFinite()) return false;
+float NavMesh::Impl::raycast(dtPolyRef from, Vec3 start, Vec3 to) const {
     const float a[3] = {start.x, start.y, start.z};
     const float b[3] = {to.x, to.y, to.z};
     float t = 0, normal[3];
     dtPolyRef visited[kRaycastPolys];
     int count = 0;
-    if (dtStatusFailed(impl_->query->raycast(ref, a, b, &impl_->filter, &t, normal, visited, &count, kRaycastPolys)))
-        return false;
-    // Detour gives the fraction of the line walked before an edge, or a huge
-    // value when the line got through.
-    const bool clear = t > 1.0f;
-    reached = clear ? to : Vec3::lerp(start, to, t);
-    return clear;
+    if (dtStatusFailed(query->raycast(from, a, b, &filter, &t, normal, visited, &count, kRaycastPolys))) return -1;
+    return t;
 }
 
 } // namespace sb

@@ -23,7 +23,11 @@ struct NavMesh::Impl {
     // Takes ownership of the Detour tile data; false if Detour refuses it.
     bool init(unsigned char* data, int dataSize);
     // Looks up the polygon nearest `point`; 0 when none lies within the box.
-    dtPolyRef nearestPoly(Vec3 point, Vec3 searchExtents, Vec3* onMesh) const;
+    // `island` (when given) receives its island, or -1.
+    dtPolyRef nearestPoly(Vec3 point, Vec3 searchExtents, Vec3* onMesh, int* island = nullptr) const;
+    // Walks the line from `start` (on `from`) towards `to`: the fraction walked
+    // before an edge, more than 1 when clear, or negative when the query fails.
+    float raycast(dtPolyRef from, Vec3 start, Vec3 to) const;
     // Island index of a polygon, or -1 for a reference not on this mesh.
     int islandOf(dtPolyRef ref) const;
 

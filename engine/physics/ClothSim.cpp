@@ -370,6 +370,12 @@ void ClothSim::step(float dt, Vec3 gravity) {
         uint64_t r = random_ * 0x2545f4914f6cdd1dull;
         return float(r >> 40) / float(1u << 23) - 1.0f; // -1..1
     };
+    // One gust for the whole cloth in a step: drawn for each particle apart, the
+    // pushes tear neighbours away from each other and the cloth crumples into
+    // jagged folds that its constraints cannot smooth out again.
+    if (gusts)
+        steadyLocal += toLocal(
+            {random() * randomAcceleration.x, random() * randomAcceleration.y, random() * randomAcceleration.z});
     float keep = 1 - clamp01(damping);
     const float maxMove = kMaxSpeed * dt;
     for (size_t i = 0; i < n; ++i) {
@@ -377,12 +383,8 @@ void ClothSim::step(float dt, Vec3 gravity) {
             positions_[i] = previous_[i] = rest_[i];
             continue;
         }
-        Vec3 a = steadyLocal;
-        if (gusts)
-            a += toLocal(
-                {random() * randomAcceleration.x, random() * randomAcceleration.y, random() * randomAcceleration.z});
         Vec3 x = positions_[i];
-        Vec3 move = (x - previous_[i]) * keep + a * (dt * dt);
+        Vec3 move = (x - previous_[i]) * keep + steadyLocal * (dt * dt);
         // A jolt of the object (a teleport, a spike of acceleration) cannot fling the cloth away.
         if (float len2 = move.sqrLength(); !(len2 <= maxMove * maxMove))
             move = len2 > 0 && isFinite(len2) ? move * (maxMove / std::sqrt(len2)) : Vec3{};

@@ -58,7 +58,7 @@ public:
     float bendingStiffness = 0;             // 0..1, how hard neighbouring triangles keep their angle
     float worldVelocityScale = 0.5f;        // 0..1, how much the object's own motion makes the cloth trail
     float worldAccelerationScale = 1;       // 0..1, how much the object's acceleration swings the cloth
-    Vec3 randomAcceleration;                // world units/s², a random extra per particle and step (wind-like)
+    Vec3 randomAcceleration;                // world units/s², a random gust per step on the whole cloth (wind-like)
     Vec3 externalAcceleration;              // world units/s², e.g. a steady wind
     bool useGravity = true;                 // the world's gravity acts on the free particles
     float damping = 0;                      // 0..1, share of the particle speed lost per step

@@ -12,17 +12,29 @@ Collider3D::ShapeParams MeshShape::shapeParams() const {
 
 void MeshShape::localBounds(Vec3& min, Vec3& max) const { mesh_.bounds(min, max); }
 
-void MeshShape::setMesh(const MeshData& mesh) {
+bool MeshShape::accept(const MeshData& mesh) {
     ++version_;
+    hullCorners_ = false;
     bool finitePositions = true;
     for (Vec3 p : mesh.positions) finitePositions = finitePositions && p.isFinite();
     if (!mesh.valid() || mesh.positions.empty() || !finitePositions) {
         Log::error("physics: \"" + object().path() +
                    "\": MeshShape was given an empty or broken mesh; it has no shape");
         mesh_ = MeshData{};
-        return;
+        return false;
     }
-    mesh_ = mesh;
+    return true;
+}
+
+void MeshShape::setMesh(const MeshData& mesh) {
+    if (accept(mesh)) mesh_ = mesh;
+}
+
+void MeshShape::setHull(MeshData hull) {
+    if (!accept(hull)) return;
+    mesh_ = std::move(hull);
+    convex = true;
+    hullCorners_ = true;
 }
 
 } // namespace sb

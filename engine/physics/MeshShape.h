@@ -23,13 +23,22 @@ public:
     // Copies `mesh`; an invalid or empty mesh leaves the collider without a shape
     // (it then takes part in nothing) and logs one error line.
     void setMesh(const MeshData& mesh);
+    // As setMesh, convex, for a mesh whose every vertex is a corner of its convex
+    // hull (as convexHull makes it, on any thread): the world takes the corners as
+    // they are instead of working the hull out again.
+    void setHull(MeshData hull);
+    // The mesh came through setHull.
+    bool hullCorners() const { return hullCorners_; }
     const MeshData& mesh() const { return mesh_; }
     // Counts setMesh calls; the world rebuilds the shape when it changes.
     uint32_t meshVersion() const { return version_; }
 
 private:
+    bool accept(const MeshData& mesh);
+
     MeshData mesh_;
     uint32_t version_ = 0;
+    bool hullCorners_ = false;
 };
 
 } // namespace sb

@@ -175,7 +175,7 @@ void PhysicsWorld::Internals::buildShape(ColliderState& c) {
             auto shape = std::make_unique<btConvexHullShape>();
             for (Vec3 p : mesh.positions) shape->addPoint(toBt(Vec3::scale(p, c.worldScale)), false);
             shape->recalcLocalAabb();
-            shape->optimizeConvexHull();
+            if (!meshShape.hullCorners()) shape->optimizeConvexHull();
             shape->setMargin(0.01f);
             c.shape = std::move(shape);
         } else {
@@ -401,12 +401,47 @@ void PhysicsWorld::Internals::rebuildBody(BodyState& b) {
     writeOrderDirty = true;
 }
 
-void PhysicsWorld::Internals::refilter(BodyState& b) {
-    b.needsRefilter = false;
-    if (!b.inWorld) return;
-    dynamics.removeRigidBody(b.body.get());
-    dynamics.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    applyGravityFlag(b);
+void PhysicsWorld::Internals::refilterBodies() {
+    std::vector<BodyState*> marked;
+    for (auto& b : bodies) {
+        if (!b->needsRefilter) continue;
+        b->needsRefilter = false;
+        if (!b->inWorld || !b->body->getBroadphaseHandle()) continue;
+        b->refiltering = true;
+        marked.push_back(b.get());
+    }
+    if (marked.empty()) return;
+    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+    auto marks = [](const btBroadphaseProxy* p) {
+        const Proxy* x = proxyOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+        return x && x->body && x->body->refiltering;
+    };
+    // Dropped whether or not they still meet: a compound's child pairs are filtered
+    // when its pair's collision algorithm is made, so that must be made anew.
+    struct Drop : btOverlapCallback {
+        decltype(marks)& marked;
+        explicit Drop(decltype(marks)& m) : marked(m) {}
+        bool processOverlap(btBroadphasePair& pair) override {
+            return marked(pair.m_pProxy0) || marked(pair.m_pProxy1);
+        }
+    } drop(marks);
+    cache->processAllOverlappingPairs(&drop, &dispatcher);
+    // Found again among the proxies overlapping now; the cache asks the filter
+    // and keeps one pair for two marked bodies that overlap.
+    struct Add : btBroadphaseAabbCallback {
+        btOverlappingPairCache* cache = nullptr;
+        btBroadphaseProxy* self = nullptr;
+        bool process(const btBroadphaseProxy* other) override {
+            if (other != self) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(other));
+            return true;
+        }
+    } add;
+    add.cache = cache;
+    for (BodyState* b : marked) {
+        add.self = b->body->getBroadphaseHandle();
+        broadphase.aabbTest(add.self->m_aabbMin, add.self->m_aabbMax, add);
+    }
+    for (BodyState* b : marked) b->refiltering = false;
 }
 
 // --- membership ---------------------------------------------------------------------
@@ -456,6 +491,23 @@ void PhysicsWorld::Internals::resolve(ColliderState& c) {
 // --- the pass before each step and query ------------------------------------------------
 
 // Bodies, shapes and own objects; joints and refiltering follow once the poses are pushed.
+void PhysicsWorld::Internals::flushBody(BodyState& b) {
+    if (!structureDirty) return;
+    for (const std::vector<ColliderState*>* list : {&b.solids, &b.triggers})
+        for (ColliderState* c : *list)
+            if (c->needsResolve || c->needsShape) {
+                flush();
+                return;
+            }
+    // The rest of the world stays marked for the next whole flush.
+    if (b.needsRebuild) {
+        detachBody(b);
+        rebuildBody(b);
+    }
+    for (ColliderState* c : b.triggers)
+        if (c->needsPlace) place(*c);
+}
+
 void PhysicsWorld::Internals::flush() {
     if (!structureDirty) return;
     structureDirty = false;

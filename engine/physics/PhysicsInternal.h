@@ -88,6 +88,9 @@ struct ColliderState {
     uint32_t id = 0;
     PhysicsWorld::Internals* world = nullptr;
     BodyState* body = nullptr; // solid: part of its shape; trigger: follows it
+    // Ids of the colliders it was told to ignore: their pairs leave the world's set
+    // with it (an id is never given again, so a stale one here is harmless).
+    std::vector<uint32_t> ignoring;
 
     // As applied to Bullet; compared with the component before each step.
     bool trigger = false;
@@ -127,6 +130,7 @@ struct BodyState {
     bool inWorld = false;
     bool needsRebuild = true;
     bool needsRefilter = false;
+    bool refiltering = false; // its pairs are being made again (see refilterBodies)
 
     // Settings as applied.
     float mass = 1;
@@ -229,6 +233,10 @@ struct PhysicsWorld::Internals {
     static bool collidersMeet(const ColliderState& a, const ColliderState& b);
     bool proxiesMeet(const Proxy& a, const Proxy& b) const;
     void flush();
+    // What flush does for one body whose colliders are in place already (else the
+    // whole flush): a character switching each of its parts must not walk the
+    // whole world for every part.
+    void flushBody(BodyState& b);
     void resolve(ColliderState& c);
     void buildShape(ColliderState& c);
     void place(ColliderState& c);
@@ -239,7 +247,10 @@ struct PhysicsWorld::Internals {
     void applyDamping(BodyState& b);
     void applyFactors(BodyState& b);
     void applyGravityFlag(BodyState& b);
-    void refilter(BodyState& b);
+    // Every body marked needsRefilter meets again only whom the filter now lets it:
+    // its pairs are dropped in one pass over the pair cache and found again from
+    // the broadphase, so that refiltering many bodies at once stays linear.
+    void refilterBodies();
     void buildJoint(JointState& j);
     void dropJoint(JointState& j);
     btTransform memberPose(const BodyState& b, const ColliderState& c) const;

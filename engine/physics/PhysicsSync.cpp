@@ -275,8 +275,7 @@ void PhysicsWorld::Internals::prepare(bool step) {
             j->needsBuild = true;
         if (j->needsBuild) buildJoint(*j);
     }
-    for (auto& b : bodies)
-        if (b->needsRefilter) refilter(*b);
+    refilterBodies();
     if (!step) dynamics.updateAabbs();
 }
 

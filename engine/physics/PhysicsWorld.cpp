@@ -160,6 +160,7 @@ void PhysicsWorld::removeCollider(Collider3D& c) {
     if (!s) return;
     Internals& in = *in_;
     in.forgetCollider(*s);
+    for (uint32_t other : s->ignoring) in.ignored.erase(pairKey(s->id, other));
     in.removeOwnObject(*s);
     if (BodyState* b = s->body) {
         std::erase(b->triggers, s);
@@ -203,6 +204,7 @@ void PhysicsWorld::removeCloth(ClothSim& c) {
 
 int PhysicsWorld::bodyCount() const { return int(in_->bodies.size()); }
 int PhysicsWorld::colliderCount() const { return int(in_->colliders.size()); }
+int PhysicsWorld::ignoredPairCount() const { return int(in_->ignored.size()); }
 int PhysicsWorld::jointCount() const { return int(in_->joints.size()); }
 int PhysicsWorld::touchingPairCount() const { return int(in_->touching.size()); }
 
@@ -237,6 +239,10 @@ void PhysicsWorld::ignoreCollision(Collider3D& a, Collider3D& b, bool ignore) {
     }
     uint64_t key = pairKey(sa->id, sb->id);
     if (ignore ? !in_->ignored.insert(key).second : in_->ignored.erase(key) == 0) return;
+    if (ignore)
+        for (auto [s, other] : {std::pair{sa, sb->id}, std::pair{sb, sa->id}})
+            if (std::find(s->ignoring.begin(), s->ignoring.end(), other) == s->ignoring.end())
+                s->ignoring.push_back(other);
     for (ColliderState* s : {sa, sb}) {
         if (s->body && !s->trigger) s->body->needsRefilter = true;
         else s->needsPlace = true;

@@ -97,6 +97,8 @@ public:
     // Counts of what is registered (bodies, colliders, joints, clothes).
     int bodyCount() const;
     int colliderCount() const;
+    // Pairs kept apart by ignoreCollision whose colliders are both still here.
+    int ignoredPairCount() const;
     int jointCount() const;
     // Touching collider pairs after the last step (solid contacts and trigger overlaps),
     // counted while something listens for contacts.

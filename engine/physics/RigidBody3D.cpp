@@ -11,7 +11,9 @@
 namespace sb {
 
 SB_REGISTER(RigidBody3D, Behaviour) {
-    t.field("mass", &RigidBody3D::mass, "kg; not used while kinematic")
+    // A character is eleven bodies: the bomb level's handful are about fifty.
+    t.sceneBudget(2000, "every body is stepped in every physics step")
+        .field("mass", &RigidBody3D::mass, "kg; not used while kinematic")
         .field("drag", &RigidBody3D::drag, "linear drag, 1/s: speed is divided by (1 + drag × dt) per step")
         .field("angularDrag", &RigidBody3D::angularDrag, "the same for turning")
         .field("useGravity", &RigidBody3D::useGravity, "the world's gravity acts on it")
@@ -105,7 +107,7 @@ void RigidBody3D::setKinematic(bool on) {
     if (!state_) return;
     // At once, so that a force or velocity set right after acts on the new kind of body.
     world_->internals().checkBodySettings(*state_);
-    world_->internals().flush();
+    world_->internals().flushBody(*state_);
 }
 
 void RigidBody3D::setUseGravity(bool on) {

@@ -74,7 +74,7 @@ void Physics2DWorld::Internals::buildFixtures(Shape2DState& s, Body2DState* atta
         for (Vec2& v : p) v = placement.apply(v);
     }
     if (!anyPath) return; // an empty shape collides with nothing, quietly
-    const PolygonTriangulation tri = triangulatePathsIndexed(placed);
+    const PolygonTriangulation& tri = shape.triangulation(placed);
     s.reported = !tri.error.empty();
     if (!tri.error.empty()) {
         if (quiet) return;

@@ -100,15 +100,21 @@ std::vector<Path2D> PolygonShape2D::bodySpacePaths() const {
 }
 
 MeshData PolygonShape2D::createMesh(bool useBodyPosition, bool useBodyRotation) const {
-    std::vector<Path2D> placed = bodySpacePaths();
+    // The body-space shape is the one the world cuts for its collision pieces: it is
+    // cut once, then turned and moved with the body when asked.
+    const std::vector<Path2D> bodySpace = bodySpacePaths();
+    float c = 1, s = 0;
+    Vec2 offset;
     if (const RigidBody2D* body = attachedBody(); body && (useBodyPosition || useBodyRotation)) {
         const Pose2D pose = poseOf(body->transform());
-        const float c = useBodyRotation ? std::cos(pose.angle) : 1.0f;
-        const float s = useBodyRotation ? std::sin(pose.angle) : 0.0f;
-        const Vec2 offset = useBodyPosition ? pose.position : Vec2{};
-        for (Path2D& p : placed)
-            for (Vec2& v : p) v = Vec2{c * v.x - s * v.y, s * v.x + c * v.y} + offset;
+        c = useBodyRotation ? std::cos(pose.angle) : 1.0f;
+        s = useBodyRotation ? std::sin(pose.angle) : 0.0f;
+        offset = useBodyPosition ? pose.position : Vec2{};
     }
+    auto place = [&](Vec2 v) { return Vec2{c * v.x - s * v.y, s * v.x + c * v.y} + offset; };
+    std::vector<Path2D> placed = bodySpace;
+    for (Path2D& p : placed)
+        for (Vec2& v : p) v = place(v);
     bool anyPath = false;
     for (const Path2D& p : placed) anyPath = anyPath || p.size() >= 3;
     if (!anyPath || !pathsFinite(placed)) {
@@ -119,7 +125,17 @@ MeshData PolygonShape2D::createMesh(bool useBodyPosition, bool useBodyRotation) 
     TriangulateOptions options;
     options.uvsFromBounds = true;
     options.normals = true;
-    return triangulatePaths(placed, options);
+    PolygonTriangulation tri = triangulation(bodySpace);
+    for (Vec2& v : tri.points) v = place(v);
+    return triangulatedMesh(placed, tri, options);
+}
+
+const PolygonTriangulation& PolygonShape2D::triangulation(const std::vector<Path2D>& placed) const {
+    if (!triangulation_ || triangulated_ != placed) {
+        triangulation_ = std::make_unique<PolygonTriangulation>(triangulatePathsIndexed(placed));
+        triangulated_ = placed;
+    }
+    return *triangulation_;
 }
 
 } // namespace sb

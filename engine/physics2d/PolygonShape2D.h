@@ -16,7 +16,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/draw/MeshData.h"
 #include "engine/geometry/Path2D.h"
+#include "engine/geometry/Triangulate.h"
 
+#include <memory>
 #include <vector>
 
 namespace sb {
@@ -65,6 +67,10 @@ public:
     // --- engine side ----------------------------------------------------------------
     // The paths in its body's space (the world's when static).
     std::vector<Path2D> bodySpacePaths() const;
+    // The triangulation of `placed`, its paths in its body's space: the last one is
+    // kept, so that the world's collision pieces and createMesh of one shape cut it
+    // once between them.
+    const PolygonTriangulation& triangulation(const std::vector<Path2D>& placed) const;
     Shape2DState* state() const { return state_; }
     void bindPhysics(Physics2DWorld* w, Shape2DState* s) {
         world_ = w;
@@ -74,6 +80,8 @@ public:
 private:
     Physics2DWorld* world_ = nullptr;
     Shape2DState* state_ = nullptr;
+    mutable std::vector<Path2D> triangulated_; // what triangulation_ was made of
+    mutable std::unique_ptr<PolygonTriangulation> triangulation_;
 };
 
 } // namespace sb

@@ -34,7 +34,10 @@ void ClothView::onLateUpdate() {
         m = cloth->mesh();
     }
     cloth->vertexPositions(m.positions);
-    m.recalculateNormals();
+    // Normals only matter to a frame that is drawn: the drawing makes them (from
+    // the moved triangles) when it uploads the mesh, and a run that draws nothing
+    // never does.
+    m.normals.clear();
 }
 
 } // namespace sb

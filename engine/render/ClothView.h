@@ -1,8 +1,8 @@
 // Shows the ClothSim on its object through the MeshFilterRef beside it: once
 // the cloth has particles, the holder gets the cloth's mesh, and after every
-// frame's per-frame calls its vertices follow the particles (normals made
-// again from the moved triangles). The holder's storage is reused, so a steady
-// frame allocates nothing. Without a cloth or a holder on the object it logs
+// frame's per-frame calls its vertices follow the particles (normals are made
+// again from the moved triangles by the drawing, only when a frame is drawn). The
+// holder's storage is reused, so a steady frame allocates nothing. Without a cloth or a holder on the object it logs
 // one error line and does nothing.
 //
 // Scene data: {"type": "ClothView"} next to ClothSim, MeshFilterRef and RendererRef.

@@ -48,16 +48,14 @@ void GlMeshCache::upload(const MeshData& mesh, Entry& e) {
         return;
     }
     const size_t n = mesh.positions.size();
-    // Meshes without normals get smooth ones computed here, as the importer would.
-    std::vector<Vec3> computedNormals;
+    // Meshes without normals get smooth ones computed here, as the importer would;
+    // a mesh that moves every frame (a cloth) leaves them to be made only when drawn.
     const std::vector<Vec3>* normals = &mesh.normals;
     if (mesh.normals.empty()) {
-        MeshData copy;
-        copy.positions = mesh.positions;
-        copy.subMeshes = mesh.subMeshes;
-        copy.recalculateNormals();
-        computedNormals = std::move(copy.normals);
-        normals = &computedNormals;
+        normalScratch_.positions = mesh.positions;
+        normalScratch_.subMeshes = mesh.subMeshes;
+        normalScratch_.recalculateNormals();
+        normals = &normalScratch_.normals;
     }
     scratch_.resize(n * kFloatsPerVertex);
     for (size_t i = 0; i < n; ++i) {

@@ -51,6 +51,7 @@ private:
     std::unordered_map<const MeshData*, Entry> entries_;
     std::vector<float> scratch_;
     std::vector<uint32_t> indices_;
+    MeshData normalScratch_; // a mesh without normals gets them here (storage kept between uploads)
 };
 
 } // namespace sb

@@ -2,9 +2,23 @@
 
 #include "engine/core/Log.h"
 
+#include <string>
 #include <vector>
 
 namespace sb {
+
+namespace {
+
+// The info log of a shader or a program, read with its kind's pair of calls.
+std::string infoLog(GLuint id, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog) {
+    GLint length = 0;
+    getParameter(id, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(size_t(length > 1 ? length : 1), '\0');
+    getLog(id, GLsizei(log.size()), nullptr, log.data());
+    return log.data();
+}
+
+} // namespace
 
 GlProgram::~GlProgram() {
     if (program_) gl_.glDeleteProgram(program_);
@@ -18,11 +32,8 @@ GLuint GlProgram::compile(GLenum stage, const std::string& source, const char* l
     GLint ok = 0;
     gl_.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        gl_.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(size_t(length > 1 ? length : 1), '\0');
-        gl_.glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
-        Log::error(std::string("GL: the ") + label + " shader does not compile: " + log.data());
+        Log::error(std::string("GL: the ") + label +
+                   " shader does not compile: " + infoLog(shader, gl_.glGetShaderiv, gl_.glGetShaderInfoLog));
         gl_.glDeleteShader(shader);
         return 0;
     }
@@ -48,11 +59,8 @@ bool GlProgram::build(ShaderProgramKind kind, GlApi api) {
     GLint ok = 0;
     gl_.glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        gl_.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(size_t(length > 1 ? length : 1), '\0');
-        gl_.glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
-        Log::error(std::string("GL: the ") + label + " program does not link: " + log.data());
+        Log::error(std::string("GL: the ") + label +
+                   " program does not link: " + infoLog(program, gl_.glGetProgramiv, gl_.glGetProgramInfoLog));
         gl_.glDeleteProgram(program);
         return false;
     }

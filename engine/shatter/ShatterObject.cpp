@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <future>
 #include <string>
 
@@ -125,7 +126,7 @@ SceneObject* makePiece(Scene& scene, const SceneObject& subject, const Inherited
             shape->friction = in.collider->friction;
             shape->bounciness = in.collider->bounciness;
         }
-        shape->setMesh(std::move(p.hull));
+        shape->setHull(std::move(p.hull));
     }
     auto* rb = piece->addComponent<RigidBody3D>();
     rb->mass = std::max(in.mass * p.volumeShare, 1e-4f);
@@ -202,14 +203,38 @@ std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, cons
 struct ShatterJob::State {
     std::future<Plan> plan;
     bool destroySubject = true;
+    // Made ahead by prepare(), not yet taken by start(): what it was made from.
+    bool prepared = false;
+    MeshData source;
+    ShatterObjectOptions options;
 };
+
+namespace {
+template <class T>
+bool sameValues(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+bool sameMesh(const MeshData& a, const MeshData& b) {
+    if (!sameValues(a.positions, b.positions) || !sameValues(a.uvs, b.uvs) || !sameValues(a.colors, b.colors) ||
+        !sameValues(a.normals, b.normals) || a.subMeshes.size() != b.subMeshes.size())
+        return false;
+    for (size_t i = 0; i < a.subMeshes.size(); ++i)
+        if (!sameValues(a.subMeshes[i], b.subMeshes[i])) return false;
+    return true;
+}
+// The options that shape the cut (destroySubject only matters when the pieces come).
+bool sameCut(const ShatterObjectOptions& a, const ShatterObjectOptions& b) {
+    return a.cuttingSteps == b.cuttingSteps && a.seed == b.seed && a.minPieceFraction == b.minPieceFraction &&
+           a.maxPieces == b.maxPieces;
+}
+} // namespace
 
 ShatterJob::ShatterJob() = default;
 ShatterJob::~ShatterJob() = default; // a pending future of std::async waits for its worker
 ShatterJob::ShatterJob(ShatterJob&&) noexcept = default;
 ShatterJob& ShatterJob::operator=(ShatterJob&&) noexcept = default;
 
-bool ShatterJob::start(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options) {
+bool ShatterJob::prepare(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options) {
     state_.reset();
     MeshData source;
     float volume = 0;
@@ -218,18 +243,38 @@ bool ShatterJob::start(Scene& scene, SceneObject& subject, const ShatterObjectOp
     const uint64_t seed = options.seed ? options.seed : drawSeed(scene);
     state_ = std::make_unique<State>();
     state_->destroySubject = options.destroySubject;
+    state_->options = options;
     // Without threads (the browser) the plan is made when it is collected.
-    state_->plan = std::async(kHasThreads ? std::launch::async : std::launch::deferred,
-                              [source = std::move(source), volume, options, seed] {
-                                  LogHold hold;
-                                  Plan plan = planBreak(source, volume, options, seed);
-                                  plan.log = hold.take();
-                                  return plan;
-                              });
+    state_->plan =
+        std::async(kHasThreads ? std::launch::async : std::launch::deferred, [source, volume, options, seed] {
+            LogHold hold;
+            Plan plan = planBreak(source, volume, options, seed);
+            plan.log = hold.take();
+            return plan;
+        });
+    state_->source = std::move(source);
+    state_->prepared = true;
     return true;
 }
 
-bool ShatterJob::pending() const { return state_ && state_->plan.valid(); }
+bool ShatterJob::start(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options) {
+    if (state_ && state_->prepared) {
+        MeshData source;
+        if (!subject.isBeingDestroyed() && !subject.isTemplate() && shatterSourceMesh(subject, source) &&
+            sameCut(state_->options, options) && sameMesh(source, state_->source)) {
+            state_->prepared = false;
+            state_->destroySubject = options.destroySubject;
+            state_->source = MeshData{};
+            return true;
+        }
+    }
+    if (!prepare(scene, subject, options)) return false;
+    state_->prepared = false;
+    state_->source = MeshData{};
+    return true;
+}
+
+bool ShatterJob::pending() const { return state_ && !state_->prepared && state_->plan.valid(); }
 
 std::vector<SceneObject*> ShatterJob::finish(Scene& scene, SceneObject& subject) {
     if (!pending()) return {};

@@ -52,7 +52,8 @@ std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, cons
 // of the crush does not wait for them. start() reads the subject's mesh and
 // hands it to the worker; finish(), in a later frame, waits for the worker if
 // it is not done yet and then replaces the subject by its pieces as
-// shatterObject does, from the subject's place and speed at that moment. Lines
+// shatterObject does, from the subject's place and speed at that moment (a break
+// prepared ahead has long been cut by then; see prepare()). Lines
 // the worker logs are written by finish(), so traces keep their order. A job
 // dropped unfinished waits for its worker and makes nothing.
 class ShatterJob {
@@ -63,8 +64,13 @@ public:
     ShatterJob& operator=(ShatterJob&&) noexcept;
 
     // False, with one error line, when the subject has no closed mesh to cut; a
-    // subject already being destroyed or a template quietly gives false.
+    // subject already being destroyed or a template quietly gives false. A break
+    // prepared with the same options, of the same mesh, is taken as it is.
     bool start(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options);
+    // Makes the cuts of a later break now, on the worker (the seed is drawn now),
+    // so that the frame after the blow finds them made and waits for nothing. Not
+    // pending: start() takes it. False as start() is.
+    bool prepare(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options);
     // Started and not finished yet.
     bool pending() const;
     // The pieces, as shatterObject returns them; nothing when not pending, or

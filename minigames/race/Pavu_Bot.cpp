@@ -136,14 +136,14 @@ void Pavu_Bot::onPhysicsStep() {
 
 void Pavu_Bot::onUpdate() {
     Pavu_Player* p = player.get();
-    // Rivals race while the player does, and on to the line whatever became of the player.
-    if (!p || !(canMove || p->hasStarted)) return;
+    // Only while the player races: a rival that lost its duck stops pushing once the
+    // player has drowned or finished (one on its agent swims on in the physics step).
+    if (!p || !p->hasStarted) return;
     NavAgent* a = agent.get();
     if (a && a->enabled()) {
-        // Catching up with a player past the line would put the rival beyond it.
-        if (!p->hasCrossedFinishLine && p->hasStarted &&
-            p->transform().position().z - transform().position().z > kMaxLag)
-            Reposition();
+        // A rival put back while the player is past the line lands before the line, so
+        // it would be put back again every second for the rest of the bounces.
+        if (!p->hasCrossedFinishLine && p->transform().position().z - transform().position().z > kMaxLag) Reposition();
         return;
     }
     const Vec3 step = transform().forward().normalized() * (speed * time().deltaTime);
@@ -204,6 +204,7 @@ void Pavu_Bot::OnDuck(SceneObject* duck) {
 void Pavu_Bot::GetHijacked(Pavu_Player* thief) {
     SceneObject* duck = curDuck.get();
     if (!duck) return;
+    Log::info("Hijack");
     if (thief) thief->OnDuck(duck, false);
     curDuck.reset();
     Reposition();

@@ -157,21 +157,13 @@ void Pavu_Player::SortRacers() {
     int place = 0;
     for (size_t i = 0; i < racers.size(); ++i)
         if (racers[i].get() == &transform()) place = int(i) + 1;
-    if (place == 0) return;
+    if (place == 0 || place == curPosition) return;
     curPosition = place;
-    // While the start screen is up every racer stands on the line: "5th" would only discourage.
     UIController* u = ui.get();
-    const int shown = u && u->startPanel && u->startPanel->isVisible() ? 0 : place;
-    if (shown == shownPlace_) return;
-    shownPlace_ = shown;
     if (!u) return;
     UiText* text = u->positionText.get();
     if (!text) {
         u->fieldErrorOnce("positionText", "not set; the race place is not shown");
-        return;
-    }
-    if (shown == 0) {
-        text->text.clear();
         return;
     }
     char buf[16];
@@ -202,6 +194,7 @@ void Pavu_Player::OnDuck(SceneObject* duck, bool /*isHiack*/) {
     d.setLocalPosition(initDuckLocalPos);
     d.setLocalRotation(Quat::identity());
     curDuck = duck;
+    Log::info("Duck");
     if (RigidBody3D* body = rb.get()) {
         body->setVelocity(Vec3::zero());
         body->addForce(transform().forward() * boostForce, Push::Impulse);
@@ -224,6 +217,7 @@ void Pavu_Player::OnObstacle() {
     if (AnimController* a = anim.get()) a->setBool("Falling", true);
     play(hitEffect, "hitEffect");
     preset(HapticPreset::LightImpact);
+    Log::info("Obstacle");
 }
 
 void Pavu_Player::onContactBegin(const Contact& contact) {

@@ -54,7 +54,6 @@ public:
 private:
     bool drowned_ = false;  // lost in the water; the race is over for good
     bool finished_ = false; // Finish ran: the result is shown
-    int shownPlace_ = -1;   // place on the HUD; 0 shows nothing (before the start)
 
 public:
     // Creation: finds its body, the interface, the haptics, the animator and the

@@ -2,6 +2,9 @@
 #include "app/GameApp.h"
 #include "app/ScriptedInput.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Trace.h"
+#include "ui/ShowFPS.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 using namespace sb;
 namespace fs = std::filesystem;
@@ -51,6 +56,33 @@ struct AppRun {
     }
 };
 } // namespace
+
+TEST(AppRun, TheFrameTimeReadoutIsThereOnlyWhenAskedForAndFollowsIntoTheLevel) {
+    Log::setEcho(false);
+    for (bool asked : {true, false}) {
+        AppRun r(asked ? "fps" : "no-fps");
+        GameOptions o;
+        o.dataDir = std::string(SB_SOURCE_DIR) + "/data";
+        o.saveDir = (r.dir / "save").string();
+        o.headless = true;
+        o.showFps = asked;
+        GameApp app(o);
+        ASSERT_TRUE(app.begin());
+        for (int i = 0; i < 120; ++i) app.advance(1.0 / 60);
+        Scene* level = app.engine().activeScene();
+        ASSERT_TRUE(level);
+        EXPECT_EQ(level->buildIndex(), 1) << "the loader handed over to the first level";
+        SceneObject* readout = level->find("FrameTime");
+        if (asked) {
+            ASSERT_TRUE(readout) << "kept from the loader's scene";
+            ASSERT_TRUE(readout->getComponent<ShowFPS>());
+            EXPECT_NEAR(readout->getComponent<ShowFPS>()->deltaTime, 1.0f / 60, 1e-4f);
+        } else {
+            EXPECT_FALSE(readout);
+        }
+        EXPECT_EQ(app.end(), 0);
+    }
+}
 
 TEST(AppRun, FirstRunResumesLevelOneAndRecordsEverything) {
     AppRun r("first");
@@ -105,7 +137,113 @@ TEST(AppRun, ScriptLinesWithFaultsAreSkippedWithAReason) {
     ScriptedInput s;
     ASSERT_TRUE(s.load((r.dir / "bad.jsonl").string()));
     EXPECT_EQ(log.count(LogLevel::Error, "line skipped"), 4);
+    EXPECT_EQ(s.problems(), 4);
+    EXPECT_FALSE(s.malformed());
     EXPECT_FALSE(s.done(1));
+}
+
+// A run whose script did not run as written fails once it ends (1); a file that
+// is no script at all is refused before it starts (2).
+TEST(AppRun, AScriptThatCannotRunFailsTheRun) {
+    AppRun r("script-fails");
+    struct Case {
+        const char* name;
+        std::string text;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"clean",
+         R"({"frame": 2, "type": "pointer_down", "x": 10, "y": 20})"
+         "\n",
+         0, ""},
+        {"bad-json", "{\"frame\": 2,\n", 1, "1 line could not run"},
+        {"unknown-type",
+         R"({"frame": 2, "type": "jump"})"
+         "\n",
+         1, "1 line could not run"},
+        {"unknown-key",
+         R"({"frame": 2, "type": "key_down", "key": "NoSuchKey"})"
+         "\n",
+         1, "1 line could not run"},
+        {"no-target",
+         R"({"frame": 2, "type": "tap", "target": "No/Such/Object"})"
+         "\n"
+         "not json\n",
+         1, "2 lines could not run"},
+        {"binary",
+         std::string("\x7f"
+                     "ELF\0\0\0",
+                     7),
+         2, "it is not text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path script = r.dir / (std::string(c.name) + ".jsonl");
+        std::ofstream(script, std::ios::binary) << c.text;
+        LogCapture log;
+        EXPECT_EQ(r.play(5, 7, script.string()), c.exitCode);
+        if (*c.says) {
+            EXPECT_EQ(log.count(LogLevel::Error, c.says), 1);
+        }
+    }
+    fs::path fifo = r.dir / "fifo.jsonl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    LogCapture log;
+    EXPECT_EQ(r.play(5, 7, fifo.string()), 2);
+    EXPECT_EQ(log.count(LogLevel::Error, "is not a regular file"), 1);
+}
+
+TEST(AppRun, AKeyLeftHeldIsReportedAtLoad) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int warnings;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"pressed and released", R"({"frame": 1, "type": "key_down", "key": "q"}
+{"frame": 2, "type": "key_up", "key": "Q"})",
+         0, ""},
+        {"never released", R"({"frame": 1, "type": "key_down", "key": "F1"})", 1,
+         "key_down \"F1\" at frame 1 has no key_up after it"},
+        {"pressed twice", R"({"frame": 1, "type": "key_down", "key": "Space"}
+{"frame": 5, "type": "key_down", "key": "Space"}
+{"frame": 6, "type": "key_up", "key": "Space"})",
+         1, "key_down \"Space\" at frame 1 has no key_up before the next one at frame 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        ScriptedInput s;
+        ASSERT_TRUE(s.loadText(c.script, "keys.jsonl"));
+        EXPECT_EQ(log.count(LogLevel::Warning), c.warnings);
+        if (*c.says) {
+            EXPECT_EQ(log.count(LogLevel::Warning, c.says), 1);
+        }
+        EXPECT_EQ(s.problems(), 0);
+    }
+}
+
+TEST(AppRun, ATraceStartsWithItsFormatAndTheSaveFolderIsCheckedFirst) {
+    AppRun r("trace-format");
+    ASSERT_EQ(r.play(3), 0);
+    std::vector<nlohmann::json> lines = r.lines("trace.jsonl");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front()["event"], "trace_started");
+    EXPECT_EQ(lines.front()["format"], Trace::kFormat);
+    EXPECT_EQ(lines.back()["event"], "run_ended");
+
+    Log::setEcho(false);
+    LogCapture log;
+    GameOptions o;
+    o.dataDir = std::string(SB_SOURCE_DIR) + "/data";
+    o.saveDir = "/proc/no-save-folder-here";
+    o.headless = true;
+    o.frames = 3;
+    GameApp app(o);
+    EXPECT_EQ(app.run(), 1);
+    EXPECT_EQ(log.count(LogLevel::Error, "cannot use the save folder /proc/no-save-folder-here"), 1);
 }
 
 // The script read whole from its file and the same text from memory give the same

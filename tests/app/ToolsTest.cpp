@@ -1,6 +1,8 @@
 // The developer commands around the game: the scene schema, the validator's
 // named paths and suggestions, lights boards inside validate, the analytics
 // funnel report and the haptics plot.
+#include "app/OutsideFile.h"
+#include "app/Report.h"
 #include "app/Schema.h"
 #include "app/Tools.h"
 #include "app/Validate.h"
@@ -16,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -359,51 +362,198 @@ TEST_F(ToolsDir, ValidateOneFileNamesAllowedValuesAndNearFiles) {
     EXPECT_NE(out.str().find("not a regular file"), std::string::npos) << out.str();
 }
 
-// ---- the analytics funnel
+// ---- the analytics report
 
-TEST_F(ToolsDir, FunnelReportOfAQueueItWrites) {
-    auto line = [](const char* status, const char* level) {
-        return json{{"call", "progression"}, {"status", status}, {"name", level}, {"time", 1.0}, {"session", "s"}}
-                   .dump() +
-               "\n";
-    };
-    // The rotated older part first, then the queue with a torn last line.
-    write("save/analytics_queue.1.jsonl", json{{"call", "initialise"}}.dump() + "\n" + line("start", "Level 1") +
-                                              line("fail", "Level 1") + line("start", "Level 1"));
-    write("save/analytics_queue.jsonl",
-          line("complete", "Level 1") + line("start", "Level 2") + line("fail", "Level 2") + line("start", "Level 2") +
-              line("fail", "Level 2") + line("start", "Level 2") + line("complete", "Level 2") +
-              line("start", "Level 3") + "{\"call\": \"pro");
-    int skipped = 0;
-    std::vector<FunnelRow> rows = readFunnel((dir / "save").string(), &skipped);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(skipped, 1);
+// One queue line of a progression call at wall-clock second `t`.
+std::string progression(const char* status, const char* level, double t) {
+    return json{{"call", "progression"}, {"status", status}, {"name", level}, {"time", t}, {"session", "s"}}.dump() +
+           "\n";
+}
+
+// Four players, counted by hand: "ana" a save folder with a rotated older part,
+// "ben" a queue file with a foreign line and a start the game was closed after,
+// "cem" a queue and its rotated part with a torn last line, "dee" whose early
+// levels were rotated away (and whose levels 9 and 10 must sort after 4).
+class ReportQueues : public ToolsDir {
+protected:
+    void SetUp() override {
+        ToolsDir::SetUp();
+        write("players/ana/analytics_queue.1.jsonl",
+              json{{"call", "initialise"}, {"time", 99.0}}.dump() + "\n" +
+                  json{{"call", "custom_dimension"}, {"value", "new_user_tag"}, {"time", 99.5}}.dump() + "\n" +
+                  progression("start", "1", 100) + progression("complete", "1", 130) + progression("start", "2", 131) +
+                  progression("fail", "2", 150));
+        write("players/ana/analytics_queue.jsonl",
+              progression("start", "2", 151) + progression("fail", "2", 170) + progression("start", "2", 171) +
+                  progression("complete", "2", 200) + progression("start", "3", 201));
+        write("players/ben.jsonl",
+              progression("start", "1", 10) + progression("fail", "1", 40) + progression("start", "1", 41) +
+                  progression("complete", "1", 61) + "not json at all\n" + progression("start", "2", 62) +
+                  progression("start", "2", 500) + progression("complete", "2", 530) + progression("start", "3", 531) +
+                  progression("complete", "3", 541) + progression("start", "4", 542));
+        write("players/cem.1.jsonl", progression("start", "1", 0));
+        write("players/cem.jsonl", progression("start", "1", 1000) + "{\"call\": \"pro");
+        write("players/dee.jsonl",
+              progression("start", "9", 0) + progression("complete", "9", 5) + progression("start", "10", 6));
+    }
+};
+
+TEST_F(ReportQueues, FiguresPerLevelAreCountedInPlayers) {
+    EventTable table;
+    ASSERT_TRUE(table.ok());
+    std::vector<std::string> errors;
+    EXPECT_EQ(table.addFolder((dir / "players").string(), errors), 4);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(table.players(), 4);
+    EXPECT_EQ(table.events(), 26);
+    EXPECT_EQ(table.skipped(), 2);
     struct Want {
         const char* level;
-        int starts, completes, fails;
-        double rate, retries;
+        int started, finished;
+        std::optional<double> dropOff;
+        int retries;
+        std::optional<double> seconds;
     };
     const Want want[] = {
-        {"Level 1", 2, 1, 1, 0.5, 1.0}, {"Level 2", 3, 1, 2, 1.0 / 3, 2.0}, {"Level 3", 1, 0, 0, 0, 0}};
-    for (size_t i = 0; i < 3; ++i) {
+        // ana 30 s; ben 30 s lost and 20 s won
+        {"1", 3, 2, std::nullopt, 1, (30.0 + 50.0) / 2},
+        // ana three attempts (19 + 19 + 29); ben's first start has no end, his second takes 30
+        {"2", 2, 2, 1.0 - 2.0 / 3, 2, (67.0 + 30.0) / 2},
+        {"3", 2, 1, 0.0, 0, 10.0},
+        {"4", 1, 0, 0.5, 0, std::nullopt},
+        {"9", 1, 1, 0.0, 0, 5.0},
+        {"10", 1, 0, 0.0, 0, std::nullopt},
+    };
+    std::vector<LevelFigures> got = table.levels();
+    ASSERT_EQ(got.size(), std::size(want));
+    for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(want[i].level);
-        EXPECT_EQ(rows[i].level, want[i].level);
-        EXPECT_EQ(rows[i].starts, want[i].starts);
-        EXPECT_EQ(rows[i].completes, want[i].completes);
-        EXPECT_EQ(rows[i].fails, want[i].fails);
-        EXPECT_DOUBLE_EQ(rows[i].completionRate(), want[i].rate);
-        EXPECT_DOUBLE_EQ(rows[i].retriesPerCompletion(), want[i].retries);
+        EXPECT_EQ(got[i].level, want[i].level);
+        EXPECT_EQ(got[i].started, want[i].started);
+        EXPECT_EQ(got[i].finished, want[i].finished);
+        EXPECT_EQ(got[i].retries, want[i].retries);
+        ASSERT_EQ(got[i].dropOff.has_value(), want[i].dropOff.has_value());
+        if (want[i].dropOff) {
+            EXPECT_NEAR(*got[i].dropOff, *want[i].dropOff, 1e-9);
+        }
+        ASSERT_EQ(got[i].secondsToFinish.has_value(), want[i].seconds.has_value());
+        if (want[i].seconds) {
+            EXPECT_NEAR(*got[i].secondsToFinish, *want[i].seconds, 1e-9);
+        }
     }
+}
+
+TEST_F(ReportQueues, TheCommandPrintsExportsAndPlots) {
+    ReportOptions o;
+    o.folders = {(dir / "players").string()};
+    o.csvPath = (dir / "funnel.csv").string();
+    o.jsonPath = (dir / "funnel.json").string();
+    o.plotPath = (dir / "funnel.png").string();
     std::ostringstream out;
-    fs::path plot = dir / "funnel.png";
-    ASSERT_EQ(runReport((dir / "save").string(), plot.string(), out), 0) << out.str();
-    EXPECT_NE(out.str().find("Level 2                        3         1      2        33%               2.00"),
+    ASSERT_EQ(runReport(o, out), 0) << out.str();
+    EXPECT_NE(out.str().find("4 players, 26 events, 2 unreadable lines skipped"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("2                    2         2       33%        2               48.5"),
               std::string::npos)
         << out.str();
-    EXPECT_TRUE(isPng(plot));
-    std::ostringstream none;
-    EXPECT_EQ(runReport((dir / "nothing").string(), "", none), 1);
-    EXPECT_NE(none.str().find("no analytics queue"), std::string::npos);
+    std::ifstream csv(o.csvPath);
+    std::string csvText((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(csvText, "level,started,finished,drop_off,retries,seconds_to_finish\n"
+                       "1,3,2,,1,40\n2,2,2,0.333333,2,48.5\n3,2,1,0,0,10\n4,1,0,0.5,0,\n9,1,1,0,0,5\n10,1,0,0,0,\n");
+    std::ifstream js(o.jsonPath);
+    json doc = json::parse(js, nullptr, false);
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_EQ(doc["players"], 4);
+    ASSERT_EQ(doc["levels"].size(), 6u);
+    EXPECT_EQ(doc["levels"][3]["level"], "4");
+    EXPECT_TRUE(doc["levels"][3]["seconds_to_finish"].is_null());
+    EXPECT_TRUE(isPng(o.plotPath));
+
+    // One save folder is one player; a folder without a queue is a failure.
+    ReportOptions one;
+    one.saveDirs = {(dir / "players/ana").string()};
+    std::ostringstream oneOut;
+    EXPECT_EQ(runReport(one, oneOut), 0) << oneOut.str();
+    EXPECT_NE(oneOut.str().find("1 player, 11 events"), std::string::npos) << oneOut.str();
+    ReportOptions none;
+    none.saveDirs = {(dir / "nothing").string()};
+    std::ostringstream noneOut;
+    EXPECT_EQ(runReport(none, noneOut), 1);
+    EXPECT_NE(noneOut.str().find("no analytics queue"), std::string::npos) << noneOut.str();
+}
+
+TEST_F(ToolsDir, AReportHoldsItsMemoryWhateverTheQueue) {
+    // A queue that is one endless line, a FIFO in the folder and a device are
+    // skipped or refused, not read into memory or waited on.
+    write("players/long.jsonl", std::string(EventTable::kMaxLineBytes * 3, 'x') + "\n" + progression("start", "1", 1));
+    ASSERT_EQ(::mkfifo((dir / "players/stuck.jsonl").c_str(), 0600), 0);
+    EventTable table;
+    std::vector<std::string> errors;
+    EXPECT_EQ(table.addFolder((dir / "players").string(), errors), 1);
+    EXPECT_EQ(table.skipped(), 1);
+    EXPECT_EQ(table.events(), 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("stuck.jsonl is not a regular file"), std::string::npos) << errors[0];
+    std::string error;
+    EXPECT_FALSE(table.addPlayer("zero", "/dev/zero", error));
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+}
+
+// ---- files from outside
+
+TEST_F(ToolsDir, OutsideFilesAreRegularFilesWithinTheirCap) {
+    write("small.txt", "twelve bytes");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        size_t cap;
+        const char* error; // "" when read
+    };
+    const Case cases[] = {
+        {(dir / "small.txt").string(), 12, ""},
+        {(dir / "small.txt").string(), 11, "is larger than 11 bytes"},
+        {(dir / "fifo").string(), 1 << 20, "is not a regular file"},
+        {dir.string(), 1 << 20, "is a folder, not a file"},
+        {"/dev/zero", 1 << 20, "is not a regular file"},
+        {(dir / "none.txt").string(), 1 << 20, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string text, error;
+        bool ok = readOutsideFile(c.path, c.cap, text, error);
+        EXPECT_EQ(ok, *c.error == 0);
+        if (ok) {
+            EXPECT_EQ(text, "twelve bytes");
+        } else EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(ToolsDir, TheGuideOfSchemaIsAFileOrRefused) {
+    ASSERT_EQ(::mkfifo((dir / "guide.md").c_str(), 0600), 0);
+    // Neither a folder nor a FIFO is read (the FIFO would wait for a writer forever).
+    EXPECT_EQ(runSchema("", "", dir.string(), std::cout), 1);
+    EXPECT_EQ(runSchema("", "", (dir / "guide.md").string(), std::cout), 1);
+    EXPECT_TRUE(fs::is_fifo(dir / "guide.md"));
+}
+
+// ---- plots
+
+TEST_F(ToolsDir, APlotIsWrittenBesideItsPathAndRenamedWhenDone) {
+    const json funnel = {{"players", 1}, {"levels", {{{"level", "1"}, {"started", 1}, {"finished", 1}}}}};
+    // A failing plot (the script refuses the kind) leaves the old file as it was.
+    write("old.png", "the previous plot");
+    EXPECT_FALSE(drawPlot("no-such-kind", funnel, (dir / "old.png").string()));
+    std::ifstream old(dir / "old.png");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>()),
+              "the previous plot");
+    // Something that is not a plot is not replaced.
+    ASSERT_EQ(::mkfifo((dir / "node.png").c_str(), 0600), 0);
+    EXPECT_FALSE(drawPlot("funnel", funnel, (dir / "node.png").string()));
+    EXPECT_TRUE(fs::is_fifo(dir / "node.png"));
+    // A good one replaces the old file, and nothing is left beside it.
+    EXPECT_TRUE(drawPlot("funnel", funnel, (dir / "old.png").string()));
+    EXPECT_TRUE(isPng(dir / "old.png"));
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".partial"), std::string::npos) << e.path();
 }
 
 // ---- haptic patterns
@@ -435,20 +585,6 @@ TEST_F(ToolsDir, EveryShippedPatternIsCheckedAndPlotted) {
         EXPECT_GT(loudest, 0);
     }
     EXPECT_GE(patterns, 4);
-}
-
-TEST(MotorWaveform, TransientsPulseAndContinuousEventsFollowTheIntensityControl) {
-    std::optional<AhapPattern> p = parseAhap("t", R"({"Pattern": [
-        {"Event": {"Time": 0.05, "EventType": "HapticContinuous", "EventDuration": 0.1,
-                   "EventParameters": [{"ParameterID": "HapticIntensity", "ParameterValue": 1.0}]}},
-        {"Parameter": {"ParameterID": "HapticIntensityControl", "Time": 0.1, "ParameterValue": 0.5}},
-        {"Event": {"Time": 0.3, "EventType": "HapticTransient",
-                   "EventParameters": [{"ParameterID": "HapticIntensity", "ParameterValue": 0.4}]}}]})");
-    ASSERT_TRUE(p);
-    MotorWaveform w = lowerToMotor(*p);
-    EXPECT_EQ(w.timingsMs, (std::vector<int>{50, 50, 50, 150, 20}));
-    // The control still halves the transient: 0.4 plays at 0.2.
-    EXPECT_EQ(w.amplitudes, (std::vector<int>{0, 255, 128, 0, 51}));
 }
 
 TEST_F(ToolsDir, ARefusedPatternIsReportedAndDrawsNothing) {

@@ -92,6 +92,7 @@ TEST_F(MotionTest, AutoMoveWithoutABodyMovesAlongItsOwnAxes) {
 
 TEST_F(MotionTest, AddForceKicksOnceWhenVGoesDown) {
     SceneObject* o = make("Ball", {0, 0, 0});
+    o->transform().setEulerAngles({0, 90, 0}); // the kick is in world axes, not the ball's own
     RigidBody3D* rb = ballBody(o, 2);
     o->addComponent<AddForce>()->force = {4, 0, 0};
     o->setActive(true);
@@ -157,6 +158,19 @@ TEST_F(MotionTest, ObjectRotatorSpinsAboutItsCollidersCentreOncePerPhysicsStep) 
     expectNear(o->transform().forward(), {1, 0, 0}, 1e-3f);
     expectNear(blade->transform().position(), {2, 0, 0}, 1e-3f);
 
+    // The axis is the world's: tipped over, the object still swings about world up.
+    SceneObject* tipped = make("Tipped", {0, 0, 10});
+    tipped->transform().setEulerAngles({90, 0, 0});
+    SceneObject* tippedBlade = scene->createObject("Blade", &tipped->transform());
+    tippedBlade->transform().setLocalPosition({2, 0, 0}); // on the tipping axis: still at world (2, 0, 10)
+    tippedBlade->addComponent<BoxShape>();
+    tipped->addComponent<ObjectRotatorScript>()->turnRate = 3;
+    const Vec3 tippedForward = tipped->transform().forward();
+    tipped->setActive(true);
+    frames(30, 0.02);
+    expectNear(tipped->transform().position(), {2, 0, 12}, 1e-3f);
+    expectNear(tipped->transform().forward(), tippedForward, 1e-3f); // vertical: a turn about Y keeps it
+
     SceneObject* bare = make("Bare", {9, 0, 0});
     bare->addComponent<ObjectRotatorScript>();
     SceneObject* still = make("NoAxis", {0, 5, 0});
@@ -182,6 +196,7 @@ TEST_F(MotionTest, RotateAroundPointTurnsPerFrameSoTheSpinFollowsTheFrameRate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frames);
         SceneObject* saw = make("Saw", {4, 0, 0});
+        saw->transform().setEulerAngles({0, 0, 90}); // its own axes do not count: dir is a world axis
         auto* r = saw->addComponent<RotateAroundPoint>();
         r->point = &pivot->transform();
         saw->setActive(true);

@@ -54,15 +54,22 @@ TEST_F(Grab, FlickLimitsAreInclusiveAndALongHoldIsNeverAFlick) {
         int heldFrames; // of 1/60 s
         Vec2 travel;
         bool flick;
+        float sensitivity = 1;
     } cases[] = {
         {"exactly 0.2 s and exactly 150 px", 12, {90, 120}, true},
         {"one frame too long", 13, {90, 120}, false},
         {"just short of 150 px", 12, {149.9f, 0}, false},
         {"quick and far", 2, {0, -600}, true},
         {"long and very far", 40, {2000, 0}, false},
+        // The travel is the finger's on the screen: the sensitivity scales where the
+        // object goes, not the start of the flick.
+        {"a short throw at sensitivity 2", 2, {20, 0}, false, 2},
+        {"just short of 150 px at sensitivity 0.5", 12, {149.9f, 0}, false, 0.5f},
+        {"exactly 150 px at sensitivity 0.5", 12, {90, 120}, true, 0.5f},
     };
     for (const auto& c : cases) {
         GrabObjectToMove* g = grabbed({0, 0, 0});
+        g->sensitivity = c.sensitivity;
         frames(1);
         flicks.clear();
         grabAndThrow(g, c.travel, c.heldFrames);
@@ -84,6 +91,19 @@ TEST_F(Grab, TheFlickCarriesThePositionAtThePressNotWhereItWasLetGo) {
     EXPECT_NEAR(flicks[0].y, 0.5f, 1e-5f);
     EXPECT_NEAR(pos(g).x, 3, 1e-3f) << "it followed the finger two units right";
     EXPECT_NEAR(pos(g).y, 0.5f, 1e-5f) << "Y does not follow by default";
+}
+
+TEST_F(Grab, TheSensitivityScalesHowFarTheObjectGoes) {
+    for (float sensitivity : {0.5f, 2.0f}) {
+        GrabObjectToMove* g = grabbed({0, 0, 0});
+        g->sensitivity = sensitivity;
+        frames(1);
+        grabAndThrow(g, {kPixelsPerUnit, 0}, 30); // a slow unit of finger: no flick
+        EXPECT_NEAR(pos(g).x, sensitivity, 1e-3f) << "at sensitivity " << sensitivity;
+        EXPECT_TRUE(flicks.empty());
+        scene->destroy(&g->object());
+        frames(1);
+    }
 }
 
 TEST_F(Grab, WithNoAxisItStaysButHeldTimeAndTravelStillMakeAFlick) {

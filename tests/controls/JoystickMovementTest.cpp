@@ -118,6 +118,37 @@ TEST_F(Stick, AHeldPointerWithACentredStickTurnsBackUpright) {
     EXPECT_LT(circleGap(z(j), 0), 0.01f);
 }
 
+// Turned away from the stick (the gravity level's holder, whose markers point down
+// its back): a push faces the opposite way, a centred stick still stands it upright.
+TEST_F(Stick, AnOffsetTurnsThePushedObjectButACentredStickStandsItUpright) {
+    const struct {
+        const char* name;
+        Vec2 press; // where the finger goes down, relative to the stick's centre
+        Vec2 offset;
+        float want;
+    } cases[] = {
+        {"right", {0, 0}, {100, 0}, 90},
+        {"up", {0, 0}, {0, 100}, 180},
+        {"down-left", {0, 0}, {-50, -50}, -45},
+        {"off the stick", {500, 1200}, {0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        JoystickMovement* j = turner(30);
+        j->turnRate = 0.1f;
+        j->angleOffset = 180;
+        frames(1);
+        press(stickCentre + c.press);
+        frames(1);
+        if (c.offset.x != 0 || c.offset.y != 0) moveTo(stickCentre + c.offset);
+        steps(100);
+        EXPECT_LT(circleGap(z(j), c.want), 0.01f) << c.name << ": " << z(j);
+        release();
+        frames(1);
+        scene->destroy(&j->object());
+        frames(1);
+    }
+}
+
 TEST_F(Stick, ReleaseStopsTheTurnWhereItIsAndTheBody) {
     JoystickMovement* j = turner(0, true);
     j->speed = 4;
@@ -262,6 +293,41 @@ TEST_F(Virtual, UnderAPerspectiveCameraOffTheAxisTheRingIsStillUnderTheFinger) {
     steps(3);
     EXPECT_LT(player->transform().position().x, -0.01f);
     EXPECT_NEAR(player->transform().position().y, 0, 1e-5f);
+}
+
+TEST_F(Virtual, BoundsHoldThePlayerOnlyWhenTheLevelAsksForThem) {
+    const struct {
+        bool clamp;
+        Vec3 lo, hi;
+        float expectedX; // after 2 s of full deflection to the right, at 1 unit/s
+        int errors;
+    } cases[] = {
+        {false, {-1, -1, -1}, {1, 1, 1}, 2, 0},   // off by default: it goes on
+        {true, {-1, -1, -1}, {1, 1, 1}, 1, 0},    // held on the right edge
+        {true, {-1, -1, -1}, {2.5f, 1, 1}, 2, 0}, // inside: not held
+        {true, {3, -1, -1}, {1, 1, 1}, 2, 1},     // a box inside out holds nothing, said once
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        JoystickMovement2D* j = joystick(false);
+        j->speed = 1;
+        j->clampToBounds = c.clamp;
+        j->boundsMin = c.lo;
+        j->boundsMax = c.hi;
+        frames(1);
+        drag(kCentre, {3 * kPixelsPerUnit, 0}, 100);
+        EXPECT_NEAR(player->transform().position().x, c.expectedX, 0.03f) << c.clamp << " " << c.hi.x;
+        EXPECT_NEAR(player->transform().position().y, 0, 1e-5f);
+        EXPECT_EQ(log.count(LogLevel::Error, "JoystickMovement2D.boundsMin"), c.errors);
+        // Held against a bound it stands still, and its transform says so.
+        player->transform().changed = false;
+        steps(1);
+        EXPECT_EQ(player->transform().changed, !(c.clamp && c.expectedX == 1)) << c.clamp << " " << c.hi.x;
+        release();
+        steps(1);
+        for (SceneObject* o : {player, knob, ring, &j->object()}) scene->destroy(o);
+        steps(1);
+    }
 }
 
 TEST_F(Virtual, WithTheVisualOffRingAndKnobAreNeverTouched) {

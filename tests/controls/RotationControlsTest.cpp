@@ -139,20 +139,26 @@ TEST_F(Rotate, TheClickedObjectTurnsOnlyForADragThatBeganOnIt) {
     EXPECT_EQ(r->_sensitivity, 0.4f);
 }
 
-TEST_F(Rotate, TheTurnIsAboutTheObjectsOwnVerticalAxis) {
-    RotateClickedObject* r = clicked({0, 0, 0});
-    r->transform().setEulerAngles({30, 0, 0});
-    frames(1);
-    const Vec3 up = r->transform().up();
-    press(screenOf({0, 0, 0}));
-    frames(1);
-    moveTo(finger + Vec2{-100, 0});
-    frames(1);
-    const Vec3 nowUp = r->transform().up();
-    EXPECT_NEAR(Vec3::distance(up, nowUp), 0, 1e-4f) << "its own up axis stays";
-    EXPECT_GT(Quat::angle(Quat::fromEuler({30, 0, 0}), r->transform().rotation()), 39.0f);
-    release();
-    frames(1);
+TEST_F(Rotate, BothTurnAboutTheObjectsOwnVerticalAxis) {
+    // Tilted forward: a turn about the world's vertical, or about any other axis,
+    // would tip its own up axis.
+    for (bool banded : {true, false}) {
+        Behaviour* r = banded ? static_cast<Behaviour*>(rotator(0, -180, 180)) : clicked({0, 0, 0});
+        r->transform().setEulerAngles({30, 0, 0});
+        frames(1);
+        const Vec3 up = r->transform().up();
+        press(screenOf({0, 0, 0}));
+        frames(1);
+        moveTo(finger + Vec2{-100, 0}); // 40 degrees at sensitivity 0.4
+        frames(1);
+        const char* which = banded ? "DragMouseToRotate" : "RotateClickedObject";
+        EXPECT_NEAR(Vec3::distance(up, r->transform().up()), 0, 1e-4f) << which << ": its own up axis stays";
+        EXPECT_NEAR(Quat::angle(Quat::fromEuler({30, 0, 0}), r->transform().rotation()), 40, 0.05f) << which;
+        release();
+        frames(1);
+        scene->destroy(&r->object());
+        frames(1);
+    }
 }
 
 TEST_F(Rotate, SwitchedOffMidDragNeitherTurnsOnByItselfNorJumpsWhenBackOn) {

@@ -106,8 +106,8 @@ class GameRoot(unittest.TestCase):
 
     def test_the_shipped_prefab_is_what_the_script_writes(self):
         with tempfile.TemporaryDirectory() as d:
-            out = Path(d) / "GameRoot.json"
-            self.assertEqual(self.run_tool("--out", str(out)).returncode, 0)
+            self.assertEqual(self.run_tool("--data", d).returncode, 0)
+            out = Path(d) / "prefabs" / "GameRoot.json"
             shipped = TOOLS.parents[1] / "data" / "prefabs" / "GameRoot.json"
             self.assertEqual(out.read_text(encoding="utf-8"), shipped.read_text(encoding="utf-8"))
 

@@ -1,39 +1,39 @@
-#!/usr/bin/env python3
-"""Writes the Blast level: data/scenes/Blast.json (one object per line, in the
-layout of tools/data/format_scene.py) and its
-templates in data/scenes/blast/ (the character, the bomb, three explosions and
-the gem sparkle). Run it after changing the layout here; the JSON it writes is
-what the game and the validator read.
+#!/usr/bin/python3
+"""Writes the Blast levels: data/scenes/Blast.json and Blast2.json (one object per
+line, in the layout of tools/data/format_scene.py) and their templates in
+data/scenes/blast/ (the character, the bomb, three explosions and the gem
+sparkle). Run it after changing the layout here; the JSON it writes is what the
+game and the validator read.
 
-Five characters stand on a flat roof above a street. The item button at the
-bottom of the screen hands out a bomb under the finger; letting go blasts it.
-Every character knocked off the roof wins the level; the third bomb used up
-without that loses it a few seconds after it was taken."""
+Characters (seven, then nine) stand on a flat roof above a street. The item
+button at the bottom of the screen hands out a bomb under the finger; letting go
+blasts it. Every character knocked off the roof wins the level; the last bomb
+used up without that loses it a few seconds after it was taken."""
 import json
 import math
 import os
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from format_scene import layout  # noqa: E402  (the reviewable layout every shipped scene uses)
+from scene_writer import WHITE, bind, full_rect, look, material, rect, run, text, write_png, write_scene  # noqa: E402
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-DATA = os.path.join(ROOT, "data")
-
-BOMBS = 3
 LOSE_AFTER_LAST_BOMB = 8.0  # seconds from taking the last bomb to the loss
 ROOF_HALF = 4.0             # the roof spans -4..4 in X and Z, its top at y = 0
 STREET_Y = -3.5
-FELL_BELOW = -2.0           # hips below this have left the roof
+# Hips below this have left the roof: under the roof's top (lying on it they are
+# at 0.28), and above the hedge tops (-0.9), so that a character thrown onto a
+# hedge counts as knocked off.
+FELL_BELOW = -0.4
 HEDGE = 7.5                 # the hedges round the block stand at -7.5 and 7.5 in X and Z
+# The block stands this far up the screen from the world origin, where the item
+# button makes each bomb: the origin is seen just above the button, so the bomb
+# comes out under the finger and the finger's travel carries it onto the roof.
+ROOF_Z = 8.5
 # The toolkit's framing rig, look-at and random colours (camera/, behaviours/).
 TOOLKIT = True
 CAPS = [[0.95, 0.3, 0.3, 1], [0.25, 0.55, 0.95, 1], [1.0, 0.8, 0.2, 1], [0.3, 0.8, 0.45, 1], [0.75, 0.4, 0.95, 1],
         [1.0, 0.55, 0.2, 1], [0.95, 0.95, 0.95, 1]]
 
-WHITE = [1, 1, 1, 1]
 INK = [0.12, 0.13, 0.22, 1]
 SKIN = [1.0, 0.8, 0.64, 1]
 SHIRTS = [[0.93, 0.32, 0.32, 1], [0.25, 0.55, 0.95, 1], [1.0, 0.78, 0.18, 1], [0.3, 0.78, 0.45, 1],
@@ -43,22 +43,23 @@ PANTS = [[0.2, 0.24, 0.4, 1], [0.3, 0.22, 0.18, 1], [0.18, 0.3, 0.3, 1], [0.35, 
 
 # Where the characters stand on the roof, and which way they face (degrees about Y;
 # 180 faces the camera).
-CHARACTERS = [(-2.3, 1.7, 170), (-1.1, 2.6, 200), (2.1, 1.9, 160), (2.7, 0.5, 200), (0.3, -2.3, 180)]
+# Blast2 adds another pair and fills the front of the roof.
+LEVELS = {
+    "Blast": {"characters": [(-2.3, 1.7, 170), (-1.1, 2.6, 200), (2.1, 1.9, 160), (2.7, 0.5, 200), (0.3, -2.3, 180),
+                             (-0.8, -2.9, 170), (-2.9, -0.7, 190)],
+              "bombs": 4, "hint": "blast everyone off the roof"},
+    "Blast2": {"characters": [(-2.3, 1.7, 170), (-1.1, 2.6, 200), (2.1, 1.9, 160), (2.7, 0.5, 200), (0.3, -2.3, 180),
+                              (-0.8, -2.9, 170), (-2.9, -0.7, 190), (2.9, -2.6, 200), (1.9, -3.2, 160)],
+               "bombs": 6, "hint": "blast all nine off the roof"},
+}
 # Gems hang just off the roof's edges, on the paths of characters thrown off it.
 GEMS = [(-4.6, 1.2, 2.9), (4.7, 1.2, -0.3), (0.3, 1.6, -4.7)]
 
 
-def material(color, transparent=False):
-    m = {"colors": {"_BaseColor": color}}
-    if transparent:
-        m["transparent"] = True
-    return m
 
-
-def look(mesh, color, scale, position=(0, 0, 0), name="Look", rotation=None):
-    o = {"name": name, "position": list(position), "scale": list(scale),
-         "components": [{"type": "MeshFilterRef", "fields": {"mesh": mesh}},
-                        {"type": "RendererRef", "fields": {"materials": [material(color)]}}]}
+def visual(mesh, color, scale, position=(0, 0, 0), name="Look", rotation=None):
+    """A child object showing a mesh (its turn, if any, written after its components)."""
+    o = {"name": name, "position": list(position), "scale": list(scale), "components": look(mesh, color)}
     if rotation:
         o["rotation"] = list(rotation)
     return o
@@ -97,39 +98,38 @@ def hinge(to, anchor, lo, hi):
 
 
 def character():
-    limbs = []
     arms, legs = [], []
     for i, side in enumerate((-1, 1)):
         s = "L" if side < 0 else "R"
         lower_arm = part(30 + i, "LowerArm" + s, (0, -0.31, 0), 1.0, box((0.1, 0.3, 0.1)),
-                         [look("capsule", SKIN, (0.1, 0.15, 0.1)), look("sphere", SKIN, (0.13, 0.13, 0.13), (0, -0.17, 0), "Hand")],
+                         [visual("capsule", SKIN, (0.1, 0.15, 0.1)), visual("sphere", SKIN, (0.13, 0.13, 0.13), (0, -0.17, 0), "Hand")],
                          hinge(20 + i, (0, 0.15, 0), -120, 0))
         upper_arm = part(20 + i, "UpperArm" + s, (0.26 * side, 0.02, 0), 1.0, box((0.11, 0.32, 0.11)),
-                         [look("capsule", "SHIRT", (0.12, 0.16, 0.12))],
+                         [visual("capsule", "SHIRT", (0.12, 0.16, 0.12))],
                          ball_joint(3, (0, 0.16, 0), 80, 45), children=[lower_arm])
         arms.append(upper_arm)
         lower_leg = part(50 + i, "LowerLeg" + s, (0, -0.4, 0), 1.2, box((0.13, 0.4, 0.13)),
-                         [look("capsule", "PANTS", (0.13, 0.2, 0.13)),
-                          look("box", INK, (0.15, 0.07, 0.24), (0, -0.2, 0.04), "Shoe")],
+                         [visual("capsule", "PANTS", (0.13, 0.2, 0.13)),
+                          visual("box", INK, (0.15, 0.07, 0.24), (0, -0.2, 0.04), "Shoe")],
                          hinge(40 + i, (0, 0.2, 0), 0, 130))
         upper_leg = part(40 + i, "UpperLeg" + s, (0.1 * side, -0.3, 0), 1.5, box((0.15, 0.4, 0.15)),
-                         [look("capsule", "PANTS", (0.15, 0.2, 0.15))],
+                         [visual("capsule", "PANTS", (0.15, 0.2, 0.15))],
                          ball_joint(2, (0, 0.2, 0), 60, 20), children=[lower_leg])
         legs.append(upper_leg)
     head = part(4, "Head", (0, 0.38, 0), 1.0, {"type": "SphereShape", "fields": {"radius": 0.17}},
-                [look("sphere", SKIN, (0.34, 0.34, 0.34)),
+                [visual("sphere", SKIN, (0.34, 0.34, 0.34)),
                  {"name": "Eyes", "position": [0, 0.03, 0.14], "children": [
-                     look("sphere", WHITE, (0.09, 0.09, 0.05), (-0.065, 0, 0), "EyeL"),
-                     look("sphere", WHITE, (0.09, 0.09, 0.05), (0.065, 0, 0), "EyeR"),
-                     look("sphere", INK, (0.045, 0.045, 0.03), (-0.065, 0, 0.025), "PupilL"),
-                     look("sphere", INK, (0.045, 0.045, 0.03), (0.065, 0, 0.025), "PupilR")]},
-                 look("box", "SHIRT", (0.36, 0.08, 0.36), (0, 0.15, 0), "Cap")],
+                     visual("sphere", WHITE, (0.09, 0.09, 0.05), (-0.065, 0, 0), "EyeL"),
+                     visual("sphere", WHITE, (0.09, 0.09, 0.05), (0.065, 0, 0), "EyeR"),
+                     visual("sphere", INK, (0.045, 0.045, 0.03), (-0.065, 0, 0.025), "PupilL"),
+                     visual("sphere", INK, (0.045, 0.045, 0.03), (0.065, 0, 0.025), "PupilR")]},
+                 visual("box", "SHIRT", (0.36, 0.08, 0.36), (0, 0.15, 0), "Cap")],
                 ball_joint(3, (0, -0.17, 0), 40, 40))
     spine = part(3, "Spine", (0, 0.31, 0), 2.0, box((0.38, 0.42, 0.24)),
-                 [look("box", "SHIRT", (0.38, 0.42, 0.24))],
+                 [visual("box", "SHIRT", (0.38, 0.42, 0.24))],
                  ball_joint(2, (0, -0.21, 0), 30, 20), children=[head] + arms)
     hips = part(2, "Hips", (0, HIPS_Y, 0), 2.0, box((0.36, 0.22, 0.22)),
-                [look("box", "PANTS", (0.36, 0.22, 0.22))], tag="Character", children=[spine] + legs)
+                [visual("box", "PANTS", (0.36, 0.22, 0.22))], tag="Character", children=[spine] + legs)
 
     idle = {"name": "Idle", "length": 2, "loop": True, "curves": [
         curve("Hips", "position.y", [(0, HIPS_Y), (1, HIPS_Y - 0.03), (2, HIPS_Y)]),
@@ -175,24 +175,24 @@ def bomb():
     return {"id": 1, "name": "Bomb", "components": [
         {"type": "DragMouseToMove", "fields": {"xAxis": True, "yAxis": False, "zAxis": True, "smoothTime": 0.04,
                                                "xClampMin": -ROOF_HALF - 0.5, "xClampMax": ROOF_HALF + 0.5,
-                                               "zClampMin": -ROOF_HALF - 0.5, "zClampMax": ROOF_HALF + 0.5}},
+                                               "zClampMin": -0.5, "zClampMax": ROOF_Z + ROOF_HALF + 0.5}},
         {"type": "Moxa_Player", "fields": {"bombMesh": 2, "line": 3, "radius": 2.6, "power": 950,
                                            "explosions": [{"prefab": "scenes/blast/BoomFire.json"},
                                                           {"prefab": "scenes/blast/BoomSmoke.json"},
                                                           {"prefab": "scenes/blast/BoomStars.json"}]}}],
         "children": [
             {"id": 2, "name": "Mesh", "position": [0, 0.42, 0], "children": [
-                look("sphere", [0.14, 0.14, 0.18, 1], (0.72, 0.72, 0.72), name="Shell"),
-                look("sphere", [0.45, 0.45, 0.55, 1], (0.2, 0.2, 0.2), (-0.16, 0.16, -0.2), "Shine"),
-                look("cylinder", [0.6, 0.45, 0.3, 1], (0.08, 0.1, 0.08), (0, 0.4, 0), "Fuse"),
-                look("sphere", [1, 0.75, 0.2, 1], (0.14, 0.14, 0.14), (0, 0.52, 0), "Spark")]},
+                visual("sphere", [0.14, 0.14, 0.18, 1], (0.72, 0.72, 0.72), name="Shell"),
+                visual("sphere", [0.45, 0.45, 0.55, 1], (0.2, 0.2, 0.2), (-0.16, 0.16, -0.2), "Shine"),
+                visual("cylinder", [0.6, 0.45, 0.3, 1], (0.08, 0.1, 0.08), (0, 0.4, 0), "Fuse"),
+                visual("sphere", [1, 0.75, 0.2, 1], (0.14, 0.14, 0.14), (0, 0.52, 0), "Spark")]},
             {"id": 3, "name": "Ring", "position": [0, 0.04, 0], "components": [
                 {"type": "LineStripRef", "fields": {"width": 0.09, "color": [1, 0.3, 0.25, 1], "worldSpace": False,
                                                     "loop": True}},
                 {"type": "CircleOutline", "fields": {"plane": "xz", "segments": 72}}]},
             {"name": "Shadow", "position": [0, 0.02, 0], "scale": [0.8, 0.02, 0.8], "components": [
                 {"type": "MeshFilterRef", "fields": {"mesh": "cylinder"}},
-                {"type": "RendererRef", "fields": {"materials": [material([0, 0, 0, 0.3], True)]}}]}]}
+                {"type": "RendererRef", "fields": {"materials": [material([0, 0, 0, 0.3], transparent=True)]}}]}]}
 
 
 def effect(name, colors, flash, speed, count, size, gravity):
@@ -219,7 +219,7 @@ def effect(name, colors, flash, speed, count, size, gravity):
         "children": [
             {"name": "Flash", "position": [0, 0.4, 0], "scale": [0.4, 0.4, 0.4], "components": [
                 {"type": "MeshFilterRef", "fields": {"mesh": "sphere"}},
-                {"type": "RendererRef", "fields": {"materials": [material(colors[0], True)]}}]}]}
+                {"type": "RendererRef", "fields": {"materials": [material(colors[0], transparent=True)]}}]}]}
 
 
 def sparkle():
@@ -239,28 +239,6 @@ def sparkle():
 
 # --- the level ---------------------------------------------------------------------------
 
-def ui_rect(anchor, pos, size, pivot=(0.5, 0.5)):
-    return {"type": "UiRect", "fields": {"anchorLowerLeft": list(anchor), "anchorUpperRight": list(anchor),
-                                         "offset": list(pos), "size": list(size), "pivot": list(pivot)}}
-
-
-def ui_full():
-    return {"type": "UiRect", "fields": {"anchorLowerLeft": [0, 0], "anchorUpperRight": [1, 1], "offset": [0, 0],
-                                         "size": [0, 0], "pivot": [0.5, 0.5]}}
-
-
-def ui_text(text, size, color=WHITE, alignment="MiddleCenter"):
-    return {"type": "UiText", "fields": {"text": text, "fontSize": size, "color": color, "bold": True,
-                                         "alignment": alignment, "wrap": False}}
-
-
-def bind(target, behaviour, op, arg=None):
-    b = {"target": target, "behaviour": behaviour, "op": op}
-    if arg is not None:
-        b["arg"] = arg
-    return b
-
-
 # Object ids of the level.
 GAME_ROOT, CAMERA, SUN = 1, 2, 3
 OUTCOME, KNOCKED, BOMBS_USED, LOSE_TIMER, GEMS_FOUND, FALLS = 10, 11, 12, 13, 14, 15
@@ -270,15 +248,16 @@ ROUND = "scenes/blast/round.png"
 BOMB_ICON = "scenes/blast/bomb_icon.png"
 
 
-def level():
+def level(spec):
+    chars, bombs = spec["characters"], spec["bombs"]
     objs = []
     objs.append({"id": GAME_ROOT, "prefab": "prefabs/GameRoot.json", "overrides": [
         {"path": "UI/Canvas/StartPanel/Subtitle", "components": [
-            {"type": "UiText", "fields": {"text": "blast everyone off the roof"}}]},
+            {"type": "UiText", "fields": {"text": spec["hint"]}}]},
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
         {"path": "UI/Canvas/HUD/CountdownText", "active": False}]})
-    camera = {"id": CAMERA, "name": "Main Camera", "position": [0, 21, -13],
+    camera = {"id": CAMERA, "name": "Main Camera", "position": [0, 21, -13 + ROOF_Z],
               "rotation": [58, 0, 0], "components": [
                   {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
                                                     "clearColor": [0.55, 0.78, 0.95, 1]}}]}
@@ -286,11 +265,11 @@ def level():
         # The camera itself is the rig: it frames every character's hips from above and
         # behind, looking a little in front of their middle so that the bomb button
         # does not cover them, and widens as they scatter.
-        camera["position"] = [0, 15.4, -9]
+        camera["position"] = [0, 15.4, -9 + ROOF_Z]
         camera["rotation"] = [60, 0, 0]
         camera["components"].append({"type": "CameraControllerRig", "fields": {
             "dampTime": 0.5, "screenEdgeBuffer": 10, "minZoomSize": 0,
-            "targets": ["%d/Hips" % (200 + i) for i in range(len(CHARACTERS))],
+            "targets": ["%d/Hips" % (200 + i) for i in range(len(chars))],
             "playerStartCamOffsetY": 14.5, "playerStartCamOffsetZ": 10}})
     objs.append(camera)
     objs.append({"id": SUN, "name": "Sun", "rotation": [55, -35, 0], "components": [
@@ -303,7 +282,8 @@ def level():
                  {"type": "RendererRef", "fields": {"materials": [material(color)]}}]
         if collide:
             comps.insert(0, {"type": "BoxShape", "fields": {"friction": 0.9}})
-        return {"id": oid, "name": name, "position": list(pos), "scale": list(size), "components": comps}
+        return {"id": oid, "name": name, "position": [pos[0], pos[1], pos[2] + ROOF_Z], "scale": list(size),
+                "components": comps}
 
     objs.append(block(20, "Street", (0, STREET_Y - 0.5, 0), (60, 1, 60), [0.36, 0.37, 0.42, 1]))
     objs.append(block(21, "Pavement", (0, STREET_Y + 0.05, 0), (2 * HEDGE - 0.8, 0.1, 2 * HEDGE - 0.8), [0.72, 0.7, 0.66, 1]))
@@ -333,32 +313,32 @@ def level():
         sx, _, sz = size
         objs.append(block(140 + i, "Hedge", (x, STREET_Y + 1.3, z), (sx, 2.6, sz), hedge))
     for i, (x, z) in enumerate([(-10, -9), (10, -8), (-10.5, 8), (10.5, 9)]):
-        objs.append({"id": 130 + i, "name": "Tree", "position": [x, STREET_Y, z], "children": [
-            look("cylinder", [0.5, 0.35, 0.22, 1], (0.4, 0.8, 0.4), (0, 0.8, 0), "Trunk"),
-            look("sphere", [0.3, 0.68, 0.32, 1], (2.2, 2.2, 2.2), (0, 2.5, 0), "Crown")]})
+        objs.append({"id": 130 + i, "name": "Tree", "position": [x, STREET_Y, z + ROOF_Z], "children": [
+            visual("cylinder", [0.5, 0.35, 0.22, 1], (0.4, 0.8, 0.4), (0, 0.8, 0), "Trunk"),
+            visual("sphere", [0.3, 0.68, 0.32, 1], (2.2, 2.2, 2.2), (0, 2.5, 0), "Crown")]})
 
     # The characters.
-    for i, (x, z, yaw) in enumerate(CHARACTERS):
+    for i, (x, z, yaw) in enumerate(chars):
         objs.append({"id": 200 + i, "prefab": "scenes/blast/Character.json", "name": "Guy%d" % (i + 1),
-                     "position": [x, 0, z], "rotation": [0, yaw, 0],
-                     "overrides": dress_overrides(SHIRTS[i], PANTS[i])})
+                     "position": [x, 0, z + ROOF_Z], "rotation": [0, yaw, 0],
+                     "overrides": dress_overrides(SHIRTS[i % len(SHIRTS)], PANTS[i % len(PANTS)])})
 
     for i, (x, y, z) in enumerate(GEMS):
         gid = 300 + i
-        objs.append({"id": gid, "name": "Gem%d" % (i + 1), "position": [x, y, z], "components": [
+        objs.append({"id": gid, "name": "Gem%d" % (i + 1), "position": [x, y, z + ROOF_Z], "components": [
             {"type": "SphereShape", "fields": {"isTrigger": True, "radius": 0.8}},
             {"type": "Moxa_Gem", "fields": {"collectFX": {"prefab": "scenes/blast/Sparkle.json"}}},
             {"type": "LevelTrigger", "fields": {"tag": "Character", "onEnter": [
                 bind(gid, "Moxa_Gem", "Collect"), bind(GEMS_FOUND, "LevelCounter", "Increment")]}}],
-            "children": [look("box", [0.35, 0.9, 1, 1], (0.45, 0.45, 0.45), rotation=(45, 0, 45), name="Stone"),
-                         look("box", [0.85, 1, 1, 1], (0.2, 0.2, 0.2), (0, 0, -0.2), rotation=(45, 0, 45),
+            "children": [visual("box", [0.35, 0.9, 1, 1], (0.45, 0.45, 0.45), rotation=(45, 0, 45), name="Stone"),
+                         visual("box", [0.85, 1, 1, 1], (0.2, 0.2, 0.2), (0, 0, -0.2), rotation=(45, 0, 45),
                               name="Glint")]})
 
     # The level's own interface, under the game root's panels.
     objs.append({"id": CANVAS, "name": "LevelCanvas", "components": [
-        {"type": "Canvas", "fields": {"sortOrder": -1}}, ui_full()], "children": [
+        {"type": "Canvas", "fields": {"sortOrder": -1}}, full_rect()], "children": [
         {"id": BUTTON, "name": "BombButton", "components": [
-            ui_rect((0.5, 0), (0, 230), (300, 300)),
+            rect((0.5, 0), None, (0, 230), (300, 300)),
             {"type": "UiImage", "fields": {"color": [0.93, 0.32, 0.32, 1], "sprite": ROUND, "receivesPointer": True}},
             {"type": "Moxa_ItemButton", "fields": {
                 "itemPrefab": {"prefab": "scenes/blast/Bomb.json"},
@@ -366,36 +346,40 @@ def level():
                                  bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 5),
                                  bind(BUTTON, "Pavu_SoundCue", "PlayCue", 0)]}},
             {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/bomb_pick.wav"]}}], "children": [
-            {"name": "Inner", "components": [ui_rect((0.5, 0.5), (0, 0), (256, 256)),
+            {"name": "Inner", "components": [rect((0.5, 0.5), None, (0, 0), (256, 256)),
                                              {"type": "UiImage", "fields": {"color": [1, 0.5, 0.45, 1], "sprite": ROUND,
                                                                            "receivesPointer": False}}]},
-            {"name": "Icon", "components": [ui_rect((0.5, 0.5), (0, 22), (170, 170)),
+            {"name": "Icon", "components": [rect((0.5, 0.5), None, (0, 22), (170, 170)),
                                             {"type": "UiImage", "fields": {"color": WHITE, "sprite": BOMB_ICON,
                                                                           "receivesPointer": False}}]},
-            {"name": "Label", "components": [ui_rect((0.5, 0.5), (0, -88), (280, 70)), ui_text("BOMB", 50)]},
+            {"name": "Label", "components": [rect((0.5, 0.5), None, (0, -88), (280, 70)), text("BOMB", 50)]},
             {"id": BOMB_COUNT, "name": "Count", "components": [
-                ui_rect((1, 1), (-20, -20), (120, 120)),
+                rect((1, 1), None, (-20, -20), (120, 120)),
                 {"type": "UiImage", "fields": {"color": [0.12, 0.13, 0.22, 1], "sprite": ROUND,
                                                "receivesPointer": False}},
-                ui_text("x%d" % BOMBS, 56, [1, 0.8, 0.18, 1])]}]},
+                text("x%d" % bombs, 56, [1, 0.8, 0.18, 1])]}]},
         {"id": KNOCKED_TEXT, "name": "KnockedText", "components": [
-            ui_rect((0.5, 1), (0, -260), (800, 90)), ui_text("KNOCKED OFF 0 / %d" % len(CHARACTERS), 58)]},
+            rect((0.5, 1), None, (0, -260), (800, 90)), text("KNOCKED OFF 0 / %d" % len(chars), 58)]},
         {"id": GEMS_TEXT, "name": "GemsText", "components": [
-            ui_rect((0, 1), (190, -120), (300, 90)), ui_text("GEMS 0", 52, [0.55, 0.95, 1, 1])]}]})
+            rect((0.5, 1), None, (0, -350), (400, 80)), text("GEMS 0", 52, [0.55, 0.95, 1, 1])]}]})
 
     # What decides the level.
     objs.append({"id": OUTCOME, "name": "Outcome", "components": [
         {"type": "LevelOutcome", "fields": {"money": 150, "winSound": "audio/level_complete.wav",
                                             "loseSound": "audio/dip_out.wav"}}]})
     objs.append({"id": KNOCKED, "name": "KnockedOff", "components": [
-        {"type": "LevelCounter", "fields": {"target": len(CHARACTERS), "label": KNOCKED_TEXT,
-                                            "format": "KNOCKED OFF {} / %d" % len(CHARACTERS),
+        {"type": "LevelCounter", "fields": {"target": len(chars), "label": KNOCKED_TEXT,
+                                            "format": "KNOCKED OFF {} / %d" % len(chars),
                                             "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}}]})
+    # Every knock-off is heard and felt.
     objs.append({"id": FALLS, "name": "RoofEdge", "components": [
         {"type": "FallDetector", "fields": {"tag": "Character", "minHeight": FELL_BELOW,
-                                            "onFell": [bind(KNOCKED, "LevelCounter", "Increment")]}}]})
+                                            "onFell": [bind(KNOCKED, "LevelCounter", "Increment"),
+                                                       bind(FALLS, "SoundSource", "Play"),
+                                                       bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 7)]}},
+        {"type": "SoundSource", "fields": {"clip": "audio/bonk.wav", "volume": 0.8}}]})
     objs.append({"id": BOMBS_USED, "name": "BombsUsed", "components": [
-        {"type": "LevelCounter", "fields": {"target": BOMBS, "label": BOMB_COUNT, "format": "x{}",
+        {"type": "LevelCounter", "fields": {"target": bombs, "label": BOMB_COUNT, "format": "x{}",
                                             "showRemaining": True,
                                             "onReached": [bind(BUTTON, "Moxa_ItemButton", "SetEnabled", False),
                                                           bind(LOSE_TIMER, "LevelTimer", "StartTimer")]}}]})
@@ -430,15 +414,6 @@ def dress_overrides(shirt, pants):
 
 # --- the button's pictures (PNG, written here so that they stay reproducible) -------------
 
-def png(width, height, pixel):
-    """A PNG of RGBA bytes; pixel(x, y) gives (r, g, b, a) in 0..255, y down."""
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-
-
 def coverage(d, r):
     """How much of a pixel at distance d from a centre lies inside radius r (a soft edge)."""
     return max(0.0, min(1.0, r - d + 0.5))
@@ -449,7 +424,7 @@ def round_sprite(size=128):
     def pixel(x, y):
         a = coverage(math.hypot(x - c, y - c), size / 2 - 1)
         return (255, 255, 255, int(255 * a))
-    return png(size, size, pixel)
+    return pixel
 
 
 def bomb_sprite(size=128):
@@ -468,40 +443,28 @@ def bomb_sprite(size=128):
         if spark > 0:
             col, a = (255, 200, 60), max(a, spark)
         return col + (int(255 * a),)
-    return png(size, size, pixel)
-
-
-def write(rel, text):
-    path = os.path.join(DATA, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(text)
-
-
-def scene_text(name, objects):
-    return layout({"name": name, "objects": objects})
+    return pixel
 
 
 def main():
     # The template's own colours are the first character's; each copy is dressed by overrides.
-    write("scenes/blast/Character.json", scene_text("Character", [dress(character(), SHIRTS[0], PANTS[0])]))
-    write("scenes/blast/Bomb.json", scene_text("Bomb", [bomb()]))
-    write("scenes/blast/BoomFire.json", scene_text("BoomFire", [effect(
+    write_scene("scenes/blast/Character.json", "Character", [dress(character(), SHIRTS[0], PANTS[0])])
+    write_scene("scenes/blast/Bomb.json", "Bomb", [bomb()])
+    write_scene("scenes/blast/BoomFire.json", "BoomFire", [effect(
         "BoomFire", [[1, 0.55, 0.15, 1], [1, 0.85, 0.25, 1], [0.95, 0.25, 0.1, 1]], 3.2, [4, 9], 120,
-        [0.3, 0.7], 0.4)]))
-    write("scenes/blast/BoomSmoke.json", scene_text("BoomSmoke", [effect(
+        [0.3, 0.7], 0.4)])
+    write_scene("scenes/blast/BoomSmoke.json", "BoomSmoke", [effect(
         "BoomSmoke", [[0.9, 0.9, 0.92, 1], [0.6, 0.6, 0.65, 1], [1, 0.7, 0.3, 1]], 2.6, [2, 6], 90,
-        [0.5, 1.1], -0.1)]))
-    write("scenes/blast/BoomStars.json", scene_text("BoomStars", [effect(
+        [0.5, 1.1], -0.1)])
+    write_scene("scenes/blast/BoomStars.json", "BoomStars", [effect(
         "BoomStars", [[1, 0.9, 0.3, 1], [1, 0.35, 0.6, 1], [0.35, 0.7, 1, 1], [0.4, 0.9, 0.45, 1]], 2.8,
-        [5, 11], 140, [0.2, 0.45], 0.8)]))
-    write("scenes/blast/Sparkle.json", scene_text("Sparkle", [sparkle()]))
-    write("scenes/Blast.json", scene_text("Blast", level()))
-    for name, data in (("round.png", round_sprite()), ("bomb_icon.png", bomb_sprite())):
-        with open(os.path.join(DATA, "scenes/blast", name), "wb") as f:
-            f.write(data)
-    return 0
+        [5, 11], 140, [0.2, 0.45], 0.8)])
+    write_scene("scenes/blast/Sparkle.json", "Sparkle", [sparkle()])
+    for name, spec in LEVELS.items():
+        write_scene("scenes/%s.json" % name, name, level(spec))
+    write_png("scenes/blast/round.png", 128, 128, round_sprite())
+    write_png("scenes/blast/bomb_icon.png", 128, 128, bomb_sprite())
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    run(main)

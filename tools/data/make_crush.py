@@ -1,11 +1,15 @@
-#!/usr/bin/env python3
-"""Writes the Crush level: data/scenes/Crush.json and its templates in
+#!/usr/bin/python3
+"""Writes the Crush levels: data/scenes/Crush.json, Crush2.json and their templates in
 data/scenes/crush/ (the dust puff, one rope part). Three snacks lie on a tray
 the player turns by dragging; a tap drops the press on whatever lies under it,
 a saw cuts what the tray carries into it, and each slam of the press sets a
 weight on a rope swinging into the onlookers, who fall over. Every snack breaks
 three times and then turns to dust; the level is won when none is left, and
-lost when the clock runs out. Scene files are written one object per line.
+lost when the clock runs out. The press comes down quickly and rises slowly,
+so that a player who taps at once still takes a while over the snacks. A line under the tray tells the player that turning
+it frees what lies out of the press's reach. Crush2 lays twice the snacks, most of
+them away from the press, against a clock not twice as long. Scene files are
+written one object per line.
 
 The rope hangs from y = 0 downwards (the rope spawner places part k at
 y = spawner y x part length x k), so the whole level stands on a floor at
@@ -15,7 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import format_scene  # noqa: E402
+from scene_writer import bind, comp, full_rect, game_root, mesh_filter, obj, rect, renderer, run, text, write  # noqa: E402
 
 FLOOR = -7.0           # world y of the floor's top
 TABLE_TOP = FLOOR + 1.0
@@ -30,18 +34,13 @@ FLAT = 1.3                   # half width of the tray's flat middle
 RAMP_RISE = 0.8
 PIECES_KEPT = 3              # pieces of a break that stay crushable
 PRESS_TOP = TABLE_TOP + 4.4  # bottom face of the press at rest
-PRESS_STROKE = 4.25          # stops 0.15 above the tray
+# It stops just above the felt: the thinnest bits of a third break are not
+# much thicker than a tenth of a unit, and a press that stops higher passes
+# over them without a touch, however often it comes down.
+PRESS_STROKE = 4.37
 
 HUD = "UI/Canvas/HUD/"
 HAPTICS = "1/Haptics"
-
-
-def mat(color, *more):
-    return {"type": "RendererRef", "fields": {"materials": [{"colors": {"_BaseColor": c}} for c in (color,) + more]}}
-
-
-def mesh(name):
-    return {"type": "MeshFilterRef", "fields": {"mesh": name}}
 
 
 def box(size=(1, 1, 1), trigger=False):
@@ -59,22 +58,10 @@ def body(mass=1.0, kinematic=False, **more):
     return {"type": "RigidBody3D", "fields": f}
 
 
-def bind(target, behaviour, op, arg=None):
-    b = {"target": target, "behaviour": behaviour, "op": op}
-    if arg is not None:
-        b["arg"] = arg
-    return b
 
-
-def obj(oid, name, position=(0, 0, 0), components=(), children=(), **extra):
-    o = {"id": oid, "name": name} if oid is not None else {"name": name}
-    o.update(extra)
-    o["position"] = [round(v, 4) for v in position]
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
+def place(*v):
+    """A position, rounded as the level's are."""
+    return [round(c, 4) for c in v]
 
 
 # --- ids ---------------------------------------------------------------------
@@ -85,25 +72,19 @@ PRESS, PRESS_SOUND = 200, 201
 SAW, SAW_PIVOT = 300, 301
 FLOOR_CRUSHER = 400
 ROPE_HOLDER, ROPE_SPAWNER, WEIGHT = 500, 501, 502
-SOUNDS = 600  # crunch, poof, bonk
+SOUNDS = 600  # crunch, poof, bonk, the press's thump
+HINT = 800
 
 
-def game_root():
-    text = lambda path, fields, r=None: {"path": path, "components": ([r] if r else []) + [
-        {"type": "UiText", "fields": fields}]}
-    rect = lambda pos, size, anchor=(0.5, 1): {"type": "UiRect", "fields": {
-        "anchorLowerLeft": list(anchor), "anchorUpperRight": list(anchor), "offset": list(pos),
-        "size": list(size), "pivot": [0.5, 0.5]}}
-    return {"id": 1, "prefab": "prefabs/GameRoot.json", "overrides": [
-        text("UI/Canvas/StartPanel/Subtitle", {"text": "tap the press, drag to turn the tray",
-                                               "color": [0.36, 0.16, 0.08, 1]}),
-        {"path": HUD + "ProgressBar", "active": False},
+def root():
+    return game_root(
+        {"text": "tap the press, drag to turn the tray", "color": [0.36, 0.16, 0.08, 1]},
         # The pieces left, under the level badge, and the clock under them.
-        text(HUD + "PositionText", {"text": "", "fontSize": 70, "color": [1, 1, 1, 1]},
-             rect((0, -250), (900, 100))),
-        text(HUD + "CountdownText", {"text": "", "fontSize": 60, "color": [1, 0.93, 0.55, 1]},
-             rect((0, -345), (600, 90))),
-    ]}
+        {"path": HUD + "PositionText", "components": [rect((0.5, 1), pos=(0, -250), size=(900, 100)),
+                                                      comp("UiText", text="", fontSize=70, color=[1, 1, 1, 1])]},
+        {"path": HUD + "CountdownText", "components": [rect((0.5, 1), pos=(0, -345), size=(600, 90)),
+                                                       comp("UiText", text="", fontSize=60, color=[1, 0.93, 0.55, 1])]},
+        show=("PositionText", "CountdownText"))
 
 
 def table():
@@ -111,15 +92,15 @@ def table():
     ramp_color = [0.24, 0.58, 0.48, 1]
     half, wall_h, wall_t = 3.1, 0.8, 0.3
     parts = [
-        obj(None, "Top", (0, 0.85, 0), [mesh("box"), mat(wood), box()], scale=[6.8, 0.3, 6.8]),
-        obj(None, "Felt", (0, 1.005, 0), [mesh("box"), mat(felt)], scale=[2 * FLAT, 0.01, 2 * FLAT]),
+        obj("Top", [mesh_filter("box"), renderer(wood), box()], scale=[6.8, 0.3, 6.8], position=place(0, 0.85, 0)),
+        obj("Felt", [mesh_filter("box"), renderer(felt)], scale=[2 * FLAT, 0.01, 2 * FLAT], position=place(0, 1.005, 0)),
     ]
     for name, at, size in (("RimFar", (0, 0, half + wall_t / 2), (6.8, wall_h, wall_t)),
                            ("RimNear", (0, 0, -half - wall_t / 2), (6.8, wall_h, wall_t)),
                            ("RimLeft", (-half - wall_t / 2, 0, 0), (wall_t, wall_h, 6.2)),
                            ("RimRight", (half + wall_t / 2, 0, 0), (wall_t, wall_h, 6.2))):
-        parts.append(obj(None, name, (at[0], 1.0 + wall_h / 2, at[2]), [mesh("box"), mat(rim), box()],
-                         scale=list(size)))
+        parts.append(obj(name, [mesh_filter("box"), renderer(rim), box()],
+                         scale=list(size), position=place(at[0], 1.0 + wall_h / 2, at[2])))
     # Ramps from the rim down to the flat middle: what is flung aside rolls back.
     width = half - FLAT
     angle = math.degrees(math.atan2(RAMP_RISE, width))
@@ -134,26 +115,36 @@ def table():
                                 ("RampLeft", (-mid, 0), (0, 0, -angle), (length, 0.1, 2 * half))):
         ramp = box()
         ramp["fields"]["friction"] = 0.02
-        ramps.append(obj(None, name, (at[0], 1.0 + RAMP_RISE / 2, at[1]), [mesh("box"), mat(ramp_color), ramp],
-                         rotation=list(rot), scale=list(size)))
-    parts.append(obj(None, "Ramps", (0, 0, 0), [body(kinematic=True)], ramps))
-    parts.append(obj(None, "Stand", (0, 0.35, 0), [mesh("cylinder"), mat([0.3, 0.3, 0.34, 1])],
-                     scale=[1.6, 0.35, 1.6]))
-    return obj(TABLE, "Table", (0, FLOOR, 0), [
+        ramps.append(obj(name, [mesh_filter("box"), renderer(ramp_color), ramp],
+                         rotation=list(rot), scale=list(size), position=place(at[0], 1.0 + RAMP_RISE / 2, at[1])))
+    parts.append(obj("Ramps", [body(kinematic=True)], ramps, position=place(0, 0, 0)))
+    parts.append(obj("Stand", [mesh_filter("cylinder"), renderer([0.3, 0.3, 0.34, 1])],
+                     scale=[1.6, 0.35, 1.6], position=place(0, 0.35, 0)))
+    return obj("Table", [
         body(kinematic=True),
         {"type": "DragMouseToRotate", "fields": {"_sensitivity": 0.25, "minClamp": -80, "maxClamp": 80}},
-    ], parts)
+    ], parts, oid=TABLE, position=place(0, FLOOR, 0))
 
 
-def pieces():
+def pieces(extra):
     dust = {"prefab": "scenes/crush/Dust.json"}
     def piece(oid, name, at, shape_mesh, collider, colors, rot=(0, 0, 0), scale=(1, 1, 1)):
         collider["fields"]["friction"] = 0.3  # their pieces take it over
-        return obj(oid, name, at, [mesh(shape_mesh), mat(*colors), collider, body(1.0),
+        return obj(name, [mesh_filter(shape_mesh), renderer(*colors), collider, body(1.0),
                    {"type": "Jolvex_Piece", "fields": {"shatterDust": dust, "piecesKept": PIECES_KEPT}}],
-                   tag="Piece", rotation=list(rot), scale=list(scale))
+                   tag="Piece", rotation=list(rot), scale=list(scale), oid=oid, position=place(*at))
     y = TABLE_TOP
-    return [
+    more = [
+        piece(114, "Pumpkin", (-1.6, y + 0.65, 1.5), "sphere", {"type": "SphereShape", "fields": {"radius": 0.5}},
+              ([0.98, 0.55, 0.15, 1], [1.0, 0.85, 0.5, 1]), scale=(1.1, 1.1, 1.1)),
+        piece(115, "Box", (0.1, y + 0.9, 2.0), "box", box(),
+              ([0.5, 0.75, 0.95, 1], [0.9, 0.95, 1.0, 1]), rot=(0, -15, 0), scale=(0.9, 0.9, 0.9)),
+        piece(116, "Pie", (-0.2, y + 0.9, -2.1), "cylinder", box((0.8, 2, 0.8)),
+              ([0.85, 0.6, 0.3, 1], [1.0, 0.9, 0.7, 1]), scale=(1.1, 0.25, 1.1)),
+        piece(117, "Jar", (2.1, y + 0.9, 0.1), "cylinder", box((0.8, 2, 0.8)),
+              ([0.6, 0.35, 0.8, 1], [0.95, 0.9, 1.0, 1]), scale=(0.8, 0.5, 0.8)),
+    ][:extra]
+    return more + [
         # Under the press from the start: the first tap breaks something.
         piece(110, "Melon", (0.2, y + 0.65, -0.2), "sphere", {"type": "SphereShape", "fields": {"radius": 0.5}},
               ([0.3, 0.68, 0.25, 1], [0.95, 0.35, 0.4, 1]), scale=(1.3, 1.3, 1.3)),
@@ -168,20 +159,21 @@ def pieces():
 
 def press():
     steel, red = [0.55, 0.57, 0.62, 1], [0.88, 0.22, 0.2, 1]
-    return obj(PRESS, "Press", (PRESS_X, PRESS_TOP + 0.3, 0), [
-        mesh("box"), mat(red), box(), body(kinematic=True),
+    return obj("Press", [
+        mesh_filter("box"), renderer(red), box(), body(kinematic=True),
         {"type": "CollisionShatter", "fields": {"onShatter": [
             bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 6)]}},
         {"type": "Jolvex_Press", "fields": {"stroke": PRESS_STROKE, "dropSpeed": 12, "holdTime": 0.12,
-                                            "liftSpeed": 5, "onDrop": [
+                                            "liftSpeed": 2.5, "onDrop": [
                                                 bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 4),
+                                                bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 3),
                                                 bind(WEIGHT, "Jolvex_RopeWeight", "Swing")]}},
     ], [
         # The rod it slides on; children only show, the head's own box collides.
         # The arm it hangs from, reaching in from the right.
-        obj(None, "Arm", (1.35, 0.85, 0), [mesh("box"), mat(steel)], scale=[1.9, 0.6, 0.12]),
-        obj(None, "Band", (0, 0.55, 0), [mesh("box"), mat([0.95, 0.8, 0.2, 1])], scale=[0.9, 0.12, 0.9]),
-    ], scale=[PRESS_SIZE, 0.6, PRESS_SIZE])
+        obj("Arm", [mesh_filter("box"), renderer(steel)], scale=[1.9, 0.6, 0.12], position=place(1.35, 0.85, 0)),
+        obj("Band", [mesh_filter("box"), renderer([0.95, 0.8, 0.2, 1])], scale=[0.9, 0.12, 0.9], position=place(0, 0.55, 0)),
+    ], scale=[PRESS_SIZE, 0.6, PRESS_SIZE], oid=PRESS, position=place(PRESS_X, PRESS_TOP + 0.3, 0))
 
 
 def saw():
@@ -189,19 +181,18 @@ def saw():
     teeth = []
     for k in range(10):
         a = 2 * math.pi * k / 10
-        teeth.append(obj(None, "Tooth%d" % (k + 1), (0.52 * math.cos(a), 0, 0.52 * math.sin(a)),
-                         [mesh("box"), mat([0.3, 0.3, 0.34, 1])],
-                         rotation=[0, round(45 - math.degrees(a), 2), 0], scale=[0.09, 1.1, 0.09]))
+        teeth.append(obj("Tooth%d" % (k + 1), [mesh_filter("box"), renderer([0.3, 0.3, 0.34, 1])],
+                         rotation=[0, round(45 - math.degrees(a), 2), 0], scale=[0.09, 1.1, 0.09], position=place(0.52 * math.cos(a), 0, 0.52 * math.sin(a))))
     return [
-        obj(SAW_PIVOT, "SawPivot", at),
+        obj("SawPivot", oid=SAW_PIVOT, position=place(*at)),
         # A disc facing the camera (the cylinder's axis along Z), spinning about its centre.
-        obj(SAW, "Saw", at, [
-            mesh("cylinder"), mat([0.82, 0.84, 0.88, 1]), box((0.7, 2, 0.7)), body(kinematic=True),
+        obj("Saw", [
+            mesh_filter("cylinder"), renderer([0.82, 0.84, 0.88, 1]), box((0.7, 2, 0.7)), body(kinematic=True),
             {"type": "CollisionShatter", "fields": {"keepCutting": True, "onShatter": [
                 bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0), bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 7)]}},
             {"type": "RotateAroundPoint", "fields": {"turnRate": 8, "dir": [0, 0, 1], "point": SAW_PIVOT}},
-        ], [obj(None, "Hub", (0, 0, 0), [mesh("cylinder"), mat([0.88, 0.22, 0.2, 1])], scale=[0.28, 1.6, 0.28])]
-            + teeth, rotation=[90, 0, 0], scale=[1.6, 0.07, 1.6]),
+        ], [obj("Hub", [mesh_filter("cylinder"), renderer([0.88, 0.22, 0.2, 1])], scale=[0.28, 1.6, 0.28], position=place(0, 0, 0))]
+            + teeth, rotation=[90, 0, 0], scale=[1.6, 0.07, 1.6], oid=SAW, position=place(*at)),
     ]
 
 
@@ -209,23 +200,23 @@ def rope_and_weight():
     beam = [0.4, 0.27, 0.16, 1]
     weight_y = -ROPE_PART * ROPE_PARTS - 0.5 * ROPE_PART - WEIGHT_RADIUS
     return [
-        obj(None, "Gallows", (0, 0, ROPE_Z), children=[
-            obj(None, "Beam", (0, 0.05, 0), [mesh("box"), mat(beam)], scale=[7.0, 0.3, 0.3]),
-            obj(None, "PostLeft", (-3.4, FLOOR / 2, 0), [mesh("box"), mat(beam)], scale=[0.3, -FLOOR + 0.4, 0.3]),
-            obj(None, "PostRight", (3.4, FLOOR / 2, 0), [mesh("box"), mat(beam)], scale=[0.3, -FLOOR + 0.4, 0.3]),
-        ]),
-        obj(ROPE_HOLDER, "Rope", (0, 0, 0)),
-        obj(ROPE_SPAWNER, "RopeSpawner", (ROPE_X, -1, ROPE_Z), [
+        obj("Gallows", children=[
+            obj("Beam", [mesh_filter("box"), renderer(beam)], scale=[7.0, 0.3, 0.3], position=place(0, 0.05, 0)),
+            obj("PostLeft", [mesh_filter("box"), renderer(beam)], scale=[0.3, -FLOOR + 0.4, 0.3], position=place(-3.4, FLOOR / 2, 0)),
+            obj("PostRight", [mesh_filter("box"), renderer(beam)], scale=[0.3, -FLOOR + 0.4, 0.3], position=place(3.4, FLOOR / 2, 0)),
+        ], position=place(0, 0, ROPE_Z)),
+        obj("Rope", oid=ROPE_HOLDER, position=place(0, 0, 0)),
+        obj("RopeSpawner", [
             {"type": "SpawnRope", "fields": {"partPrefab": {"prefab": "scenes/crush/RopePart.json"},
                                              "parentObject": ROPE_HOLDER, "length": ROPE_LENGTH,
-                                             "partDistance": ROPE_PART, "spawn": True, "snapFirt": True}}]),
-        obj(WEIGHT, "Weight", (ROPE_X, weight_y, ROPE_Z), [
-            mesh("sphere"), mat([0.18, 0.18, 0.22, 1]), {"type": "SphereShape", "fields": {"radius": 0.5}},
+                                             "partDistance": ROPE_PART, "spawn": True, "snapFirt": True}}], oid=ROPE_SPAWNER, position=place(ROPE_X, -1, ROPE_Z)),
+        obj("Weight", [
+            mesh_filter("sphere"), renderer([0.18, 0.18, 0.22, 1]), {"type": "SphereShape", "fields": {"radius": 0.5}},
             body(6.0, angularDrag=0.5),
             {"type": "BallJoint3D", "fields": {"anchor": [0, (0.5 * ROPE_PART + WEIGHT_RADIUS) / (2 * WEIGHT_RADIUS), 0]}},
             {"type": "Jolvex_RopeWeight", "fields": {"rope": ROPE_HOLDER, "endPart": str(ROPE_PARTS),
                                                      "push": [-4.2, 0, 0]}},
-        ], tag="Weight", scale=[2 * WEIGHT_RADIUS] * 3),
+        ], tag="Weight", scale=[2 * WEIGHT_RADIUS] * 3, oid=WEIGHT, position=place(ROPE_X, weight_y, ROPE_Z)),
     ]
 
 
@@ -235,7 +226,7 @@ def onlookers():
     out = []
     for i, (x, shirt) in enumerate(zip((-1.25, 1.2, 2.45), shirts)):
         oid = 700 + i
-        out.append(obj(oid, "Onlooker%d" % (i + 1), (ROPE_X + x, FLOOR + 0.75, ROPE_Z), [
+        out.append(obj("Onlooker%d" % (i + 1), [
             box((0.7, 1.5, 0.45)), body(1.0, angularDrag=0.2),
             # First, so the body is inert before the zone checks its collider.
             {"type": "Ragdoll", "fields": {"root": oid}},
@@ -243,54 +234,67 @@ def onlookers():
                 bind(oid, "Ragdoll", "ActivateRagdoll"), bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 2),
                 bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 5)]}},
         ], [
-            obj(None, "Body", (0, 0.1, 0), [mesh("capsule"), mat(shirt)], scale=[0.7, 0.6, 0.45]),
-            obj(None, "Head", (0, 0.95, 0), [mesh("sphere"), mat(skin), {"type": "SphereShape", "fields": {"radius": 0.5}}],
-                scale=[0.55, 0.55, 0.55]),
-            obj(None, "LegL", (-0.17, -0.5, 0), [mesh("box"), mat([0.25, 0.25, 0.35, 1])], scale=[0.22, 0.5, 0.25]),
-            obj(None, "LegR", (0.17, -0.5, 0), [mesh("box"), mat([0.25, 0.25, 0.35, 1])], scale=[0.22, 0.5, 0.25]),
-            obj(None, "EyeL", (-0.11, 1.0, -0.24), [mesh("sphere"), mat([0.1, 0.1, 0.12, 1])], scale=[0.08, 0.1, 0.05]),
-            obj(None, "EyeR", (0.11, 1.0, -0.24), [mesh("sphere"), mat([0.1, 0.1, 0.12, 1])], scale=[0.08, 0.1, 0.05]),
-        ], tag="Onlooker"))
+            obj("Body", [mesh_filter("capsule"), renderer(shirt)], scale=[0.7, 0.6, 0.45], position=place(0, 0.1, 0)),
+            obj("Head", [mesh_filter("sphere"), renderer(skin), {"type": "SphereShape", "fields": {"radius": 0.5}}],
+                scale=[0.55, 0.55, 0.55], position=place(0, 0.95, 0)),
+            obj("LegL", [mesh_filter("box"), renderer([0.25, 0.25, 0.35, 1])], scale=[0.22, 0.5, 0.25], position=place(-0.17, -0.5, 0)),
+            obj("LegR", [mesh_filter("box"), renderer([0.25, 0.25, 0.35, 1])], scale=[0.22, 0.5, 0.25], position=place(0.17, -0.5, 0)),
+            obj("EyeL", [mesh_filter("sphere"), renderer([0.1, 0.1, 0.12, 1])], scale=[0.08, 0.1, 0.05], position=place(-0.11, 1.0, -0.24)),
+            obj("EyeR", [mesh_filter("sphere"), renderer([0.1, 0.1, 0.12, 1])], scale=[0.08, 0.1, 0.05], position=place(0.11, 1.0, -0.24)),
+        ], tag="Onlooker", oid=oid, position=place(ROPE_X + x, FLOOR + 0.75, ROPE_Z)))
     return out
 
 
-def scene_objects():
+def hint():
+    # Not on the HUD: a line of the level's own, under the tray, for as long as it is played.
+    return obj("Hint", [comp("Canvas", sortOrder=-1), full_rect()], [
+        obj("Text", [rect((0.5, 0.08), size=(1000, 100)),
+                     text("stuck? drag to turn the tray", 50, [0.36, 0.16, 0.08, 1])], position=[0, 0, 0])],
+        oid=HINT, position=[0, 0, 0])
+
+
+LEVELS = {"Crush": dict(extra=1, time=45, money=120), "Crush2": dict(extra=4, time=60, money=150)}
+
+
+def scene_objects(cfg):
     left = "1/" + HUD + "PositionText"
     clock = "1/" + HUD + "CountdownText"
     return [
-        game_root(),
-        obj(OUTCOME, "Outcome", components=[
-            {"type": "LevelOutcome", "fields": {"money": 120, "winSound": "audio/level_complete.wav"}},
-            {"type": "LevelTimer", "fields": {"duration": 40, "label": clock, "format": "{} s",
+        root(),
+        obj("Outcome", components=[
+            {"type": "LevelOutcome", "fields": {"money": cfg["money"], "winSound": "audio/level_complete.wav",
+                                                "loseSound": "audio/dip_out.wav"}},
+            {"type": "LevelTimer", "fields": {"duration": cfg["time"], "label": clock, "format": "{} s",
                                               "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}},
             {"type": "LevelTagCount", "fields": {"tag": "Piece", "label": left, "format": "pieces left: {}",
                                                  "onNoneLeft": [bind(OUTCOME, "LevelOutcome", "Win")]}},
             # A piece knocked off the tray crumbles when it lands.
             {"type": "FallDetector", "fields": {"tag": "Piece", "minHeight": TABLE_TOP - 0.6, "onFell": [
                 bind(FLOOR_CRUSHER, "CollisionShatter", "Crush")]}},
-        ]),
-        obj(SOUNDS, "Sounds", components=[{"type": "Pavu_SoundCue", "fields": {
-            "clips": ["audio/crunch.wav", "audio/poof.wav", "audio/bonk.wav"], "volume": 0.9}}]),
-        obj(CAMERA, "Main Camera", (0, FLOOR + 15.5, -7.6), [
+        ], oid=OUTCOME, position=[0, 0, 0]),
+        obj("Sounds", components=[{"type": "Pavu_SoundCue", "fields": {
+            "clips": ["audio/crunch.wav", "audio/poof.wav", "audio/bonk.wav", "audio/stamp.wav"], "volume": 0.9}}], oid=SOUNDS, position=[0, 0, 0]),
+        obj("Main Camera", [
             {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 58, "clearColor": [0.98, 0.84, 0.62, 1]}}],
-            rotation=[52, 0, 0]),
-        obj(SUN, "Sun", components=[{"type": "DirectionalLightRef", "fields": {
-            "color": [1, 0.96, 0.88, 1], "intensity": 1.0, "ambient": [0.5, 0.47, 0.45, 1]}}], rotation=[55, -35, 0]),
-        obj(None, "Floor", (0, FLOOR - 0.5, 3), [mesh("box"), mat([0.93, 0.72, 0.5, 1]), box()], scale=[40, 1, 40]),
-        obj(None, "BackWall", (0, FLOOR + 6, 11), [mesh("box"), mat([0.98, 0.62, 0.45, 1])], scale=[40, 14, 0.5]),
-        obj(FLOOR_CRUSHER, "FloorCrusher", (0, FLOOR - 3, 0), [{"type": "CollisionShatter", "fields": {"onShatter": [
-            bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0)]}}]),
+            rotation=[52, 0, 0], oid=CAMERA, position=place(0, FLOOR + 15.5, -7.6)),
+        obj("Sun", components=[{"type": "DirectionalLightRef", "fields": {
+            "color": [1, 0.96, 0.88, 1], "intensity": 1.0, "ambient": [0.5, 0.47, 0.45, 1]}}], rotation=[55, -35, 0], oid=SUN, position=[0, 0, 0]),
+        obj("Floor", [mesh_filter("box"), renderer([0.93, 0.72, 0.5, 1]), box()], scale=[40, 1, 40], position=place(0, FLOOR - 0.5, 3)),
+        obj("BackWall", [mesh_filter("box"), renderer([0.98, 0.62, 0.45, 1])], scale=[40, 14, 0.5], position=place(0, FLOOR + 6, 11)),
+        obj("FloorCrusher", [{"type": "CollisionShatter", "fields": {"onShatter": [
+            bind(SOUNDS, "Pavu_SoundCue", "PlayCue", 0)]}}], oid=FLOOR_CRUSHER, position=place(0, FLOOR - 3, 0)),
         table(),
-        *pieces(),
+        *pieces(cfg["extra"]),
         press(),
         *saw(),
         *rope_and_weight(),
         *onlookers(),
+        hint(),
     ]
 
 
 def dust_prefab():
-    return {"name": "Dust", "objects": [obj(1, "Dust", components=[
+    return {"name": "Dust", "objects": [obj("Dust", components=[
         {"type": "ParticleEmitter", "fields": {
             "playOnAwake": True, "looping": False, "simulationSpace": "world", "rateOverTime": 0, "duration": 1.2,
             "bursts": [[0, 14]], "startLifetime": [0.7, 1.2], "startSpeed": [0.6, 1.8], "startSize": [0.35, 0.7],
@@ -299,34 +303,25 @@ def dust_prefab():
             "sizeOverLifetime": [[0, 0.6], [1, 1.6]], "colorOverLifetime": [[0, [1, 1, 1, 1]], [1, [1, 1, 1, 0]]]}},
         {"type": "ParticleDestructor"},
         {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/poof.wav"], "playOnEnable": 0, "volume": 0.5}},
-    ])]}
+    ], oid=1, position=[0, 0, 0])]}
 
 
 def rope_part_prefab():
     # Parts are turned upside down as they are placed: local +Y points down the rope,
     # so the joint's anchor at -Y is the end towards the part above.
-    return {"name": "RopePart", "objects": [obj(1, "RopePart", components=[
+    return {"name": "RopePart", "objects": [obj("RopePart", components=[
         body(0.25, drag=0.1, angularDrag=0.5), {"type": "SphereShape", "fields": {"radius": 0.08}},
         {"type": "BallJoint3D", "fields": {"anchor": [0, -0.5 * ROPE_PART, 0]}},
-    ], children=[obj(None, "Strand", (0, 0, 0), [mesh("cylinder"), mat([0.55, 0.42, 0.26, 1])],
-                     scale=[0.09, 0.5 * ROPE_PART + 0.02, 0.09])], tag="Rope")]}
-
-
-def write(path, data):
-    # The shipped layout: one object per line, children on the lines below.
-    with open(path, "w") as f:
-        f.write(format_scene.layout(data))
+    ], children=[obj("Strand", [mesh_filter("cylinder"), renderer([0.55, 0.42, 0.26, 1])],
+                     scale=[0.09, 0.5 * ROPE_PART + 0.02, 0.09], position=place(0, 0, 0))], tag="Rope", oid=1, position=[0, 0, 0])]}
 
 
 def main():
-    root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-    scenes = os.path.join(root, "data", "scenes")
-    os.makedirs(os.path.join(scenes, "crush"), exist_ok=True)
-    write(os.path.join(scenes, "Crush.json"), {"name": "Crush", "objects": scene_objects()})
-    write(os.path.join(scenes, "crush", "Dust.json"), dust_prefab())
-    write(os.path.join(scenes, "crush", "RopePart.json"), rope_part_prefab())
-    return 0
+    for name, cfg in LEVELS.items():
+        write("scenes/%s.json" % name, {"name": name, "objects": scene_objects(cfg)})
+    write("scenes/crush/Dust.json", dust_prefab())
+    write("scenes/crush/RopePart.json", rope_part_prefab())
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    run(main)

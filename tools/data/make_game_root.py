@@ -1,22 +1,11 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes data/prefabs/GameRoot.json, the game root every scene holds: the game
 manager with the controller, the interface (start screen, HUD, settings, guide
 button, fade, game over, both level-complete panels, praise and cash templates)
 and the two feedback managers. Run it after changing the layout here; the JSON it
 writes is what the game and the validator read."""
-import argparse
-import os
+from scene_writer import WHITE, Ids, full_rect as full, rect, run, text, write
 
-from format_scene import layout
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-ap.add_argument("--out", default=os.path.normpath(os.path.join(HERE, "..", "..", "data", "prefabs", "GameRoot.json")),
-                help="where to write the prefab (default: %(default)s)")
-args = ap.parse_args()
-
-ids = iter(range(1, 10000))
-WHITE = [1, 1, 1, 1]
 INK = [0.12, 0.13, 0.22, 1]
 GOLD = [1.0, 0.8, 0.18, 1]
 GREEN = [0.1, 0.5, 0.25, 1]  # dark enough for white labels (3:1 and more)
@@ -26,43 +15,10 @@ SHADE = [0.05, 0.07, 0.16, 0.62]
 PANEL = [0.98, 0.97, 0.93, 1]
 
 
-def obj(name, components=(), children=(), active=True, oid=None, **extra):
-    o = {"id": oid if oid is not None else next(ids), "name": name}
-    if not active:
-        o["active"] = False
-    o.update(extra)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def rect(anchor_lower_left=(0.5, 0.5), anchor_upper_right=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
-    return {"type": "UiRect", "fields": {
-        "anchorLowerLeft": list(anchor_lower_left), "anchorUpperRight": list(anchor_upper_right or anchor_lower_left),
-        "offset": list(pos), "size": list(size), "pivot": list(pivot)}}
-
-
-def full():
-    return rect((0, 0), (1, 1), (0, 0), (0, 0))
-
-
 def image(color, raycast=False, **fields):
     f = {"color": color, "receivesPointer": raycast}
     f.update(fields)
     return {"type": "UiImage", "fields": f}
-
-
-OUTLINE = [0.05, 0.07, 0.16, 1]
-
-
-def text(s, size, color=WHITE, bold=True, align="MiddleCenter", outline=0):
-    f = {"text": s, "fontSize": size, "color": color, "bold": bold, "alignment": align, "wrap": False}
-    if outline:
-        # Texts drawn straight over the level keep 3:1 against any picture behind them.
-        f.update({"outlineColor": OUTLINE, "outline": outline})
-    return {"type": "UiText", "fields": f}
 
 
 def button(target, behaviour, op):
@@ -85,7 +41,7 @@ def labelled_button(name, label, color, anchor, pos, size, target, behaviour, op
 
 
 ROOT_ID, GC_ID, UI_ID, HAPTICS_ID, AUDIO_ID = 1, 2, 3, 4, 5
-ids = iter(range(10, 10000))
+obj = Ids(10).obj  # each object takes the next free id, once its children have theirs
 
 # --- interface ------------------------------------------------------------------------
 start_panel = obj("StartPanel", [full(), image([0, 0, 0, 0.01], True), start_button()], [
@@ -263,6 +219,11 @@ root = obj("GameRoot", [{"type": "GameManager"}], [
     obj("UI", [{"type": "UIController", "fields": ui_fields}], [canvas], oid=UI_ID),
     haptics, audio, confetti], oid=ROOT_ID)
 
-with open(args.out, "w", encoding="utf-8") as f:
-    f.write(layout({"objects": [root]}))
-print("wrote", os.path.normpath(args.out))
+
+
+def main():
+    write("prefabs/GameRoot.json", {"objects": [root]})
+
+
+if __name__ == "__main__":
+    run(main)

@@ -1,5 +1,5 @@
-#!/usr/bin/env python3
-"""Writes data/scenes/Hair.json, the salon level: a mannequin head with a wig of
+#!/usr/bin/python3
+"""Writes data/scenes/Hair.json and Hair2.json, the salon levels: a mannequin head with a wig of
 cloth strands. In the wig stage a drag anywhere grows the wig (the farther from
 where the finger went down, the longer; the head turns a little with the drag);
 the DIP control (or Space) ends it. Then the hair swings free and the head is
@@ -12,15 +12,17 @@ dye is three trigger zones side by side, one for each place the marker can
 have: too short, the band, too long. The first zone the marker dips into wins
 or loses the level (the band's zone comes first, so a tip on a border wins).
 Run it after changing the layout here; the JSON it writes is what the game and
-the validator read."""
-import json
+the validator read. Hair2 wants a narrower band, lower down, against a shorter clock.
+
+The wig is full grown at FULL_AT of the controller's length (a drag of that
+share of half the screen height): growing by the controller's own measure
+alone, the hair grew a fifth as fast as the finger moved. Each tenth of the
+length ticks a sound and a haptic."""
 import math
-import os
-import sys
 
-from level_parts import bind as call, rect, text
+from scene_writer import Ids, bind, game_root, look, rect, run, text, write
 
-ids = iter(range(100, 10000))
+obj = Ids(100).obj  # each object takes the next free id, once its children have theirs
 
 SKIN = [0.98, 0.84, 0.72, 1]
 HAIR = [0.42, 0.25, 0.14, 1]
@@ -36,9 +38,14 @@ GREEN = [0.25, 0.82, 0.42, 1]
 ROOT_Y, ROOT_RADIUS = -0.2, 0.79
 SHORT, LONG = 0.4, 2.2
 BAND = (0.55, 0.75)
+FULL_AT = 0.45
+LEVELS = {"Hair": dict(band=(0.55, 0.75), time=60), "Hair2": dict(band=(0.72, 0.86), time=45)}
+NAME, TIME = "Hair", 60
 STRANDS = 18
 HEAD_Y = 3.0
-SIDE_X = 0.86  # where the ruler stands, beside the hair
+# Where the ruler stands, beside the hair and clear of the bowl's rim (half
+# width 1.3), so that dipping does not push its ticks through the bowl.
+SIDE_X = 1.16
 
 
 def marker_x(t):
@@ -54,22 +61,9 @@ def tip_y(t):
     return ROOT_Y - length(t)
 
 
-def obj(name, components=(), children=(), oid=None, **extra):
-    o = {"id": oid if oid is not None else next(ids), "name": name}
-    o.update(extra)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
 
 
-def shape(mesh, color):
-    return [{"type": "MeshFilterRef", "fields": {"mesh": mesh}},
-            {"type": "RendererRef", "fields": {"materials": [{"colors": {"_BaseColor": color}}]}}]
-
-
-ROOT, OUTCOME = 1, 10
+ROOT, OUTCOME, GROW_SOUND = 1, 10, 11
 HEAD, HOLDER, WIG, HUD, TIMER_TEXT = 20, 21, 22, 40, 41
 HAPTICS, AUDIO, UI = "1/Haptics", "1/Audio", "1/UI"
 
@@ -96,11 +90,14 @@ def strand(k, angle):
 def length_controller():
     curves = []
     for k in range(STRANDS):
-        curves.append({"path": f"Wig/Strand{k + 1}", "property": "scale.y", "curve": [[0, SHORT], [1, LONG]]})
+        curves.append({"path": f"Wig/Strand{k + 1}", "property": "scale.y",
+                       "curve": [[0, SHORT], [FULL_AT, LONG], [1, LONG]]})
         curves.append({"path": f"Wig/Strand{k + 1}", "property": "position.y",
-                       "curve": [[0, round(tip_y(0), 4)], [1, round(tip_y(1), 4)]]})
-    curves.append({"path": "TipMarker", "property": "position.y", "curve": [[0, round(tip_y(0), 4)], [1, round(tip_y(1), 4)]]})
-    curves.append({"path": "TipMarker", "property": "position.x", "curve": [[0, marker_x(0)], [1, marker_x(1)]]})
+                       "curve": [[0, round(tip_y(0), 4)], [FULL_AT, round(tip_y(1), 4)], [1, round(tip_y(1), 4)]]})
+    curves.append({"path": "TipMarker", "property": "position.y",
+                   "curve": [[0, round(tip_y(0), 4)], [FULL_AT, round(tip_y(1), 4)], [1, round(tip_y(1), 4)]]})
+    curves.append({"path": "TipMarker", "property": "position.x",
+                   "curve": [[0, marker_x(0)], [FULL_AT, marker_x(1)], [1, marker_x(1)]]})
     return {"type": "AnimController", "fields": {
         "speed": 0,  # held where the controller plays it, never run on
         "layers": [{"name": "Base", "default": "Hair_Test_Length",
@@ -128,39 +125,39 @@ def dye_zone(name, t0, t1, decides):
     """The part of the dye the marker dips into for lengths t0..t1."""
     x0, x1 = marker_x(t0), marker_x(t1)
     return obj(name, position=[round((x0 + x1) / 2, 4), 0.25, 0], components=[
-        {"type": "BoxShape", "fields": {"size": [round(abs(x1 - x0), 4), 0.9, 1.8], "isTrigger": True}},
+        {"type": "BoxShape", "fields": {"size": [round(abs(x1 - x0), 4), 0.9, 2.2], "isTrigger": True}},
         {"type": "LevelTrigger", "fields": {"tag": "HairTip", "onEnter": [
-            call(WIG, "AnimController", "SetTrigger", "Dye"),
-            call(AUDIO, "Yarb_AudioManager", "PlayRipple"),
-            call(HAPTICS, "Yarb_HapticManager", "PlaySplash"),
-            call(OUTCOME, "LevelOutcome", decides)]}}])
+            bind(WIG, "AnimController", "SetTrigger", "Dye"),
+            bind(AUDIO, "Yarb_AudioManager", "PlayRipple"),
+            bind(HAPTICS, "Yarb_HapticManager", "PlaySplash"),
+            bind(OUTCOME, "LevelOutcome", decides)]}}])
 
 
 def ruler():
     lo, hi = tip_y(BAND[0]), tip_y(BAND[1])
     top, bottom = tip_y(0) + 0.15, tip_y(1) - 0.15
     ticks = [obj(f"Tick{i}", position=[-0.1, round(top - i * (top - bottom) / 10, 3), -0.05], scale=[0.18, 0.025, 0.02],
-                 components=shape("box", INK)) for i in range(11)]
+                 components=look("box", INK)) for i in range(11)]
     return obj("Ruler", position=[SIDE_X + 0.32, 0, 0.1], children=[
         obj("Bar", position=[0, round((top + bottom) / 2, 3), 0], scale=[0.16, round(top - bottom, 3), 0.05],
-            components=shape("box", WHITE)),
+            components=look("box", WHITE)),
         obj("Band", position=[0, round((lo + hi) / 2, 3), -0.03], scale=[0.3, round(lo - hi, 3), 0.06],
-            components=shape("box", GREEN)),
-        obj("Goal", position=[0.45, round((lo + hi) / 2, 3), 0], components=[
-            {"type": "WorldTextRef", "fields": {"text": "goal", "size": 0.26, "color": GREEN, "bold": True}}])] + ticks)
+            components=look("box", GREEN)),
+        obj("Goal", position=[0.4, round((lo + hi) / 2, 3), 0], components=[
+            {"type": "WorldTextRef", "fields": {"text": "goal", "size": 0.22, "color": GREEN, "bold": True}}])] + ticks)
 
 
 def head():
     face = obj("Face", children=[
-        obj("Skin", scale=[1.5, 1.62, 1.5], components=shape("sphere", SKIN)),
-        obj("EyeL", position=[-0.27, 0.12, -0.66], scale=[0.13, 0.17, 0.08], components=shape("sphere", INK)),
-        obj("EyeR", position=[0.27, 0.12, -0.66], scale=[0.13, 0.17, 0.08], components=shape("sphere", INK)),
-        obj("CheekL", position=[-0.42, -0.12, -0.58], scale=[0.2, 0.12, 0.06], components=shape("sphere", [1, 0.62, 0.62, 1])),
-        obj("CheekR", position=[0.42, -0.12, -0.58], scale=[0.2, 0.12, 0.06], components=shape("sphere", [1, 0.62, 0.62, 1])),
-        obj("Nose", position=[0, -0.02, -0.74], scale=[0.13, 0.15, 0.12], components=shape("sphere", [0.95, 0.74, 0.62, 1])),
-        obj("Mouth", position=[0, -0.3, -0.68], scale=[0.22, 0.05, 0.05], components=shape("box", [0.8, 0.25, 0.3, 1])),
-        obj("Cap", position=[0, 0.26, 0.12], scale=[1.6, 1.25, 1.6], components=shape("sphere", HAIR)),
-        obj("Neck", position=[0, -0.95, 0], scale=[0.42, 0.3, 0.42], components=shape("cylinder", SKIN))])
+        obj("Skin", scale=[1.5, 1.62, 1.5], components=look("sphere", SKIN)),
+        obj("EyeL", position=[-0.27, 0.12, -0.66], scale=[0.13, 0.17, 0.08], components=look("sphere", INK)),
+        obj("EyeR", position=[0.27, 0.12, -0.66], scale=[0.13, 0.17, 0.08], components=look("sphere", INK)),
+        obj("CheekL", position=[-0.42, -0.12, -0.58], scale=[0.2, 0.12, 0.06], components=look("sphere", [1, 0.62, 0.62, 1])),
+        obj("CheekR", position=[0.42, -0.12, -0.58], scale=[0.2, 0.12, 0.06], components=look("sphere", [1, 0.62, 0.62, 1])),
+        obj("Nose", position=[0, -0.02, -0.74], scale=[0.13, 0.15, 0.12], components=look("sphere", [0.95, 0.74, 0.62, 1])),
+        obj("Mouth", position=[0, -0.3, -0.68], scale=[0.22, 0.05, 0.05], components=look("box", [0.8, 0.25, 0.3, 1])),
+        obj("Cap", position=[0, 0.26, 0.12], scale=[1.6, 1.25, 1.6], components=look("sphere", HAIR)),
+        obj("Neck", position=[0, -0.95, 0], scale=[0.42, 0.3, 0.42], components=look("cylinder", SKIN))])
     marker = obj("TipMarker", tag="HairTip", position=[marker_x(0), round(tip_y(0), 4), 0], components=[
         {"type": "RigidBody3D", "fields": {"isKinematic": True, "useGravity": False}},
         {"type": "SphereShape", "fields": {"radius": 0.06, "isTrigger": True}}])
@@ -174,7 +171,9 @@ def head():
             "smoothTime": 0.08}},
         {"type": "DragMouseToRotate", "fields": {"_sensitivity": 0.15, "minClamp": -15, "maxClamp": 15}},
         {"type": "Quil_HairController", "fields": {"hairHolder": HOLDER,
-                                                   "hair": [200 + k for k in range(STRANDS)]}}],
+                                                   "hair": [200 + k for k in range(STRANDS)], "growStep": 0.1 * FULL_AT,
+                                                   "onGrow": [bind(GROW_SOUND, "Pavu_SoundCue", "PlayCue", 0),
+                                                              bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 0)]}}],
                children=[holder, face])
 
 
@@ -183,19 +182,19 @@ def hud():
         rect((0.5, 0.12), size=(420, 170)),
         {"type": "UiImage", "fields": {"color": [0.92, 0.3, 0.62, 1], "receivesPointer": True}},
         {"type": "OnImageClick", "fields": {"onClick": [
-            call(HEAD, "Quil_HairController", "StartDipping"),
-            call(HUD, "AnimController", "SetTrigger", "Dip"),
-            call(HAPTICS, "Yarb_HapticManager", "PlayPreset", 5)]}}],
-        children=[obj("Label", components=[rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1)), text("DIP!", 84)])])
+            bind(HEAD, "Quil_HairController", "StartDipping"),
+            bind(HUD, "AnimController", "SetTrigger", "Dip"),
+            bind(HAPTICS, "Yarb_HapticManager", "PlayPreset", 5)]}}],
+        children=[obj("Label", components=[rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1)), text("DIP!", 84, wrap=True)])])
     def hint(name, line, shown):
         return obj(name, scale=[1, 1, 1] if shown else [0, 0, 1], components=[
             rect((0.5, 0.845), size=(960, 140)),
             {"type": "UiImage", "fields": {"color": [0.1, 0.12, 0.25, 0.6], "receivesPointer": False}}],
-            children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_upper_right=(1, 1)), text(line, 52)])])
+            children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_upper_right=(1, 1)), text(line, 52, wrap=True)])])
     hints = [hint("HintWig", "Drag up to grow the hair to the green mark", True),
              hint("HintDip", "Drag the head down into the dye", False)]
     clock = obj("Clock", oid=TIMER_TEXT, components=[
-        rect((0.14, 0.953), size=(240, 100)), text("60s", 58, [1, 0.86, 0.2, 1])])
+        rect((0.14, 0.953), size=(240, 100)), text("%ds" % TIME, 58, [1, 0.86, 0.2, 1], wrap=True)])
     scale = lambda path, v: [{"path": path, "property": f"scale.{a}", "curve": [[0, v]]} for a in "xy"]
     controller = {"type": "AnimController", "fields": {
         "parameters": [{"name": "Dip", "type": "trigger"}],
@@ -212,28 +211,25 @@ def hud():
 
 
 def scene():
-    root = {"id": ROOT, "prefab": "prefabs/GameRoot.json", "overrides": [
-        {"path": "UI/Canvas/StartPanel/Subtitle", "components": [{"type": "UiText", "fields": {"text": "grow it, then dye it"}}]},
-        {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
-        {"path": "UI/Canvas/HUD/PositionText", "active": False},
-        {"path": "UI/Canvas/HUD/CountdownText", "active": False}]}
+    root = game_root("grow it, then dye it", oid=ROOT)
     camera = obj("Main Camera", position=[0, 1.5, -8], rotation=[3, 0, 0], components=[
         {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 55, "clearColor": [0.78, 0.9, 0.98, 1]}}])
     sun = obj("Sun", rotation=[35, -30, 0], components=[
         {"type": "DirectionalLightRef", "fields": {"color": [1, 0.97, 0.93, 1], "intensity": 1.0, "ambient": [0.48, 0.5, 0.55, 1]}}])
     salon = obj("Salon", children=[
-        obj("Wall", position=[0, 3, 3], scale=[30, 14, 0.2], components=shape("box", [0.56, 0.8, 0.84, 1])),
-        obj("Tiles", position=[0, -0.6, 2.85], scale=[30, 2.4, 0.1], components=shape("box", [0.95, 0.97, 0.98, 1])),
-        obj("Counter", position=[0, -2.2, 0.5], scale=[8, 1.6, 3], components=shape("box", [0.72, 0.5, 0.34, 1])),
-        obj("Shelf", position=[0, 0.9, 2.7], scale=[6, 0.08, 0.4], components=shape("box", [0.72, 0.5, 0.34, 1]))]
-        + [obj(f"Bottle{i}", position=[x, 1.2, 2.65], scale=[0.22, 0.25, 0.22], components=shape("cylinder", c))
+        obj("Wall", position=[0, 3, 3], scale=[30, 14, 0.2], components=look("box", [0.56, 0.8, 0.84, 1])),
+        obj("Tiles", position=[0, -0.6, 2.85], scale=[30, 2.4, 0.1], components=look("box", [0.95, 0.97, 0.98, 1])),
+        obj("Counter", position=[0, -2.2, 0.5], scale=[8, 1.6, 3], components=look("box", [0.72, 0.5, 0.34, 1])),
+        obj("Shelf", position=[0, 0.9, 2.7], scale=[6, 0.08, 0.4], components=look("box", [0.72, 0.5, 0.34, 1]))]
+        + [obj(f"Bottle{i}", position=[x, 1.2, 2.65], scale=[0.22, 0.25, 0.22], components=look("cylinder", c))
            for i, (x, c) in enumerate([(-2.4, [0.95, 0.4, 0.6, 1]), (-1.9, [0.4, 0.7, 0.95, 1]),
                                        (2.35, [0.98, 0.8, 0.3, 1]), (2.8, [0.6, 0.9, 0.5, 1])])] + [
-        obj("MirrorFrame", position=[0, 3.3, 2.9], scale=[3.6, 4.4, 0.1], components=shape("sphere", [0.96, 0.8, 0.55, 1])),
-        obj("Mirror", position=[0, 3.3, 2.84], scale=[3.3, 4.1, 0.1], components=shape("sphere", [0.82, 0.93, 0.98, 1]))])
+        obj("MirrorFrame", position=[0, 3.3, 2.9], scale=[3.6, 4.4, 0.1], components=look("sphere", [0.96, 0.8, 0.55, 1])),
+        obj("Mirror", position=[0, 3.3, 2.84], scale=[3.3, 4.1, 0.1], components=look("sphere", [0.82, 0.93, 0.98, 1]))])
     bowl = obj("DyeBowl", position=[0, -1.2, 0], children=[
-        obj("Bowl", position=[0, 0, 0], scale=[2.6, 0.5, 1.6], components=shape("cylinder", WHITE)),
-        obj("Dye", position=[0, 0.32, 0], scale=[2.4, 0.22, 1.45], components=shape("cylinder", DYE)),
+        # Deep enough front to back that the strands swinging forward stay inside its rim.
+        obj("Bowl", position=[0, 0, 0], scale=[2.6, 0.5, 2.1], components=look("cylinder", WHITE)),
+        obj("Dye", position=[0, 0.32, 0], scale=[2.4, 0.22, 1.95], components=look("cylinder", DYE)),
         # The band's zone first: on a border the tip touches two, and the first reported decides.
         dye_zone("DyeBand", BAND[0], BAND[1], "Win"),
         dye_zone("DyeTooShort", -0.2, BAND[0], "Lose"),
@@ -242,22 +238,20 @@ def scene():
     outcome = obj("Outcome", oid=OUTCOME, components=[
         {"type": "LevelOutcome", "fields": {"money": 100, "winDelay": 1.6, "winSound": "audio/level_complete.wav",
                                             "loseSound": "audio/dip_out.wav"}},
-        {"type": "LevelTimer", "fields": {"duration": 60, "label": TIMER_TEXT, "format": "{}s",
-                                          "onElapsed": [call(OUTCOME, "LevelOutcome", "Lose")]}}])
-    return {"name": "Hair", "objects": [root, camera, sun, salon, bowl, outcome, head(), hud()]}
+        {"type": "LevelTimer", "fields": {"duration": TIME, "label": TIMER_TEXT, "format": "{}s",
+                                          "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}}])
+    grow = obj("GrowSound", oid=GROW_SOUND, components=[
+        {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/counter_percentage.wav"], "volume": 0.6}}])
+    return {"name": NAME, "objects": [root, camera, sun, salon, bowl, outcome, grow, head(), hud()]}
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    sys.path.insert(0, here)
-    from format_scene import layout  # the reviewable layout every shipped scene is in
-
-    out = os.path.join(here, "..", "..", "data", "scenes", "Hair.json")
-    if len(sys.argv) > 1:
-        out = sys.argv[1]
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(layout(scene()))
+    global BAND, TIME, NAME, obj
+    for NAME, cfg in LEVELS.items():
+        # Each level counts its ids afresh.
+        BAND, TIME, obj = cfg["band"], cfg["time"], Ids(100).obj
+        write("scenes/%s.json" % NAME, scene())
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

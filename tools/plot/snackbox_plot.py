@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the plots of the snackbox developer commands with matplotlib.
 
-    snackbox_plot.py funnel DATA.json OUT.png|svg    the analytics funnel per level
+    snackbox_plot.py funnel DATA.json OUT.png|svg    the analytics funnel per level (or bin of levels)
     snackbox_plot.py haptics DATA.json OUT.png|svg   a haptic pattern and its motor waveform
 
 DATA.json is written by the snackbox program; the format follows from OUT's suffix.
@@ -15,23 +15,45 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
 
-def funnel(rows, out):
-    fig, ax = plt.subplots(figsize=(max(6, 1.2 * len(rows) + 2), 4.5))
-    names = [r["level"] for r in rows]
-    xs = range(len(rows))
-    w = 0.27
-    ax.bar([x - w for x in xs], [r["starts"] for r in rows], w, label="starts", color="#4c72b0")
-    ax.bar(list(xs), [r["completes"] for r in rows], w, label="completes", color="#55a868")
-    ax.bar([x + w for x in xs], [r["fails"] for r in rows], w, label="fails", color="#c44e52")
-    for x, r in zip(xs, rows):
-        rate = r["completes"] / r["starts"] if r["starts"] else 0
-        ax.annotate(f"{rate:.0%}", (x, max(r["starts"], r["completes"], r["fails"])), ha="center",
-                    va="bottom", fontsize=9)
-    ax.set_xticks(list(xs), names, rotation=30, ha="right")
-    ax.set_ylabel("events")
-    ax.set_xlabel("level")
-    ax.set_title("Level funnel (completion rate above each level)")
+# The funnel plot keeps one size whatever the number of levels: past MAX_BARS
+# levels, neighbours are put together in bins of equal width.
+MAX_BARS = 60
+
+
+def bins(levels):
+    """Groups the levels into at most MAX_BARS runs of neighbours; each bin shows
+    its first level's starters (where players came in) and its last level's
+    finishers (who got through it), so a bin reads as one wide level."""
+    size = max(1, -(-len(levels) // MAX_BARS))
+    out = []
+    for i in range(0, len(levels), size):
+        part = levels[i:i + size]
+        name = part[0]["level"] if len(part) == 1 else f"{part[0]['level']}-{part[-1]['level']}"
+        out.append({"name": name, "started": part[0]["started"], "finished": part[-1]["finished"]})
+    return out, size
+
+
+def funnel(d, out):
+    shown, size = bins(d["levels"])
+    fig, (ax, ax2) = plt.subplots(2, 1, figsize=(10, 6.5), sharex=True, height_ratios=[3, 1.4])
+    xs = list(range(len(shown)))
+    w = 0.4
+    ax.bar([x - w / 2 for x in xs], [b["started"] for b in shown], w, label="players who started",
+           color="#4c72b0")
+    ax.bar([x + w / 2 for x in xs], [b["finished"] for b in shown], w, label="players who finished",
+           color="#55a868")
+    ax.set_ylabel("players")
+    per = "level" if size == 1 else f"{size} levels per bar"
+    ax.set_title(f"Level funnel of {d['players']} players ({per})")
     ax.legend()
+    # The share of the bin's starters who finished it.
+    ax2.plot(xs, [100.0 * b["finished"] / b["started"] if b["started"] else 0 for b in shown], "o-",
+             color="#c44e52", ms=3)
+    ax2.set_ylim(0, 105)
+    ax2.set_ylabel("finished %")
+    ax2.set_xlabel("level (progress count)")
+    step = max(1, len(shown) // 20)
+    ax2.set_xticks(xs[::step], [b["name"] for b in shown][::step], rotation=30, ha="right", fontsize=8)
     fig.tight_layout()
     fig.savefig(out)
 

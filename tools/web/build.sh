@@ -25,9 +25,10 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 install_tools() {
   tools/install-deps.sh --web
-  # The npm packages of tools/web/package-lock.json: the navigation module and the
-  # smoke test's browser driver.
-  if [ ! -d tools/web/node_modules/playwright-core ] || [ ! -d tools/web/node_modules/@recast-navigation/wasm ]; then
+  # The npm packages of tools/web/package-lock.json: the navigation module, the
+  # service worker's library, the smoke test's browser driver and Lighthouse.
+  if [ ! -d tools/web/node_modules/playwright-core ] || [ ! -d tools/web/node_modules/@recast-navigation/wasm ] ||
+    [ ! -d tools/web/node_modules/workbox-build ] || [ ! -d tools/web/node_modules/lighthouse ]; then
     (cd tools/web && npm ci --no-audit --no-fund)
   fi
 }
@@ -219,15 +220,17 @@ build_game() {
   mkdir -p "$out"
   # Only the prefix's pkg-config files: the machine's would point at its own libraries.
   PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH="" \
-    emcmake cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSB_WEB=ON \
+    emcmake cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSB_WEB=ON -DSB_WERROR=ON \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >"$out/configure.log" 2>&1 ||
     { tail -40 "$out/configure.log"; return 1; }
   ninja -C "$tree" -j"$jobs" snackbox
   mkdir -p "$out"
   cp "$tree/app/snackbox.js" "$tree/app/snackbox.wasm" "$tree/app/snackbox.data" "$out/"
-  cp "$root/tools/web/shell/index.html" "$root/tools/web/shell/game.js" "$out/"
+  cp "$root/tools/web/shell/index.html" "$root/tools/web/shell/game.js" "$root/tools/web/shell/manifest.webmanifest" "$out/"
   # The navigation module, loaded beside the game's script (engine/nav/web/NavRecast.js).
   cp "$tree/app/$(basename "$(sed -n 's/^SB_NAV_WEB_MODULE:INTERNAL=//p' "$tree/CMakeCache.txt")")" "$out/"
+  # Icons, the loading bar's sizes and the service worker for offline play.
+  node "$root/tools/web/pwa.mjs" "$out"
   echo "build-web: $(du -sh "$out/snackbox.wasm" | cut -f1) wasm, $(du -sh "$out/snackbox.data" | cut -f1) data in $out"
 }
 

@@ -44,6 +44,7 @@ sources=(
   engine/draw/MeshData.cpp
   engine/nav/NavCommon.cpp
   engine/nav/NavGeometry.cpp
+  engine/nav/NavMeshQueries.cpp
   engine/nav/NavWorld.cpp
   engine/nav/NavWorldQueries.cpp
   engine/nav/web/NavCrowd.cpp

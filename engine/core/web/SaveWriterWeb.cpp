@@ -1,8 +1,11 @@
 // The save writer in the browser, where there is no thread to hand writes to:
 // a commit is written at once into the page's file system (the save folder is
 // mounted on IndexedDB), then flushed to persistent storage with FS.syncfs, and
-// its writes count as durable (their callbacks run) when that flush has ended.
-// One flush runs at a time; commits made meanwhile wait for the next one.
+// its writes count as durable (their callbacks run) when a flush that began
+// after them has ended. One flush runs at a time; commits made meanwhile are
+// written at once all the same and wait only for the next flush, so that the
+// page's files always hold the latest saves (the page flushes them itself when
+// the tab is hidden or closed, tools/web/shell/game.js).
 #include "engine/core/SaveWriter.h"
 
 #include <emscripten.h>
@@ -42,15 +45,17 @@ SaveWriter::~SaveWriter() {
     std::erase(liveWriters(), this);
 }
 
+// queue_: batches written to the page's files that wait for the next flush.
 void SaveWriter::commit() {
     if (!staged_.empty()) {
+        writeBatch(staged_);
         queue_.push_back(std::move(staged_));
         staged_.clear();
     }
     if (writing_ || queue_.empty()) return;
-    persisting_ = std::move(queue_.front());
-    queue_.pop_front();
-    writeBatch(persisting_);
+    for (std::vector<Job>& batch : queue_)
+        for (Job& j : batch) persisting_.push_back(std::move(j));
+    queue_.clear();
     writing_ = true;
     sb_flush_saves(this);
 }

@@ -22,6 +22,9 @@ struct NavMesh::Impl {
     // Looks up the polygon nearest `point`; 0 when none lies within the box.
     // `island` (when given) receives its island.
     NavPolyRef nearestPoly(Vec3 point, Vec3 searchExtents, Vec3* onMesh, int* island = nullptr) const;
+    // Walks the line from `start` (on `from`) towards `to`: the fraction walked
+    // before an edge, more than 1 when clear, or negative when the query fails.
+    float raycast(NavPolyRef from, Vec3 start, Vec3 to) const;
 
     int handle = 0;
     std::vector<int32_t> islands; // per polygon of the single tile

@@ -26,11 +26,8 @@ void Moxa_Ragdoll::onStart() {
 bool Moxa_Ragdoll::usable() {
     if (blender_ && !rbs.empty()) return true;
     // Said once: a character that cannot fall is skipped by every blast after this.
-    if (!reported_)
-        fieldError(rbs.empty() ? "rbs" : "RagdollBlender", rbs.empty()
-                                                               ? "the character has no bodies below it; it is skipped"
-                                                               : "no RagdollBlender on the character; it is skipped");
-    reported_ = true;
+    if (rbs.empty()) fieldErrorOnce("rbs", "the character has no bodies below it; it is skipped");
+    else fieldErrorOnce("RagdollBlender", "no RagdollBlender on the character; it is skipped");
     return false;
 }
 

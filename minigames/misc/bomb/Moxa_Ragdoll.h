@@ -33,7 +33,6 @@ public:
 private:
     bool usable();
     Ref<RagdollBlender> blender_;
-    bool reported_ = false;
 };
 
 } // namespace sb

@@ -96,64 +96,46 @@ void ClothHandler::ResetCoefficients() {
     if (ClothSim* c = usableCloth()) c->setCoefficients(initialPoints);
 }
 
-Task ClothHandler::StiffenFabric() {
-    ClothSim* c = usableCloth();
-    if (!c) co_return;
-    std::vector<ClothCoefficient> newPoints = c->coefficients();
-    const size_t n = newPoints.size();
-    for (size_t i = 0; i < n; ++i) {
-        newPoints[i].maxDistance = 0;
-        cloth->setCoefficients(newPoints);
-        if (i % kBatch == 0) {
-            co_await WaitSeconds{time().deltaTime / 5};
-            if (!stillThere(n)) co_return;
-        }
-    }
-}
+Task ClothHandler::StiffenFabric() { return pinInBatches(Pinning::All); }
+Task ClothHandler::StiffenBottomFabric() { return pinInBatches(Pinning::Bottom); }
+Task ClothHandler::StiffenTopFabric() { return pinInBatches(Pinning::Top); }
 
-Task ClothHandler::StiffenBottomFabric() {
+Task ClothHandler::pinInBatches(Pinning which) {
     ClothSim* c = usableCloth();
     if (!c) co_return;
-    std::vector<ClothCoefficient> newPoints = c->coefficients();
-    const size_t n = newPoints.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Vec3 p = cloth->particlePositions()[i];
-        if (!(p.y < 1)) continue;
-        char line[96];
-        std::snprintf(line, sizeof line, "cloth: stiffening particle %zu at (%g, %g, %g)", i, double(p.x), double(p.y),
-                      double(p.z));
-        Log::info(line);
-        newPoints[i].maxDistance = 0;
-        cloth->setCoefficients(newPoints);
-        if (i % kBatch == 0) {
-            co_await WaitSeconds{time().deltaTime / 5};
-            if (!stillThere(n)) co_return;
-        }
-    }
-}
-
-Task ClothHandler::StiffenTopFabric() {
-    ClothSim* c = usableCloth();
-    if (!c) co_return;
-    float yThreshold = 0;
-    if (colliderHeight(yThreshold)) {
-        const float above = yThreshold + yThreshold * (-0.02f);
+    // The top is what stands above 98 % of the collider's height.
+    float height = 0;
+    const bool measured = which != Pinning::Top || colliderHeight(height);
+    const float above = height + height * (-0.02f);
+    if (measured) {
         std::vector<ClothCoefficient> newPoints = c->coefficients();
         const size_t n = newPoints.size();
         for (size_t i = 0; i < n; ++i) {
-            if (cloth->particlePositions()[i].y > above) {
-                newPoints[i].maxDistance = 0;
-                cloth->setCoefficients(newPoints);
-                if (i % kBatch == 0) {
-                    co_await WaitSeconds{time().deltaTime / 5};
-                    if (!stillThere(n)) co_return;
+            // Read afresh after every wait: the cloth moves in between.
+            const Vec3 p = cloth->particlePositions()[i];
+            const bool pin = which == Pinning::All || (which == Pinning::Bottom ? p.y < 1 : p.y > above);
+            if (!pin) {
+                if (which == Pinning::Top) {
+                    newPoints[i].maxDistance = 1;
+                    cloth->setCoefficients(newPoints);
                 }
-            } else {
-                newPoints[i].maxDistance = 1;
-                cloth->setCoefficients(newPoints);
+                continue;
+            }
+            if (which == Pinning::Bottom) {
+                char line[96];
+                std::snprintf(line, sizeof line, "cloth: stiffening particle %zu at (%g, %g, %g)", i, double(p.x),
+                              double(p.y), double(p.z));
+                Log::info(line);
+            }
+            newPoints[i].maxDistance = 0;
+            cloth->setCoefficients(newPoints);
+            if (i % kBatch == 0) {
+                co_await WaitSeconds{time().deltaTime / 5};
+                if (!stillThere(n)) co_return;
             }
         }
     }
+    if (which != Pinning::Top) co_return;
     if (ClothSim* cl = cloth.get()) {
         cl->stretchingStiffness = 1;
         cl->bendingStiffness = 0;

@@ -50,6 +50,11 @@ public:
     void BeginStiffenTopFabric();
 
 private:
+    // Which particles a timed sequence pins.
+    enum class Pinning { All, Bottom, Top };
+    // The one loop of the three sequences: pins the chosen particles one by one,
+    // handing the copy back after each, and waits after pinning one whose index is a multiple of 15.
+    Task pinInBatches(Pinning which);
     // The cloth when it has particles, else null after one error line.
     ClothSim* usableCloth();
     // The y extent of the own collider's world bounds, or false after one error line.

@@ -13,6 +13,23 @@ SB_REGISTER(Jolvex_Piece, Behaviour) {
         .op("Shatter", &Jolvex_Piece::Shatter);
 }
 
+ShatterObjectOptions Jolvex_Piece::breakOptions() const {
+    ShatterObjectOptions options;
+    options.cuttingSteps = cuttingSteps(shatterTimes + 1);
+    options.destroySubject = true;
+    options.maxPieces = piecesKept > 0 ? piecesKept : 0;
+    return options;
+}
+
+void Jolvex_Piece::onStart() {
+    // A piece with no mesh to cut says so when it is crushed, as before.
+    if (shatterTimes < 3 && !object().isTemplate() && !job_.pending()) {
+        LogHold quiet;
+        job_.prepare(scene(), object(), breakOptions());
+        quiet.take();
+    }
+}
+
 void Jolvex_Piece::Shatter() {
     if (crushed() || object().isTemplate()) return;
     if (!shatterDust && !dustReported_) {
@@ -23,11 +40,7 @@ void Jolvex_Piece::Shatter() {
         turnToDust();
         return;
     }
-    ShatterObjectOptions options;
-    options.cuttingSteps = cuttingSteps(shatterTimes + 1);
-    options.destroySubject = true;
-    options.maxPieces = piecesKept > 0 ? piecesKept : 0;
-    if (!job_.start(scene(), object(), options)) return; // the library said why; the piece stays whole
+    if (!job_.start(scene(), object(), breakOptions())) return; // the library said why; the piece stays whole
     ++shatterTimes;
     startSequence(placePieces());
 }

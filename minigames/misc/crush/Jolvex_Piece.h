@@ -27,10 +27,14 @@ public:
     static constexpr double kFreshTime = 0.3;
     bool fresh(double now) const { return madeAt >= 0 && now - madeAt < kFreshTime; }
 
+    // Its next break is cut ahead, on a worker, from its first frame on: the
+    // frame after the crush then finds the pieces made.
+    void onStart() override;
+
     // One crush: a break while shatterTimes < 3, dust after that. The cuts are
-    // made on a worker thread and the pieces replace this one in the next
-    // frame. A piece already crushed (breaking, or turned to dust) is left
-    // alone, so two contacts of one step crush it once.
+    // made on a worker thread (ahead, see onStart) and the pieces replace this
+    // one in the next frame. A piece already crushed (breaking, or turned to
+    // dust) is left alone, so two contacts of one step crush it once.
     void Shatter();
 
     // Crushed already: its pieces are on their way, or it is going.
@@ -41,6 +45,7 @@ public:
     static int cuttingSteps(int timesAfter) { return int(3.0f + 2.0f * (float(timesAfter) / 3.0f)); }
 
 private:
+    ShatterObjectOptions breakOptions() const;
     Task placePieces();
     void turnToDust();
     ShatterJob job_;

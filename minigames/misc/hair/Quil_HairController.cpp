@@ -13,6 +13,9 @@ namespace sb {
 SB_REGISTER(Quil_HairController, Behaviour) {
     t.field("hairHolder", &Quil_HairController::hairHolder, "holds the hair; lifted when dipping starts")
         .field("hair", &Quil_HairController::hair, "the strands, each with a ClothSim switched on by dipping")
+        .field("growStep", &Quil_HairController::growStep, between(0, 1),
+               "length (0..1) between two onGrow calls; 0: never")
+        .field("onGrow", &Quil_HairController::onGrow, "the length passed another growStep, either way (sound, haptic)")
         .op("StartDipping", &Quil_HairController::StartDipping)
         .check([](const Quil_HairController& c) -> std::string {
             if (!c.hairHolder) return "hairHolder is not set";
@@ -39,6 +42,14 @@ void Quil_HairController::onUpdate() {
         const float d = Vec3::distance(currentMousePos, startMousePos);
         const int h = engine().screenSize().y > 0 ? int(engine().screenSize().y) / 2 : 0;
         offsetMousePos = h == 0 ? 0 : std::clamp(d / float(h), 0.0f, 1.0f);
+        if (growStep > 0) {
+            // Held to a count an int can hold, whatever tiny step the scene gives.
+            const int steps = int(std::min(offsetMousePos / growStep, 1e6f));
+            if (steps != growSteps_) {
+                growSteps_ = steps;
+                onGrow.invoke();
+            }
+        }
     }
     if (in.keyDown("Space")) StartDipping();
     if (AnimController* a = anim.get()) {

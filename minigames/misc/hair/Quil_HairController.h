@@ -4,10 +4,13 @@
 // the "Hair_Test_Length" animation at the matching point. StartDipping (Space,
 // or the level's touch control) lifts the hair to its dipping height, lets its
 // strands swing as cloth and hands the head to its DragMouseToMove, so the hair
-// can be dipped. There is no way back. It reports no win or loss.
+// can be dipped. There is no way back. It reports no win or loss. While the
+// length changes it raises onGrow at every `growStep` of length passed, so the
+// level can tick a sound and a haptic under the finger.
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/EventList.h"
 
 #include <vector>
 
@@ -21,6 +24,8 @@ public:
     // Scene data, in registration order.
     Ref<SceneObject> hairHolder;        // holds the hair; lifted when dipping starts
     std::vector<Ref<SceneObject>> hair; // the strands, each with a ClothSim switched on by dipping
+    float growStep = 0.1f;              // length (0..1) between two onGrow calls; 0: never
+    EventList onGrow;                   // the length passed another growStep, either way (sound, haptic)
 
     // Run-time state (not scene data).
     Ref<AnimController> anim;        // first controller on the object or below, taken on the first frame
@@ -40,6 +45,9 @@ public:
 
     // Ends the wig stage and starts the dip stage (once; later calls do nothing more).
     void StartDipping();
+
+private:
+    int growSteps_ = 0; // whole growSteps in the length when onGrow was last raised
 };
 
 } // namespace sb

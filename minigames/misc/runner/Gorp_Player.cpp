@@ -22,6 +22,7 @@ SB_REGISTER(Gorp_Player, Behaviour) {
         .field("speed", &Gorp_Player::speed, "multiplier of the follow rate")
         .field("rotationSpeed", &Gorp_Player::rotationSpeed, "carried in scene data only")
         .field("bodyprefabs", &Gorp_Player::bodyprefabs, "template of one body part")
+        .field("onHop", &Gorp_Player::onHop, "raised after every tap's hop (a sound, a buzz)")
         .op("AddBodyPart", &Gorp_Player::AddBodyPart)
         .op("Move", &Gorp_Player::Move);
 }
@@ -55,6 +56,7 @@ void Gorp_Player::hop() {
     body->setVelocity({0, 0, body->velocity().z});
     body->addForce(Vec3::up() * jumpForce, Push::Velocity);
     body->addForce(Vec3::forward() * forwardForce, Push::Velocity);
+    onHop.invoke();
 }
 
 void Gorp_Player::AddBodyPart() {

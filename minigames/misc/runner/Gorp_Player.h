@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/EventList.h"
 
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
     float speed = 1;                            // multiplier of the follow rate
     float rotationSpeed = 50;                   // carried in scene data only
     Ref<SceneObject> bodyprefabs;               // template of one body part
+    EventList onHop;                            // raised after every tap's hop (a sound, a buzz)
 
     // Run-time state.
     Ref<RigidBody3D> rb;              // the head's body, taken on creation

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace sb;
 using sbtest::journal;
 using sbtest::Recorder;
@@ -117,6 +119,59 @@ TEST_F(FrameTest, DelayedDestroyWaitsGameTime) {
     EXPECT_TRUE(o);
     for (int i = 0; i < 20; ++i) engine.frame(1.0 / 60);
     EXPECT_FALSE(o);
+}
+
+// Many destroys in one frame, asked for at once, with a delay, and twice over (a
+// child and its parent in both orders): each destroy call comes once, the objects
+// that stay keep their order, and the destroyed ones' delayed calls never run.
+TEST_F(FrameTest, ManyDestroysInOneFrameLeaveTheRestInOrder) {
+    Scene& s = engine.startEmptyScene();
+    SceneObject* parent = s.createObject("P");
+    std::vector<SceneObject*> kids;
+    for (int i = 0; i < 8; ++i) {
+        SceneObject* k = s.createObject("K" + std::to_string(i), &parent->transform());
+        auto* r = k->addComponent<Recorder>();
+        r->label = k->name;
+        k->addComponent<Recorder>()->label = k->name + "b";
+        s.createObject("G", &k->transform())->addComponent<Recorder>()->label = k->name + "g";
+        kids.push_back(k);
+    }
+    std::vector<SceneObject*> roots;
+    for (int i = 0; i < 6; ++i) roots.push_back(s.createObject("R" + std::to_string(i)));
+    engine.frame(1.0 / 60);
+    journal().clear();
+    for (SceneObject* k : kids) k->getComponent<Recorder>()->invoke("Ping", 0.02f);
+    // K0 and K2 now, K4 after a delay falling due next frame; K6 with its child first,
+    // K7's child after it; the even roots.
+    s.destroy(kids[0]);
+    s.destroy(kids[2]);
+    s.destroy(kids[4], 0.005f);
+    s.destroy(&kids[6]->transform().children()[0]->object());
+    s.destroy(kids[6]);
+    s.destroy(kids[7]);
+    s.destroy(&kids[7]->transform().children()[0]->object());
+    s.destroy(kids[0]); // twice
+    for (int i = 0; i < 6; i += 2) s.destroy(roots[size_t(i)]);
+    engine.frame(1.0 / 60);
+    engine.frame(1.0 / 60);
+    std::vector<std::string> left;
+    for (SceneTransform* t : parent->transform().children()) left.push_back(t->object().name);
+    EXPECT_EQ(left, (std::vector<std::string>{"K1", "K3", "K5"}));
+    std::vector<std::string> rootsLeft;
+    for (SceneTransform* t : s.roots()) rootsLeft.push_back(t->object().name);
+    EXPECT_EQ(rootsLeft, (std::vector<std::string>{"P", "R1", "R3", "R5"}));
+    EXPECT_EQ(s.objectCount(), 1u + 3 * 2 + 3);
+    for (int i : {0, 2, 4, 6, 7}) {
+        const std::string k = "K" + std::to_string(i);
+        for (const std::string& who : {k, k + "b", k + "g"})
+            EXPECT_EQ(std::count(journal().begin(), journal().end(), who + ":destroy"), 1) << who;
+        EXPECT_EQ(std::count(journal().begin(), journal().end(), k + ":Ping"), 0) << k;
+    }
+    for (int i : {1, 3, 5}) {
+        const std::string k = "K" + std::to_string(i);
+        EXPECT_EQ(std::count(journal().begin(), journal().end(), k + ":Ping"), 1) << k;
+        EXPECT_EQ(std::count(journal().begin(), journal().end(), k + ":destroy"), 0) << k;
+    }
 }
 
 TEST_F(FrameTest, BehavioursThatOverrideNothingCostNothing) {

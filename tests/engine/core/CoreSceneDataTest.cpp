@@ -281,6 +281,25 @@ TEST(SceneData, BuildListPathsMustStayInsideTheDataFolder) {
     EXPECT_FALSE(e.loadBuildList());
 }
 
+// A level that loads but asks for more work than a frame can do: the validator
+// counts what its prefabs bring too, and a scene within the budget passes.
+TEST(SceneData, TheValidatorReportsScenesOverATypesBudget) {
+    DataDir d;
+    d.write("build.json", R"({"scenes": ["scenes/few.json", "scenes/many.json"]})");
+    d.write("prefabs/pair.json",
+            R"({"objects": [{"name": "Pair", "components": [{"type": "Costly"}],
+                "children": [{"name": "B", "components": [{"type": "Costly"}]}]}]})");
+    d.write("scenes/few.json", R"({"objects": [{"id": 1, "prefab": "prefabs/pair.json"},
+        {"id": 2, "name": "C", "components": [{"type": "Costly"}]}]})");
+    d.write("scenes/many.json", R"({"objects": [{"id": 1, "prefab": "prefabs/pair.json"},
+        {"id": 2, "prefab": "prefabs/pair.json"}]})");
+    auto problems = validateData(d.root.string());
+    ASSERT_EQ(problems.size(), 1u) << dump(problems);
+    EXPECT_EQ(problems[0].file, "scenes/many.json");
+    EXPECT_TRUE(mentions(problems, "", "4 Costly components")) << dump(problems);
+    EXPECT_TRUE(mentions(problems, "", "at most 3")) << dump(problems);
+}
+
 TEST(SceneData, TheMainCameraIsTheFirstActiveEnabledCameraMarkedMain) {
     Engine e;
     Scene& s = e.startEmptyScene("Cameras");

@@ -7,6 +7,7 @@ std::vector<std::string>& journal() {
 }
 } // namespace sbtest
 
+using sbtest::Costly;
 using sbtest::Quiet;
 using sbtest::Recorder;
 
@@ -23,3 +24,4 @@ SB_REGISTER(Recorder, Behaviour) {
 }
 
 SB_REGISTER(Quiet, Behaviour) {}
+SB_REGISTER(Costly, Behaviour) { t.sceneBudget(3, "each one is a lot of work"); }

@@ -38,4 +38,7 @@ public:
 // Overrides nothing: the engine must not call it per frame.
 class Quiet : public sb::Behaviour {};
 
+// Costly in numbers: the validator reports a scene with more than three.
+class Costly : public sb::Behaviour {};
+
 } // namespace sbtest

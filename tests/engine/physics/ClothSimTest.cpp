@@ -66,6 +66,19 @@ TEST_F(ClothTest, PinnedParticlesStayPutWhileFreeOnesFall) {
     for (size_t i = 0; i < now.size(); ++i) EXPECT_LT(Vec3::distance(now[i], {0, 0, start[i].z}), 2.2f);
 }
 
+TEST_F(ClothTest, RandomGustsShakeTheWholeClothAlikeSoItKeepsItsShape) {
+    ClothSim* cloth = makeCloth();
+    cloth->useGravity = false;
+    cloth->randomAcceleration = {20, 20, 20};
+    const std::vector<Vec3> start = cloth->particlePositions();
+    steps(60);
+    const auto& now = cloth->particlePositions();
+    ASSERT_EQ(now.size(), start.size());
+    EXPECT_GT(Vec3::distance(now[0], start[0]), 1e-3f) << "the gusts move it";
+    // Every particle went the same way: no two moved apart or together, so no folds.
+    for (size_t i = 1; i < now.size(); ++i) EXPECT_LT(Vec3::distance(now[i] - now[0], start[i] - start[0]), 1e-4f) << i;
+}
+
 TEST_F(ClothTest, CoefficientsTakeEffectOnlyWhenWrittenBack) {
     ClothSim* cloth = makeCloth();
     auto copy = cloth->coefficients();

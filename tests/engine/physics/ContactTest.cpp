@@ -115,6 +115,60 @@ TEST_F(ContactTest, LayerSwitchAndIgnoreTakeEffectOnPairsAlreadyTouching) {
     EXPECT_EQ(aLog->calls, (std::vector<std::string>{"begin:Floor", "end:Floor"}));
 }
 
+// Pairs that stop being ignored meet again even when nothing moves: a weightless
+// ball lying half in the floor, on a layer of its own, is pushed out once either
+// the pair or its layers may meet again. Several balls change at once.
+TEST_F(ContactTest, PairsThatMayMeetAgainAreFoundWithoutMoving) {
+    SceneObject* floor = ground("Floor");
+    std::vector<SceneObject*> balls;
+    std::vector<Recorder*> logs;
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* b = scene->createObject("Ball" + std::to_string(i));
+        b->transform().setPosition({float(i) * 2, 0.2f, 0});
+        if (i >= 2) b->layer = 12;
+        b->addComponent<RigidBody3D>()->useGravity = false;
+        b->addComponent<SphereShape>()->radius = 0.5f;
+        logs.push_back(b->addComponent<Recorder>());
+        balls.push_back(b);
+    }
+    world.setLayerCollision(12, 0, false);
+    for (int i = 0; i < 2; ++i)
+        world.ignoreCollision(*balls[size_t(i)]->getComponent<Collider3D>(), *floor->getComponent<Collider3D>());
+    steps(5);
+    for (SceneObject* b : balls) EXPECT_NEAR(b->transform().position().y, 0.2f, 1e-3f) << b->name;
+    for (int i = 0; i < 2; ++i)
+        world.ignoreCollision(*balls[size_t(i)]->getComponent<Collider3D>(), *floor->getComponent<Collider3D>(), false);
+    world.setLayerCollision(12, 0, true);
+    steps(25);
+    for (size_t i = 0; i < balls.size(); ++i) {
+        EXPECT_GT(balls[i]->transform().position().y, 0.3f) << balls[i]->name;
+        ASSERT_FALSE(logs[i]->calls.empty()) << balls[i]->name;
+        EXPECT_EQ(logs[i]->calls.front(), "begin:Floor") << balls[i]->name;
+    }
+}
+
+// An ignored pair is forgotten with either of its colliders, whether destroyed or
+// disabled: a level that ignores pairs on every visit leaves the world as it found it.
+TEST_F(ContactTest, IgnoredPairsLeaveWithTheirColliders) {
+    SceneObject* floor = ground("Floor");
+    Collider3D* floorCollider = floor->getComponent<Collider3D>();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<SceneObject*> balls;
+        for (int i = 0; i < 4; ++i) {
+            balls.push_back(ball("B", {float(i) * 2, 0.5f, 0}));
+            world.ignoreCollision(*balls.back()->getComponent<Collider3D>(), *floorCollider);
+        }
+        world.ignoreCollision(*balls[0]->getComponent<Collider3D>(), *balls[1]->getComponent<Collider3D>());
+        steps(1);
+        EXPECT_EQ(world.ignoredPairCount(), 5);
+        balls[2]->getComponent<Collider3D>()->setEnabled(false);
+        EXPECT_EQ(world.ignoredPairCount(), 4);
+        for (SceneObject* b : balls) scene->destroy(b);
+        steps(1);
+        EXPECT_EQ(world.ignoredPairCount(), 0) << "round " << round;
+    }
+}
+
 TEST_F(ContactTest, DisabledColliderEndsItsContactsAndStopsColliding) {
     SceneObject* floor = ground("Floor");
     SceneObject* b = ball("Ball", {0, 0.5f, 0});

@@ -98,6 +98,58 @@ TEST_F(PointerTest, TriggersTakePressesUnlessTurnedOffAndCapturedPressesAreLeftA
     EXPECT_EQ(rec->calls.size(), 2u);
 }
 
+// A phone (or a browser frame at 30 fps) hands over the press together with the
+// finger's first moves. The press belongs where the finger went down; the moves show
+// from the next frame on, and a release in the same frame comes after them.
+TEST_F(PointerTest, APressAndItsMovesInOneFrameHitWhereThePressWentDown) {
+    class PressPosition : public Behaviour {
+    public:
+        std::vector<Vec3> seen;
+        void onPointerDown() override { seen.push_back(input().pointerPosition()); }
+    };
+    SceneObject* target = box("Target", {0, 0, 0}, {1, 1, 1}, false);
+    auto* rec = target->addComponent<Recorder>();
+    auto* where = target->addComponent<PressPosition>();
+    steps(1);
+    const Vec2 at = screenOf(*target->getComponent<Collider3D>());
+    const Vec2 away{at.x + 400, at.y + 300};
+    struct Case {
+        const char* name;
+        bool releaseInTheFrame;
+    };
+    for (const Case c : {Case{"press and move", false}, Case{"press, moves and release", true}}) {
+        SCOPED_TRACE(c.name);
+        rec->calls.clear();
+        where->seen.clear();
+        engine.input().queuePointer(true, at);
+        engine.input().queuePointerMove({at.x + 100, at.y + 80});
+        engine.input().queuePointerMove(away);
+        if (c.releaseInTheFrame) engine.input().queuePointer(false, away);
+        steps(1);
+        EXPECT_EQ(rec->calls, (std::vector<std::string>{"down"}));
+        ASSERT_EQ(where->seen.size(), 1u);
+        EXPECT_FLOAT_EQ(where->seen[0].x, at.x);
+        EXPECT_FLOAT_EQ(where->seen[0].y, at.y);
+        EXPECT_TRUE(engine.input().pointerDown());
+        steps(1); // the moves (and the release) of the press's frame
+        EXPECT_FLOAT_EQ(engine.input().pointerPosition().x, away.x);
+        EXPECT_FLOAT_EQ(engine.input().pointerPosition().y, away.y);
+        if (!c.releaseInTheFrame) {
+            EXPECT_TRUE(engine.input().pointerHeld());
+            release(away);
+        }
+        EXPECT_EQ(rec->calls, (std::vector<std::string>{"down", "up"}));
+    }
+    // A second press queued in the same frame as a release and a press is not lost.
+    rec->calls.clear();
+    engine.input().queuePointer(true, at);
+    engine.input().queuePointer(false, at);
+    engine.input().queuePointer(true, at);
+    steps(3);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"down", "up", "down"}));
+    release(at);
+}
+
 TEST_F(PointerTest, APressOnAChildColliderReachesTheBodysObjectToo) {
     SceneObject* body = scene->createObject("Body");
     body->addComponent<RigidBody3D>();

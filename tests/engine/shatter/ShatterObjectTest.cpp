@@ -257,6 +257,49 @@ TEST_F(ShatterObjectTest, AJobOnAWorkerGivesThePiecesOfTheSameCut) {
     EXPECT_EQ(log.count(LogLevel::Error), 1);
 }
 
+// A break cut ahead is taken by the blow that asks for the same cut of the same
+// mesh, and gives what a cut at the blow would; a different cut, or a mesh
+// changed since, is cut anew. A prepared job is not pending until taken.
+TEST_F(ShatterObjectTest, ABreakPreparedAheadIsTakenByTheSameCut) {
+    ShatterObjectOptions options;
+    options.cuttingSteps = 3;
+    options.seed = 77;
+    options.destroySubject = false;
+    SceneObject* s = subject();
+    const auto now = shatterObject(*scene, *s, options);
+    struct Case {
+        const char* name;
+        int stepsAtTheBlow;
+        bool meshChanged;
+    };
+    for (const Case& c : {Case{"same cut", 3, false}, Case{"other cut", 2, false}, Case{"new mesh", 3, true}}) {
+        SCOPED_TRACE(c.name);
+        SceneObject* v = subject("Prepared");
+        ShatterJob job;
+        ASSERT_TRUE(job.prepare(*scene, *v, options));
+        EXPECT_FALSE(job.pending());
+        EXPECT_TRUE(job.finish(*scene, *v).empty());
+        if (c.meshChanged) v->getComponent<MeshFilterRef>()->setMesh(makeBox({2, 1, 1}));
+        ShatterObjectOptions blow = options;
+        blow.cuttingSteps = c.stepsAtTheBlow;
+        ASSERT_TRUE(job.start(*scene, *v, blow));
+        EXPECT_TRUE(job.pending());
+        const auto pieces = job.finish(*scene, *v);
+        ASSERT_FALSE(pieces.empty());
+        const bool sameAsNow = c.stepsAtTheBlow == 3 && !c.meshChanged;
+        if (sameAsNow) {
+            ASSERT_EQ(pieces.size(), now.size());
+            for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(meshOf(*pieces[i]).positions, meshOf(*now[i]).positions);
+        } else {
+            MeshData source;
+            ASSERT_TRUE(shatterSourceMesh(*v, source));
+            float pieceVolume = 0;
+            for (SceneObject* p : pieces) pieceVolume += meshVolume(meshOf(*p));
+            EXPECT_NEAR(pieceVolume, meshVolume(source), 1e-3f * meshVolume(source));
+        }
+    }
+}
+
 TEST_F(ShatterObjectTest, LinesLoggedOnAWorkerAreWrittenWhenTheJobFinishes) {
     LogCapture seen;
     {

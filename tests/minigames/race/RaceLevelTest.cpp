@@ -41,7 +41,7 @@ TEST_F(RaceFixture, TappingCountsInAndStartsTheRivals) {
     boot();
     frames(1);
     EXPECT_EQ(player->curPosition, 5) << "the player starts behind every rival";
-    EXPECT_EQ(ui->positionText->text, "") << "no place is shown before the start";
+    EXPECT_EQ(ui->positionText->text, "5th") << "the place is shown from the first frame";
     ASSERT_EQ(bots.size(), 4u);
     std::vector<Vec3> before;
     for (Pavu_Bot* b : bots) {
@@ -119,7 +119,7 @@ TEST_F(RaceFixture, AnObstacleKnocksTheDuckOffAndAFreeDuckIsTakenBack) {
     int f = 0;
     for (; player->curDuck && f < 300; ++f) frames(1);
     ASSERT_FALSE(player->curDuck) << "straight ahead runs into the first log";
-    EXPECT_EQ(logs.count(LogLevel::Info, "Obstacle"), 0) << "a knock-off is no news for the player's log";
+    EXPECT_EQ(logs.count(LogLevel::Info, "Obstacle"), 1) << "a knock-off is logged";
     EXPECT_EQ(duck->transform().parent(), nullptr) << "the duck stays behind";
     EXPECT_NEAR(duck->transform().position().z, 22.5f, 1.5f);
     EXPECT_GT(player->object().getComponent<RigidBody3D>()->velocity().y, 5) << "the swimmer hops";
@@ -138,7 +138,7 @@ TEST_F(RaceFixture, AnObstacleKnocksTheDuckOffAndAFreeDuckIsTakenBack) {
     ASSERT_EQ(player->curDuck.get(), free);
     EXPECT_EQ(free->transform().parent(), &player->transform());
     EXPECT_FALSE(free->transform().find("Hitbox")->object().getComponent<BoxShape>()->isTrigger);
-    EXPECT_EQ(logs.count(LogLevel::Info, "Duck"), 0) << "nor is a duck taken";
+    EXPECT_EQ(logs.count(LogLevel::Info, "Duck"), 1) << "and so is a duck taken";
     EXPECT_EQ(countPreset("light_impact"), 2);
     EXPECT_FALSE(player->anim->getBool("Falling"));
     const float z = player->transform().position().z;
@@ -171,7 +171,7 @@ TEST_F(RaceFixture, ADucklessBumpIntoARivalTakesItsDuck) {
     for (int i = 0; !player->curDuck && i < 60; ++i) frames(1);
     ASSERT_EQ(player->curDuck.get(), stolen);
     EXPECT_EQ(stolen->transform().parent(), &player->transform());
-    EXPECT_EQ(logs.count(LogLevel::Info, "Hijack"), 0) << "nor a hijack";
+    EXPECT_EQ(logs.count(LogLevel::Info, "Hijack"), 1) << "the hijack is logged";
     EXPECT_EQ(countPreset("rigid_impact"), 1);
     const Vec3 at = rival->transform().position();
     const float pz = player->transform().position().z;
@@ -225,7 +225,7 @@ TEST_F(RaceFixture, DrowningBeforeTheLineIsGameOverAndRetryReloadsTheRace) {
     EXPECT_TRUE(player->curDuck);
     EXPECT_FALSE(player->hasStarted);
     EXPECT_TRUE(visible(panel("StartPanel")));
-    EXPECT_EQ(ui->positionText->text, "");
+    EXPECT_EQ(ui->positionText->text, "5th");
 }
 
 TEST_F(RaceFixture, ASkilledPlayerWinsWithinTheTimeAndNextMovesOn) {

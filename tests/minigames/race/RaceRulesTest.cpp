@@ -177,7 +177,7 @@ TEST_F(RaceContacts, AKnockOffLeavesTheDuckInPlaceAndHopsTheSwimmer) {
     EXPECT_TRUE(Vec3::approx(duck->transform().position(), where));
     EXPECT_FALSE(player->curDuck);
     EXPECT_NEAR(player->rb->velocity().y, player->jumpForce, 0.01f);
-    EXPECT_EQ(logs.count(LogLevel::Info, "Obstacle"), 0) << "no debug line in the player's log";
+    EXPECT_EQ(logs.count(LogLevel::Info, "Obstacle"), 1);
     EXPECT_EQ(w.presets(), std::vector<std::string>{"light_impact"});
     EXPECT_TRUE(player->hitEffect->isPlaying());
 }
@@ -204,7 +204,7 @@ TEST_F(RaceContacts, AFreeDuckIsTakenOnlyWhenDuckless) {
             EXPECT_FALSE(hitbox->isTrigger);
             EXPECT_EQ(free->transform().parent(), &p->transform());
             EXPECT_TRUE(Vec3::approx(free->transform().localPosition(), p->initDuckLocalPos));
-            EXPECT_EQ(logs.count(LogLevel::Info, "Duck"), 0);
+            EXPECT_EQ(logs.count(LogLevel::Info, "Duck"), 1);
             EXPECT_EQ(world.countPreset("light_impact"), 1);
             EXPECT_TRUE(p->smokePuff->isPlaying());
             EXPECT_FALSE(world.ui->gameOverPanel->isVisible());
@@ -426,6 +426,12 @@ TEST_F(RaceRivals, AKnockedOffRivalPushesStraightAheadAtItsSpeed) {
     const float z = bot->transform().position().z;
     w.seconds(1);
     EXPECT_NEAR(bot->transform().position().z - z, bot->speed, 1.0f);
+    // Once the player has stopped racing (drowned or finished) the push stops too.
+    player->hasStarted = false;
+    w.frames(2);
+    const float stopped = bot->transform().position().z;
+    w.seconds(1);
+    EXPECT_NEAR(bot->transform().position().z, stopped, 0.05f);
 }
 
 TEST_F(RaceRivals, ADucklessRivalInTheWaterSinksAndComesBackBehindThePlayer) {
@@ -491,7 +497,8 @@ TEST_F(RaceRivals, AHijackGivesTheDuckToThePlayerAndPutsTheRivalBack) {
     bot->GetHijacked(player);
     EXPECT_EQ(player->curDuck.get(), duck);
     EXPECT_EQ(duck->transform().parent(), &player->transform());
-    EXPECT_EQ(logs.count(LogLevel::Info, "Hijack"), 0);
+    EXPECT_EQ(logs.count(LogLevel::Info, "Hijack"), 1);
+    EXPECT_EQ(logs.count(LogLevel::Info, "Duck"), 1);
     w.frames(1);
     ASSERT_TRUE(bot->curDuck);
     EXPECT_NE(bot->curDuck.get(), duck);

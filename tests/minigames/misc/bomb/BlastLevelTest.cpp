@@ -12,6 +12,7 @@
 #include "minigames/misc/bomb/Moxa_Player.h"
 #include "minigames/misc/bomb/Moxa_Ragdoll.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -41,6 +42,13 @@ struct BlastLevel : sbtest::LevelFixture {
         fingerDown(finger);
         Moxa_Player* bomb = liveBomb();
         ASSERT_TRUE(bomb) << "the button gave no bomb";
+        frames(1);
+        // The bomb comes out within reach of the finger that pressed the button: right
+        // under it at first, a little further up once the camera has widened to keep
+        // the characters thrown into the street in view.
+        const float reach = (screenOf(bomb->transform().position()) - finger).length();
+        EXPECT_LT(reach, bombsThrown == 0 ? 160 : 400) << "bomb " << bombsThrown;
+        ++bombsThrown;
         for (int i = 0; i < 60; ++i) {
             Vec2 error = screenOf(target) - screenOf(bomb->transform().position());
             finger = finger + error * 0.35f;
@@ -50,55 +58,107 @@ struct BlastLevel : sbtest::LevelFixture {
         lastRelease = bomb->transform().position();
         fingerUp();
     }
+    // A point on the roof's top, from the roof's centre.
+    Vec3 onRoof(float x, float z) const { return {x, 0, find("Roof")->transform().position().z + z}; }
     int knockedOff() const { return scene().find("KnockedOff")->getComponent<LevelCounter>()->count; }
     std::vector<Moxa_Ragdoll*> characters() const { return scene().findObjectsOfType<Moxa_Ragdoll>(); }
     Vec3 lastRelease;
+    int bombsThrown = 0;
 };
 
-TEST_F(BlastLevel, ThreeWellPlacedBombsKnockEveryoneOffTheRoofAndWin) {
+// Where a character's hips are, and whether it still stands on the roof.
+Vec3 hips(Moxa_Ragdoll* c) { return c->object().getComponent<RagdollBlender>()->part(0)->transform().position(); }
+
+struct BlastCase {
+    const char* scene;
+    const char* order; // which pair the player goes for first
+    bool frontFirst;
+    int characters, bombs;
+};
+
+struct BlastLevels : BlastLevel, ::testing::WithParamInterface<BlastCase> {
+    // The two characters still on the roof that stand closest together, nearest
+    // the front (or the back) of the roof first; a lone one when none is left to pair.
+    Vec3 nextTarget(bool frontFirst) const {
+        std::vector<Vec3> up;
+        for (Moxa_Ragdoll* c : characters())
+            if (hips(c).y > -0.3f) up.push_back({hips(c).x, 0, hips(c).z});
+        // A lone one is blasted from the roof's middle side, out over the nearest edge.
+        auto lone = [&](Vec3 at) {
+            const Vec3 roof = find("Roof")->transform().position();
+            Vec3 in{roof.x - at.x, 0, roof.z - at.z};
+            if (std::fabs(in.x) > std::fabs(in.z)) in = {in.x > 0 ? 1.0f : -1.0f, 0, 0};
+            else in = {0, 0, in.z > 0 ? 1.0f : -1.0f};
+            return at + in * 1.2f;
+        };
+        if (up.empty()) return find("Roof")->transform().position();
+        if (up.size() == 1) return lone(up[0]);
+        float best = 1e9f;
+        Vec3 target;
+        for (size_t a = 0; a < up.size(); ++a)
+            for (size_t b = a + 1; b < up.size(); ++b) {
+                const float gap = Vec3::distance(up[a], up[b]);
+                if (gap > 2.6f) continue;
+                const Vec3 mid = (up[a] + up[b]) * 0.5f;
+                const float score = (frontFirst ? mid.z : -mid.z) + gap * 0.1f;
+                if (score < best) best = score, target = mid;
+            }
+        if (best == 1e9f) return lone(up[0]);
+        return target;
+    }
+};
+
+// The skilled player: every bomb between two characters, then the lone one;
+// both orders win, in 15 to 60 seconds.
+TEST_P(BlastLevels, BombsBetweenPairsKnockEveryoneOffTheRoofAndWin) {
+    const BlastCase& c = GetParam();
     LogCapture log;
-    boot("Blast");
+    boot(c.scene);
     EXPECT_TRUE(visible("GameRoot/UI/Canvas/StartPanel"));
     startLevel();
+    const double start = engine->time().time;
     EXPECT_TRUE(visible("GameRoot/UI/Canvas/HUD"));
     const int moneyBefore = money();
-    ASSERT_EQ(characters().size(), 5u);
-
-    throwBomb({-1.3f, 0, 1.2f}); // between the two on the left
-    EXPECT_FALSE(liveBomb()) << "the bomb went off on release";
-    seconds(3);
-    EXPECT_EQ(knockedOff(), 2);
-    throwBomb({1.65f, 0, 0.95f}); // between the two on the right
-    seconds(3);
-    EXPECT_EQ(knockedOff(), 4);
-    throwBomb({0.3f, 0, -1.45f}); // behind the one at the front
-    seconds(3);
-    EXPECT_EQ(knockedOff(), 5);
+    ASSERT_EQ(int(characters().size()), c.characters);
+    int thrown = 0;
+    for (; thrown < c.bombs && knockedOff() < c.characters; ++thrown) {
+        const Vec3 t = nextTarget(c.frontFirst);
+        throwBomb(t);
+        EXPECT_FALSE(liveBomb()) << "the bomb went off on release";
+        seconds(3);
+    }
+    EXPECT_EQ(knockedOff(), c.characters) << "after " << thrown << " bombs";
     seconds(3);
     EXPECT_TRUE(levelCompleteShown());
     EXPECT_FALSE(gameOverShown());
+    const double played = engine->time().time - start;
+    EXPECT_GE(played, 15);
+    EXPECT_LE(played, 60);
 
-    // Everyone who fell got up again where they landed, on the street.
-    for (Moxa_Ragdoll* c : characters()) {
-        EXPECT_FALSE(c->isRagged) << c->object().name;
-        auto* body = c->object().getComponent<RagdollBlender>();
-        EXPECT_FALSE(body->isBlending());
-        EXPECT_LT(body->part(0)->transform().position().y, -2) << c->object().name << " is down on the street";
+    // Everyone who fell got up again where they landed, on the street or a hedge (the
+    // last one thrown may still be tumbling for a few seconds).
+    auto anyRagged = [&] {
+        for (Moxa_Ragdoll* r : characters())
+            if (r->isRagged) return true;
+        return false;
+    };
+    for (int f = 0; f < 6 * 60 && anyRagged(); ++f) frames(1);
+    const Vec3 roof = find("Roof")->transform().position();
+    for (Moxa_Ragdoll* r : characters()) {
+        EXPECT_FALSE(r->isRagged) << r->object().name;
+        const Vec3 h = hips(r);
+        EXPECT_TRUE(h.y < -1 || std::fabs(h.x - roof.x) > 4 || std::fabs(h.z - roof.z) > 4)
+            << r->object().name << " is off the roof";
     }
-    EXPECT_EQ(scene().find("LevelCanvas/KnockedText")->getComponent<UiText>()->text, "KNOCKED OFF 5 / 5");
-    EXPECT_EQ(scene().find("LevelCanvas/BombButton/Count")->getComponent<UiText>()->text, "x0");
-    // The gems on their way were collected, each with its sparkle.
-    EXPECT_EQ(scene().find("LevelCanvas/GemsText")->getComponent<UiText>()->text, "GEMS 3");
-    EXPECT_FALSE(find("Gem1") || find("Gem2") || find("Gem3"));
-    EXPECT_EQ(countSound("audio/gem.wav"), 3);
-    EXPECT_EQ(countPreset("light_impact"), 3);
-
-    // Feedback: a press haptic and sound per bomb, a heavy blast per bomb, the win.
-    EXPECT_EQ(countPreset("medium_impact"), 3);
-    EXPECT_EQ(countPreset("heavy_impact"), 3);
+    // Feedback: a press haptic and sound per bomb, a heavy blast per bomb, a knock
+    // for every character off the roof, the win.
+    EXPECT_EQ(countPreset("medium_impact"), thrown);
+    EXPECT_EQ(countPreset("heavy_impact"), thrown);
+    EXPECT_EQ(countPreset("rigid_impact"), c.characters);
+    EXPECT_EQ(countSound("audio/bonk.wav"), c.characters);
     EXPECT_EQ(countPreset("success"), 1);
-    EXPECT_EQ(countSound("audio/bomb_pick.wav"), 3);
-    EXPECT_EQ(countSound("audio/boom.wav"), 3);
+    EXPECT_EQ(countSound("audio/bomb_pick.wav"), thrown);
+    EXPECT_EQ(countSound("audio/boom.wav"), thrown);
     EXPECT_EQ(countSound("audio/level_complete.wav"), 1);
 
     seconds(3); // the money counts up
@@ -108,18 +168,26 @@ TEST_F(BlastLevel, ThreeWellPlacedBombsKnockEveryoneOffTheRoofAndWin) {
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Shipped, BlastLevels,
+                         ::testing::Values(BlastCase{"Blast", "FrontFirst", true, 7, 4},
+                                           BlastCase{"Blast", "BackFirst", false, 7, 4},
+                                           BlastCase{"Blast2", "FrontFirst", true, 9, 6},
+                                           BlastCase{"Blast2", "BackFirst", false, 9, 6}),
+                         [](const auto& info) { return std::string(info.param.scene) + info.param.order; });
+
 TEST_F(BlastLevel, BombsSpentWhereNobodyStandsLoseTheLevel) {
     LogCapture log;
     boot("Blast");
     startLevel();
     const int moneyBefore = money();
-    for (Vec3 spot : {Vec3{-3.6f, 0, -3.6f}, Vec3{3.6f, 0, -3.1f}, Vec3{3.6f, 0, -3.6f}}) {
-        throwBomb(spot);
+    // Three corners where nobody stands, then over the street in front of the roof.
+    for (Vec2 spot : {Vec2{-3.6f, -3.6f}, Vec2{3.6f, -3.1f}, Vec2{3.6f, -3.6f}, Vec2{0, -6}}) {
+        throwBomb(onRoof(spot.x, spot.y));
         seconds(1);
     }
     EXPECT_EQ(knockedOff(), 0);
     for (Moxa_Ragdoll* c : characters()) EXPECT_FALSE(c->isRagged) << c->object().name << " was out of reach";
-    EXPECT_EQ(countSound("audio/boom.wav"), 3) << "every bomb still went off";
+    EXPECT_EQ(countSound("audio/boom.wav"), 4) << "every bomb still went off";
     // Out of bombs: the button gives no more.
     auto press = world->clickPoint(kButton);
     ASSERT_TRUE(press);

@@ -6,6 +6,7 @@
 #include "behaviours/LevelCounter.h"
 #include "engine/physics/ClothSim.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,7 +47,64 @@ struct ClothLevel : sbtest::LevelFixture {
         turnToFront(k);
         if (steps() < k) touchMark(k);
     }
+    // World distance from mark k to the nearest bit of the dress.
+    float markToDress(int k) const {
+        const sb::SceneTransform& dress = find("Workshop/Mannequin/Dress")->transform();
+        const Vec3 m = find(mark(k))->transform().position();
+        float best = 1e9f;
+        for (Vec3 p : cloth()->particlePositions()) best = std::min(best, Vec3::distance(dress.transformPoint(p), m));
+        return best;
+    }
 };
+
+struct ClothCase {
+    const char* scene;
+    int seconds; // the clock
+};
+const ClothCase kLevels[] = {{"Cloth", 60}, {"Cloth2", 45}};
+struct ClothLevels : ClothLevel, ::testing::WithParamInterface<ClothCase> {};
+
+// Both levels: the mark that comes out after the dress is blown loose sits on
+// it, the five stages win in the time a player needs, and the clock running out
+// loses with a sound.
+TEST_P(ClothLevels, TheLastMarkSitsOnTheLooseDressAndTheStagesWinInTime) {
+    const ClothCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(boot(c.scene));
+    startLevel();
+    const double from = engine->time().time;
+    for (int k = 1; k <= 5; ++k) {
+        frames(90); // the dress settles into its new hang
+        // Blown loose, the dress hangs closer in; the last mark sits on it there.
+        if (k == 5) {
+            EXPECT_LT(markToDress(k), 0.35f) << "mark 5 floats beside the dress";
+        }
+        doStage(k);
+        ASSERT_EQ(steps(), k);
+    }
+    seconds(3);
+    EXPECT_TRUE(levelCompleteShown());
+    const double took = engine->time().time - from;
+    // Every stage sounds: the scissors snip, the other four tools spray.
+    EXPECT_EQ(countSound("audio/switch_click.wav"), 1);
+    EXPECT_EQ(countSound("audio/can_spray.wav"), 4);
+    EXPECT_GE(took, 15);
+    EXPECT_LE(took, c.seconds);
+}
+
+TEST_P(ClothLevels, TheClockRunningOutLosesWithASound) {
+    const ClothCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(boot(c.scene));
+    startLevel();
+    doStage(1);
+    seconds(c.seconds + 1);
+    EXPECT_TRUE(gameOverShown());
+    EXPECT_FALSE(levelCompleteShown());
+    EXPECT_EQ(countSound("audio/dip_out.wav"), 1);
+    EXPECT_GE(countPreset("failure"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ClothLevels, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<ClothCase>& i) { return std::string(i.param.scene); });
 
 TEST_F(ClothLevel, TheFiveStagesInOrderWin) {
     boot("Cloth");
@@ -101,15 +159,6 @@ TEST_F(ClothLevel, TheFiveStagesInOrderWin) {
     seconds(3);
     EXPECT_GT(money(), moneyBefore);
     click("GameRoot/UI/Canvas/LevelCompleteStarsPanel/NextButton");
-}
-
-TEST_F(ClothLevel, TheClockRunningOutLoses) {
-    boot("Cloth");
-    startLevel();
-    doStage(1);
-    seconds(61);
-    EXPECT_TRUE(gameOverShown());
-    EXPECT_FALSE(levelCompleteShown());
 }
 
 } // namespace

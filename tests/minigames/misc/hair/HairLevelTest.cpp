@@ -7,6 +7,8 @@
 #include "engine/physics/ClothSim.h"
 #include "minigames/misc/hair/Quil_HairController.h"
 
+#include <vector>
+
 namespace {
 
 using sb::Vec2;
@@ -32,10 +34,10 @@ TEST_F(HairLevel, GrownIntoTheBandAndDippedWins) {
     startLevel();
     EXPECT_TRUE(visible("GameRoot/UI/Canvas/HUD"));
 
-    // The wig stage: the drag sets the length, 620 of 960 pixels.
-    drag({540, 520}, {540, 1140});
+    // The wig stage: the drag sets the length, 280 of 960 pixels.
+    drag({540, 520}, {540, 800});
     ASSERT_TRUE(hair());
-    EXPECT_NEAR(hair()->offsetMousePos, 620.0f / 960.0f, 1e-3f);
+    EXPECT_NEAR(hair()->offsetMousePos, 280.0f / 960.0f, 1e-3f);
     EXPECT_TRUE(hair()->wigStage);
     const float strandLength = find("Head/HairHolder/Wig/Strand1")->transform().localScale().y;
     EXPECT_GT(strandLength, 1.4f);
@@ -43,7 +45,7 @@ TEST_F(HairLevel, GrownIntoTheBandAndDippedWins) {
     // The touch control starts the dip stage; the length stays.
     click("HUD/DipButton");
     EXPECT_TRUE(hair()->dipStage);
-    EXPECT_NEAR(hair()->offsetMousePos, 620.0f / 960.0f, 1e-3f);
+    EXPECT_NEAR(hair()->offsetMousePos, 280.0f / 960.0f, 1e-3f);
     EXPECT_TRUE(find("Head")->getComponent<sb::DragMouseToMove>()->enabled());
     EXPECT_TRUE(find("Head/HairHolder/Wig/Strand1")->getComponent<sb::ClothSim>()->enabled());
     EXPECT_FLOAT_EQ(find("Head/HairHolder")->transform().localPosition().y, 0.45f);
@@ -73,6 +75,77 @@ TEST_F(HairLevel, GrownIntoTheBandAndDippedWins) {
     EXPECT_EQ(engine->prefs().getInt("currentMoney"), won); // saved on "next"
 }
 
+// The hair keeps up with the finger, and ticks as it grows.
+TEST_F(HairLevel, GrowingFollowsTheFingerWithATickForEveryTenth) {
+    boot("Hair");
+    startLevel();
+    const sb::Vec2 tipBefore = screenPointOf("Head/HairHolder/TipMarker");
+    const int ticksBefore = countSound("audio/counter_percentage.wav");
+    drag({540, 520}, {540, 920}); // 400 pixels
+    const sb::Vec2 tipAfter = screenPointOf("Head/HairHolder/TipMarker");
+    EXPECT_GT(tipBefore.y - tipAfter.y, 150) << "the tips went down as the finger went up";
+    EXPECT_GE(countSound("audio/counter_percentage.wav") - ticksBefore, 8);
+    EXPECT_GE(countPreset("selection"), 8);
+}
+
+// Both levels, and more than one way to play them: the length can be set by a
+// drag up, down or sideways, or by a second try that starts again from nothing.
+struct HairCase {
+    const char* scene;
+    float bandMiddle; // of the wanted lengths, as a share of the full length
+    int seconds;      // the clock
+};
+const HairCase kLevels[] = {{"Hair", 0.65f, 60}, {"Hair2", 0.79f, 45}};
+struct HairLevels : HairLevel, ::testing::WithParamInterface<HairCase> {};
+
+TEST_P(HairLevels, EveryWayOfDraggingIntoTheBandWinsAndOutOfItLoses) {
+    const HairCase& c = GetParam();
+    const float full = 0.45f * 960; // pixels of drag that grow the wig to its full length
+    const float want = c.bandMiddle * full;
+    const struct {
+        const char* name;
+        std::vector<sb::Vec2> drags; // finger travel of each press in turn; the last decides
+        bool wins;
+    } ways[] = {
+        {"up", {{0, want}}, true},
+        {"down", {{0, -want}}, true},
+        {"sideways", {{-want, 0}}, true},
+        {"too long, then again", {{0, full}, {0, want}}, true},
+        {"too short", {{0, 0.3f * full}}, false},
+        {"too long", {{0, full}}, false},
+    };
+    for (const auto& way : ways) {
+        ASSERT_NO_FATAL_FAILURE(boot(c.scene));
+        startLevel();
+        for (sb::Vec2 d : way.drags) drag({540, 960}, sb::Vec2{540, 960} + d);
+        frames(10);
+        click("HUD/DipButton");
+        frames(10);
+        drag({540, 1100}, {540, 250}, 40, 40);
+        seconds(3);
+        EXPECT_EQ(levelCompleteShown(), way.wins) << c.scene << ": " << way.name;
+        EXPECT_EQ(gameOverShown(), !way.wins) << c.scene << ": " << way.name;
+        EXPECT_EQ(countSound("audio/ripple.wav"), 1) << way.name;
+        EXPECT_EQ(countSound(way.wins ? "audio/level_complete.wav" : "audio/dip_out.wav"), 1) << way.name;
+        world.reset();
+        trace.clear();
+    }
+}
+
+TEST_P(HairLevels, TheClockRunningOutLoses) {
+    const HairCase& c = GetParam();
+    boot(c.scene);
+    startLevel();
+    seconds(c.seconds - 1);
+    EXPECT_FALSE(gameOverShown());
+    seconds(2);
+    EXPECT_TRUE(gameOverShown());
+    EXPECT_EQ(countSound("audio/dip_out.wav"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, HairLevels, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<HairCase>& i) { return std::string(i.param.scene); });
+
 TEST_F(HairLevel, DippedTooLongLoses) {
     boot("Hair");
     const int moneyBefore = money();
@@ -93,13 +166,6 @@ TEST_F(HairLevel, SpaceStartsTheDipStageAsTheControlDoes) {
     frames(1);
     EXPECT_TRUE(hair()->dipStage);
     EXPECT_NEAR(hair()->offsetMousePos, 180.0f / 960.0f, 1e-3f);
-}
-
-TEST_F(HairLevel, TheClockRunningOutLoses) {
-    boot("Hair");
-    startLevel();
-    seconds(61);
-    EXPECT_TRUE(gameOverShown());
 }
 
 } // namespace

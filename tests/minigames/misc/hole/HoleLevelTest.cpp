@@ -13,6 +13,7 @@
 #include "engine/render/RendererRef.h"
 #include "minigames/misc/hole/HoleChangePos.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -85,14 +86,30 @@ struct HoleLevel : sbtest::LevelFixture {
     std::optional<sbtest::InputScript> script;
 };
 
-TEST_F(HoleLevel, SwallowingEverythingInTimeWins) {
+// Both hole levels: the clock, what a win pays, and the input scripts their screens come from.
+struct HoleCase {
+    const char* scene;
+    int seconds;
+    int money;
+    const char* winScript;
+    const char* loseScript;
+};
+const HoleCase kLevels[] = {{"Hole", 40, 150, "SB_HOLE_INPUT", "SB_HOLE_LOSE_INPUT"},
+                            {"Hole2", 45, 150, "SB_HOLE2_INPUT", "SB_HOLE2_LOSE_INPUT"}};
+
+struct HoleLevels : HoleLevel, ::testing::WithParamInterface<HoleCase> {};
+
+// The skilled player: finger down on the grass, the hole always steered to the
+// nearest object still on the square.
+TEST_P(HoleLevels, SwallowingEverythingInTimeWins) {
+    const HoleCase& c = GetParam();
     LogCapture log;
-    ASSERT_NO_FATAL_FAILURE(boot("Hole"));
+    ASSERT_NO_FATAL_FAILURE(boot(c.scene));
     ASSERT_TRUE(hole());
     ASSERT_TRUE(ViewCamera::main(scene()));
     const size_t total = onGround().size();
     ASSERT_GE(total, 12u);
-    begin("SB_HOLE_INPUT");
+    begin(c.winScript);
     seconds(1);
     EXPECT_EQ(hole()->cutCount(), 1) << "a hole standing still is cut once";
     EXPECT_EQ(onGround().size(), total) << "nothing falls before the hole moves";
@@ -102,17 +119,12 @@ TEST_F(HoleLevel, SwallowingEverythingInTimeWins) {
     centre = planePoint(kPress);
     EXPECT_TRUE(find("JoystickRing")->getComponent<RendererRef>()->enabled()) << "the ring shows under the finger";
     int frame = 0;
-    for (; frame < 38 * 60 && !levelCompleteShown(); ++frame) {
-        const std::vector<SceneObject*> items = onGround();
-        if (items.empty()) {
-            frames(1);
-            continue;
-        }
-        steerTowards(nearest(items)->transform().position());
-    }
+    for (; frame < (c.seconds - 2) * 60 && !onGround().empty(); ++frame)
+        steerTowards(nearest(onGround())->transform().position());
     if (script) script->pointer(*engine, "pointer_up", kPress);
     fingerUp();
     EXPECT_TRUE(onGround().empty()) << onGround().size() << " left after " << frame / 60 << " s";
+    EXPECT_GE(frame, 15 * 60) << "over before it began";
     seconds(2);
     EXPECT_TRUE(levelCompleteShown());
     EXPECT_FALSE(gameOverShown());
@@ -122,18 +134,19 @@ TEST_F(HoleLevel, SwallowingEverythingInTimeWins) {
     EXPECT_EQ(countSound("audio/cheer.wav"), 1);
     EXPECT_EQ(countPreset("success"), 1);
     seconds(3);
-    EXPECT_EQ(money(), 150);
+    EXPECT_EQ(money(), c.money);
     click("GameRoot/UI/Canvas/LevelCompleteStarsPanel/NextButton");
     frames(2);
-    EXPECT_EQ(engine->prefs().getInt("currentMoney", -1), 150);
+    EXPECT_EQ(engine->prefs().getInt("currentMoney", -1), c.money);
     for (const auto& l : log.lines()) EXPECT_EQ(l.level, LogLevel::Info) << l.text;
 }
 
-TEST_F(HoleLevel, StandingStillUntilTheTimeIsUpLoses) {
-    ASSERT_NO_FATAL_FAILURE(boot("Hole"));
+TEST_P(HoleLevels, StandingStillUntilTheTimeIsUpLoses) {
+    const HoleCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(boot(c.scene));
     const size_t total = onGround().size();
-    begin("SB_HOLE_LOSE_INPUT");
-    seconds(39);
+    begin(c.loseScript);
+    seconds(c.seconds - 1);
     EXPECT_FALSE(gameOverShown());
     seconds(2);
     EXPECT_TRUE(gameOverShown());
@@ -144,6 +157,76 @@ TEST_F(HoleLevel, StandingStillUntilTheTimeIsUpLoses) {
     EXPECT_EQ(countPreset("failure"), 1);
     EXPECT_EQ(money(), 0);
 }
+
+// Held hard towards each side of the board in turn, the hole stops with its rim
+// on the square's edge and stays on the screen.
+TEST_P(HoleLevels, TheHoleStaysOnTheBoard) {
+    ASSERT_NO_FATAL_FAILURE(boot(GetParam().scene));
+    startLevel();
+    seconds(1);
+    const float rim = hole()->transform().localScale().x; // the outline's radius 2 times 0.5
+    fingerDown(kPress);
+    centre = planePoint(kPress);
+    const struct {
+        Vec2 push;  // on the joystick's plane
+        float x, z; // where the hole must stop, 0 for an axis it does not reach
+    } sides[] = {{{-3, 0}, -5 + rim, 0}, {{0, 3}, 0, 19 - rim}, {{3, 0}, 5 - rim, 0}, {{0, -3}, 0, 1 + rim}};
+    for (const auto& side : sides) {
+        fingerMove(screenOfPlane(centre + side.push));
+        seconds(5);
+        const Vec3 at = hole()->transform().position();
+        if (side.x != 0) {
+            EXPECT_NEAR(at.x, side.x, 0.05f);
+        }
+        if (side.z != 0) {
+            EXPECT_NEAR(at.z, side.z, 0.05f);
+        }
+        const Vec3 seen = camera().worldToScreen(at);
+        EXPECT_TRUE(seen.x > 0 && seen.x < 1080 && seen.y > 0 && seen.y < 1920) << seen.x << ", " << seen.y;
+    }
+    fingerUp();
+}
+
+// More than one way wins: the nearest object first, the farthest row first, or
+// along the square from left to right.
+TEST_F(HoleLevel, OtherOrdersOfSwallowingWinToo) {
+    using Pick = SceneObject* (*)(const std::vector<SceneObject*>&);
+    const struct {
+        const char* name;
+        Pick pick;
+    } ways[] = {
+        {"far row first",
+         [](const std::vector<SceneObject*>& items) {
+             return *std::max_element(items.begin(), items.end(), [](SceneObject* a, SceneObject* b) {
+                 return a->transform().position().z < b->transform().position().z;
+             });
+         }},
+        {"left to right",
+         [](const std::vector<SceneObject*>& items) {
+             return *std::min_element(items.begin(), items.end(), [](SceneObject* a, SceneObject* b) {
+                 return a->transform().position().x < b->transform().position().x;
+             });
+         }},
+    };
+    for (const auto& way : ways) {
+        ASSERT_NO_FATAL_FAILURE(boot("Hole"));
+        startLevel();
+        seconds(1);
+        fingerDown(kPress);
+        centre = planePoint(kPress);
+        int frame = 0;
+        for (; frame < 38 * 60 && !onGround().empty(); ++frame)
+            steerTowards(way.pick(onGround())->transform().position());
+        fingerUp();
+        seconds(2);
+        EXPECT_TRUE(levelCompleteShown()) << way.name << ": " << onGround().size() << " left";
+        EXPECT_GE(frame, 15 * 60) << way.name;
+        world.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, HoleLevels, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<HoleCase>& i) { return std::string(i.param.scene); });
 
 TEST_F(HoleLevel, TheHoleCutsTheShippedGroundWhereItStands) {
     ASSERT_NO_FATAL_FAILURE(boot("Hole"));

@@ -36,8 +36,8 @@ struct RunnerLevel : sbtest::LevelFixture {
         return n;
     }
 
-    void bootRunner() {
-        boot("Runner");
+    void bootRunner(const std::string& name = "Runner") {
+        boot(name);
         head = scene().findObjectOfType<Gorp_Player>();
         outcome = scene().findObjectOfType<LevelOutcome>();
         ASSERT_TRUE(head && head->rb && outcome);
@@ -117,7 +117,8 @@ struct RunnerLevel : sbtest::LevelFixture {
         landing(p, tapped, zTap, tTap);
         landing(p, v, zStay, tStay);
         const bool onGround = head->grounded && std::fabs(v.y) < 0.5f;
-        const bool stayIsSafe = onGround ? floorAt(p.z, 0) : floorAt(zStay, tStay);
+        // On the ground the head rolls on: safe if the floor is still under it a moment later.
+        const bool stayIsSafe = onGround ? floorAt(p.z + v.z * 0.25f, 0.25f) : floorAt(zStay, tStay);
         // Not so high that the hop reaches the thunderclouds.
         const float top = p.y + head->jumpForce * head->jumpForce / (2 * 9.81f);
         bool tapIsSafe = top < 5.2f && floorAt(zTap, tTap);
@@ -135,7 +136,10 @@ struct RunnerLevel : sbtest::LevelFixture {
         const bool slow = v.z < 3.2f;
         previous.clear();
         for (const Piece& piece : pieces) previous.push_back(piece.t->position());
-        if (tapIsSafe && (!stayIsSafe || (onGround && slow))) {
+        // About to roll off the floor's end, any hop is better than the drop; come to a
+        // stop (a bar sweeping where every hop lands), hop on anyway.
+        const bool stuck = onGround && !stayIsSafe ? true : onGround && v.z < 0.2f;
+        if ((tapIsSafe && (!stayIsSafe || (onGround && slow))) || stuck) {
             tapOnce();
             ++taps;
         } else {
@@ -186,6 +190,7 @@ TEST_F(RunnerLevel, ACarefulPlayerEatsTheSnacksReachesTheFinishAndIsPaidForTheLe
     EXPECT_TRUE(visible("GameRoot/UI/Canvas/HUD"));
     const int moneyBefore = money();
     const int snacks = snacksLeft();
+    const double start = engine->time().time;
     playCarefully(60);
     ASSERT_TRUE(outcome->decided);
     EXPECT_TRUE(outcome->won) << "head at z " << head->transform().position().z;
@@ -195,9 +200,15 @@ TEST_F(RunnerLevel, ACarefulPlayerEatsTheSnacksReachesTheFinishAndIsPaidForTheLe
     auto* counter = find("Length")->getComponent<LevelCounter>();
     EXPECT_EQ(counter->count, length) << "the length shown on the HUD is the chain's";
     // A snake, not a scatter of balls: each part stays close behind its leader and
-    // glides (at the head's top speed of about 12 units/s, 0.2 units a frame).
+    // glides (at the head's top speed of about 14 units/s, 0.25 units a frame; a part
+    // left behind by a hop closes in by at most half its gap in a frame).
     EXPECT_LT(widestGap, 2.0f);
-    EXPECT_LT(longestJump, 0.5f);
+    EXPECT_LT(longestJump, 0.75f);
+    EXPECT_GE(engine->time().time - start, 15) << "a run of the whole course";
+    EXPECT_LE(engine->time().time - start, 60);
+    // Every hop is heard and felt (the tap that dismissed the start screen hopped too).
+    EXPECT_EQ(countSound("audio/poof.wav"), taps + 1);
+    EXPECT_EQ(countPreset("soft_impact"), taps + 1);
     seconds(3);
     EXPECT_TRUE(levelCompleteShown());
     EXPECT_EQ(money(), moneyBefore + 50 + 25 * (length - 3)) << "paid for every part grown";
@@ -216,12 +227,14 @@ TEST_F(RunnerLevel, ACarefulPlayerEatsTheSnacksReachesTheFinishAndIsPaidForTheLe
 // the head up into the thunderclouds. Either way the level is lost.
 TEST_F(RunnerLevel, APlayerTappingOnAFixedBeatWithoutLookingLoses) {
     struct Case {
+        const char* scene;
         int beat; // frames between taps
         bool fell;
     };
-    for (Case c : {Case{80, true}, Case{12, false}}) {
-        SCOPED_TRACE("beat " + std::to_string(c.beat));
-        bootRunner();
+    for (Case c :
+         {Case{"Runner", 80, true}, Case{"Runner", 12, false}, Case{"Runner2", 90, true}, Case{"Runner2", 20, false}}) {
+        SCOPED_TRACE(std::string(c.scene) + ", beat " + std::to_string(c.beat));
+        bootRunner(c.scene);
         startLevel();
         for (int f = 0; f < 60 * 30 && !outcome->decided; f += c.beat) {
             tapOnce();
@@ -237,6 +250,38 @@ TEST_F(RunnerLevel, APlayerTappingOnAFixedBeatWithoutLookingLoses) {
         EXPECT_FALSE(levelCompleteShown());
         EXPECT_EQ(countPreset("failure"), 1);
         EXPECT_EQ(countSound("audio/dip_out.wav"), 1);
+        pieces.clear();
+        hazards.clear();
+        world.reset();
+        trace.clear();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// More than one rhythm wins: besides the careful player who looks ahead, a player
+// tapping on a steady beat without looking reaches the finish for every beat of
+// the table (frames between taps), within 15 to 60 seconds.
+TEST_F(RunnerLevel, SteadyBeatsOfTheTableReachTheFinish) {
+    const struct {
+        const char* scene;
+        int beat;
+    } table[] = {{"Runner", 70},  {"Runner", 72},  {"Runner", 73},  {"Runner", 75},  {"Runner2", 67}, {"Runner2", 68},
+                 {"Runner2", 69}, {"Runner2", 70}, {"Runner2", 71}, {"Runner2", 72}, {"Runner2", 73}};
+    for (const auto& [scene, beat] : table) {
+        SCOPED_TRACE(std::string(scene) + ", beat " + std::to_string(beat));
+        bootRunner(scene);
+        startLevel();
+        const double start = engine->time().time;
+        for (int f = 0; f < 60 * 70 && !outcome->decided; f += beat) {
+            tapOnce();
+            frames(beat - 2);
+        }
+        EXPECT_TRUE(outcome->won) << "head at z " << head->transform().position().z;
+        EXPECT_GE(engine->time().time - start, 15);
+        EXPECT_LE(engine->time().time - start, 60);
         pieces.clear();
         hazards.clear();
         world.reset();

@@ -9,6 +9,7 @@
 #include "engine/particles/ParticleEmitter.h"
 #include "minigames/lights/LightsBoard.h"
 
+#include <algorithm>
 #include <fstream>
 
 using namespace sb;
@@ -100,6 +101,55 @@ TEST_P(LightsPlay, SolutionTapsWinAndNextMovesOn) {
     EXPECT_FALSE(old) << "the level was replaced";
     EXPECT_EQ(engine->activeScene()->buildIndex(), next);
     EXPECT_EQ(engine->prefs().getInt("progressedLevels"), index + 1);
+}
+
+// The lesson is over in a few taps; every board after it needs some thought.
+TEST_P(LightsPlay, AfterTheLessonEveryBoardTakesAtLeastFourTaps) {
+    const LightsLevelCheck& level = GetParam();
+    ASSERT_TRUE(level.ok());
+    ASSERT_TRUE(level.solution.minimal);
+    if (fs::path(level.scenePath).stem() == "Lights1")
+        EXPECT_LE(level.solution.taps.size(), 3u) << "the lesson stays short";
+    else EXPECT_GE(level.solution.taps.size(), 4u) << level.scenePath;
+}
+
+// More than one way wins: the taps add up whatever their order, and a switch
+// flipped on and off again changes nothing. Each way is checked on the board's
+// arithmetic, and the reversed one with a switch tried twice is played.
+TEST_P(LightsPlay, TheSameTapsInAnotherOrderOrWithATryUndoneWinToo) {
+    const LightsLevelCheck& level = GetParam();
+    ASSERT_TRUE(level.ok());
+    const std::vector<int>& taps = level.solution.taps;
+    std::vector<int> reversed(taps.rbegin(), taps.rend());
+    std::vector<int> rotated(taps.begin() + 1, taps.end());
+    rotated.push_back(taps.front());
+    // A switch outside the solution tried once and put back, between the others.
+    int spare = 0;
+    while (spare < int(level.board.switchPaths.size()) && std::count(taps.begin(), taps.end(), spare)) ++spare;
+    std::vector<int> undone = reversed;
+    if (spare < int(level.board.switchPaths.size())) {
+        undone.insert(undone.begin() + 1, spare);
+        undone.insert(undone.begin() + 3, spare);
+    } else {
+        undone.insert(undone.begin(), 2, taps.front()); // every switch is needed: one flipped and back first
+    }
+    const struct {
+        const char* name;
+        std::vector<int> taps;
+    } ways[] = {{"as solved", taps}, {"reversed", reversed}, {"rotated", rotated}, {"with a try undone", undone}};
+    for (const auto& way : ways) {
+        std::vector<bool> lit = applyTaps(level.board.puzzle, way.taps);
+        EXPECT_EQ(std::count(lit.begin(), lit.end(), true), int(lit.size())) << way.name;
+    }
+
+    bootShipped(level.scenePath);
+    click("GameRoot/UI/Canvas/StartPanel");
+    for (size_t i = 0; i < undone.size(); ++i) {
+        EXPECT_FALSE(visible("GameRoot/UI/Canvas/LevelCompleteStarsPanel")) << "won early, before tap " << i;
+        tap(level.board.switchPaths[size_t(undone[i])]);
+        seconds(0.2);
+    }
+    EXPECT_TRUE(visible("GameRoot/UI/Canvas/LevelCompleteStarsPanel"));
 }
 
 TEST_P(LightsPlay, ScriptedTapsThroughTheProgram) {

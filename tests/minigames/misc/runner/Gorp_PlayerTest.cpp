@@ -174,6 +174,7 @@ TEST_F(GorpTest, LandingOnTheFloorResetsTheTapCountAndLeavingItClearsGrounded) {
         g->forwardForce = 0;
         frames(1);
         tap();
+        frames(1); // the release: the input takes one pointer change a frame
         tap();
         EXPECT_EQ(g->jumpCount, 2);
         frames(150); // up, down, at rest on the ground
