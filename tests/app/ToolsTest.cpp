@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -479,6 +480,52 @@ TEST_F(ReportQueues, TheCommandPrintsExportsAndPlots) {
     std::ostringstream noneOut;
     EXPECT_EQ(runReport(none, noneOut), 1);
     EXPECT_NE(noneOut.str().find("no analytics queue"), std::string::npos) << noneOut.str();
+}
+
+// Each line is read for the line's own keys only; what is not one JSON object
+// with a text "call" is skipped, and a key of the wrong type counts as absent.
+TEST(ReportLines, OnlyTheLinesOwnKeysAreTaken) {
+    struct Case {
+        const char* what;
+        const char* line;
+        bool kept;
+        const char* session; // "" for NULL
+        bool timed;
+    };
+    const Case cases[] = {
+        {"a plain progression call",
+         R"({"call": "progression", "status": "start", "name": "1", "time": 5, "session": "a"})", true, "a", true},
+        {"keys inside a nested value are not the line's",
+         R"({"extra": {"call": "x", "session": "b", "time": 9}, "call": "initialise"})", true, "", false},
+        {"nested lists pass over", R"({"call": "initialise", "list": [[1, {"session": "c"}], 2], "session": "d"})",
+         true, "d", false},
+        {"a time that is not a number is none", R"({"call": "initialise", "time": "noon"})", true, "", false},
+        {"a key given twice holds its last value", R"({"call": "initialise", "session": "e", "session": "f"})", true,
+         "f", false},
+        {"a call given again as a number is none", R"({"call": "initialise", "call": 5})", false, "", false},
+        {"a list is not a line", R"([{"call": "initialise"}])", false, "", false},
+        {"a bare text is not a line", R"("call")", false, "", false},
+        {"trailing text after the object", R"({"call": "initialise"} {"call": "x"})", false, "", false},
+        {"no call", R"({"status": "start", "name": "1"})", false, "", false},
+        {"a progression without a known status", R"({"call": "progression", "status": "won", "name": "1"})", false, "",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventTable table;
+        ASSERT_TRUE(table.ok());
+        table.addLine("p", c.line);
+        EXPECT_EQ(table.events(), c.kept ? 1 : 0);
+        EXPECT_EQ(table.skipped(), c.kept ? 0 : 1);
+        if (!c.kept) continue;
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(table.db(), "SELECT session, time FROM events", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        const unsigned char* session = sqlite3_column_text(q, 0);
+        EXPECT_EQ(session ? std::string(reinterpret_cast<const char*>(session)) : std::string(), c.session);
+        EXPECT_EQ(sqlite3_column_type(q, 1) != SQLITE_NULL, c.timed);
+        sqlite3_finalize(q);
+    }
 }
 
 TEST_F(ToolsDir, AReportHoldsItsMemoryWhateverTheQueue) {
