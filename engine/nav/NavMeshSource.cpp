@@ -9,7 +9,7 @@ namespace sb {
 
 SB_REGISTER(NavMeshSource, Behaviour) {
     t.field("area", &NavMeshSource::area, "walked on, or gone around")
-        .field("shape", &NavMeshSource::shape)
+        .field("shape", &NavMeshSource::shape, "Box: a box of size around center; Mesh: the triangles given by setMesh")
         .field("size", &NavMeshSource::size, "Box: full extents, local units")
         .field("center", &NavMeshSource::center, "Box: local offset of the box's centre")
         .check([](const NavMeshSource& n) {

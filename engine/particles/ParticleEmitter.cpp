@@ -37,7 +37,7 @@ SB_REGISTER(ParticleEmitter, Behaviour) {
         .field("gravityModifier", &ParticleEmitter::gravityModifier, "× engine.physics().gravity")
         .field("rateOverTime", &ParticleEmitter::rateOverTime, "particles per second while emitting")
         .field("bursts", &ParticleEmitter::bursts, "at times within each cycle")
-        .field("shape", &ParticleEmitter::shape)
+        .field("shape", &ParticleEmitter::shape, "where particles are born: a point, a sphere or a cone around +Z")
         .field("shapeRadius", &ParticleEmitter::shapeRadius, "sphere radius; cone base radius")
         .field("shapeAngle", &ParticleEmitter::shapeAngle,
                "cone half-angle, degrees (0..90), around the object's forward (+Z)")

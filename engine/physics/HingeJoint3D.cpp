@@ -22,7 +22,7 @@ std::string checkHinge(const HingeJoint3D& h) {
 
 SB_REGISTER(HingeJoint3D, Joint3D) {
     t.field("axis", &HingeJoint3D::axis, "own object's local space")
-        .field("useLimits", &HingeJoint3D::useLimits)
+        .field("useLimits", &HingeJoint3D::useLimits, "hold the angle within minAngle..maxAngle")
         .field("minAngle", &HingeJoint3D::minAngle, "degrees, with useLimits")
         .field("maxAngle", &HingeJoint3D::maxAngle, "degrees, with useLimits")
         .check(&checkHinge);

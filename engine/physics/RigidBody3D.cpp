@@ -18,7 +18,7 @@ SB_REGISTER(RigidBody3D, Behaviour) {
         .field("angularDrag", &RigidBody3D::angularDrag, "the same for turning")
         .field("useGravity", &RigidBody3D::useGravity, "the world's gravity acts on it")
         .field("isKinematic", &RigidBody3D::isKinematic, "moved by its transform or movePosition, not by forces")
-        .field("constraints", &RigidBody3D::constraintFlags)
+        .field("constraints", &RigidBody3D::constraintFlags, "world axes it does not move along or turn about")
         .field("continuousCollision", &RigidBody3D::continuousCollision,
                "swept tests, for small fast bodies that would tunnel");
 }

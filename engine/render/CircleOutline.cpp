@@ -12,7 +12,7 @@ SB_REGISTER(CircleOutline, Behaviour) {
     t.field("xRadius", &CircleOutline::xRadius, "world units, along local X")
         .field("yRadius", &CircleOutline::yRadius, "world units, along local Y (or Z in the X-Z plane)")
         .field("segments", &CircleOutline::segments, "straight pieces of the loop (3..1024)")
-        .field("plane", &CircleOutline::plane);
+        .field("plane", &CircleOutline::plane, "local plane of the ellipse: XY faces a camera along Z, XZ lies flat");
 }
 
 bool CircleOutline::apply() {

@@ -3,7 +3,7 @@
 namespace sb {
 
 SB_REGISTER(DirectionalLightRef, Behaviour) {
-    t.field("color", &DirectionalLightRef::color)
+    t.field("color", &DirectionalLightRef::color, "colour of the light")
         .field("intensity", &DirectionalLightRef::intensity, "multiplies the colour")
         .field("ambient", &DirectionalLightRef::ambient, "added to every lit surface, times its colour");
 }

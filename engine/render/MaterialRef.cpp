@@ -11,7 +11,8 @@ SB_REGISTER(MaterialRef, DataAsset) {
         .field("floats", &MaterialRef::floats, "float properties by name")
         .field("mainTexture", &MaterialRef::mainTexture, "PNG path inside the data folder; \"\" for none")
         .field("mainTextureOffset", &MaterialRef::mainTextureOffset, "uv' = uv * scale + offset")
-        .field("mainTextureScale", &MaterialRef::mainTextureScale)
+        .field("mainTextureScale", &MaterialRef::mainTextureScale,
+               "repeats of the main texture across the surface, u and v")
         .field("transparent", &MaterialRef::transparent,
                "blended by its alpha; a \"_BaseColor\" alpha below 1 blends too")
         .field("lit", &MaterialRef::lit, "false: the colour as it is, without light or ambient");

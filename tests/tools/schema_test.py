@@ -35,6 +35,13 @@ def main():
     jsonschema.Draft202012Validator.check_schema(schema)
     validator = jsonschema.Draft202012Validator(schema)
 
+    # Every field says what it means, in its registration: the schema and the
+    # field reference take it from there.
+    for type_name, fields in schema["$defs"]["fields"].items():
+        for name, field in fields.get("properties", {}).items():
+            if not field.get("description"):
+                failures.append(f"{type_name}.{name} has no meaning in its registration")
+
     data = root / "data"
     files = sorted(p for pattern in ("scenes/**/*.json", "prefabs/**/*.json", "assets/**/*.json")
                    for p in data.glob(pattern))
