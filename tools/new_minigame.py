@@ -10,7 +10,7 @@ the game from, formatted as clang-format writes it, and the folder's CMake
 entry), tests/minigames/misc/<folder>/ (a test program that plays the shipped
 level from its start screen), data/scenes/<Scene>.json (the game root, a camera,
 a light, a floor and a LevelOutcome with a LevelTimer that
-loses the level on time, its seconds shown in the HUD, one object per line) and
+loses the level on time, its seconds shown in the HUD's counter place, one object per line) and
 adds the scene to data/build.json after --after (or at the end). The prefix is
 the game's own short made-up word (`Moxa_`, `Kexo_`): it must not be one a game
 uses already. Refuses to overwrite anything that exists.
@@ -34,18 +34,10 @@ def add_line(path: Path, line: str):
     path.write_text(text.rstrip("\n") + "\n" + line + "\n")
 
 
-# The HUD of the game root is the race's: its position text is a small box at
-# the top left, its countdown a huge one in mid-screen. A level's own labels
-# reuse them with a rect and a font size of their own, below the level badge.
-HUD_LABEL = {"path": "UI/Canvas/HUD/PositionText", "components": [
-    {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 1], "anchorUpperRight": [0.5, 1],
-                                  "offset": [0, -270], "size": [700, 110], "pivot": [0.5, 0.5]}},
-    {"type": "UiText", "fields": {"text": "", "fontSize": 72}}]}
-
 SCENE_OBJECTS = [
     {"id": 1, "prefab": "prefabs/GameRoot.json",
      "overrides": [{"path": "UI/Canvas/HUD/ProgressBar", "active": False},
-                   HUD_LABEL,
+                   {"path": "UI/Canvas/HUD/PositionText", "active": False},
                    {"path": "UI/Canvas/HUD/CountdownText", "active": False}]},
     {"id": 2, "name": "Main Camera", "position": [0, 8, -10], "rotation": [35, 0, 0],
      "components": [{"type": "ViewCamera",
@@ -59,7 +51,7 @@ SCENE_OBJECTS = [
     {"id": 10, "name": "Outcome",
      "components": [{"type": "LevelOutcome", "fields": {"money": 100, "winSound": "audio/level_complete.wav"}},
                     {"type": "LevelTimer", "fields": {
-                        "duration": 45, "label": "1/UI/Canvas/HUD/PositionText", "format": "TIME {}",
+                        "duration": 45, "label": "1/UI/Canvas/HUD/Counter", "format": "TIME {}",
                         "onElapsed": [{"target": 10, "behaviour": "LevelOutcome", "op": "Lose"}]}}]},
 ]
 

@@ -1,6 +1,7 @@
 // The level tools/new_minigame.py writes for a new mini-game, played as the
-// player meets it: its HUD label fits its box and the screen, below the level
-// badge, rather than clipped in the race's position box or in mid-screen.
+// player meets it: its timer shows in the HUD's counter place, fits its box and
+// the screen, below the level badge, rather than clipped in the race's position
+// box or in mid-screen.
 #include "tests/support/LevelFixture.h"
 
 #include "engine/ui/UiRect.h"
@@ -40,7 +41,7 @@ TEST_F(NewMinigameLevel, ItsTimerLabelFitsBelowTheLevelBadge) {
     boot("Taps");
     startLevel();
     seconds(1.5);
-    const std::string labelPath = "GameRoot/UI/Canvas/HUD/PositionText";
+    const std::string labelPath = "GameRoot/UI/Canvas/HUD/Counter";
     ASSERT_TRUE(visible(labelPath));
     auto* text = find(labelPath)->getComponent<UiText>();
     auto* rect = find(labelPath)->getComponent<UiRect>();

@@ -63,8 +63,8 @@ while read -r line; do
 done < <(commands)
 [ "$ran" -ge 3 ] || { echo "only $ran of the guide's snackbox commands found"; exit 1; }
 [ -s "$tmp/shot.png" ]
-# The timer's label is in the HUD, not hidden with the rest.
-grep -q '"label": "1/UI/Canvas/HUD/PositionText"' "$tmp/data/scenes/$scene.json"
+# The timer's label is in the HUD's counter place.
+grep -q '"label": "1/UI/Canvas/HUD/Counter"' "$tmp/data/scenes/$scene.json"
 # A prefix another game has is refused, and so is a second run over the same level.
 if python3 "$src/tools/new_minigame.py" --root "$tmp" --folder other --scene Other --prefix Moxa 2>/dev/null; then
   echo "took the prefix of the bomb level"; exit 1
