@@ -138,11 +138,15 @@ public:
     bool startScene(int buildIndex);
     // Activates a scene built in code (tests).
     Scene& startEmptyScene(const std::string& name = "Test", int buildIndex = 0);
-    // Seconds the main thread has spent waiting for background loads to finish:
-    // headless runs wait at each frame's end so that they stay deterministic (a
-    // window never waits). Frame measurements subtract it to see the main
-    // thread's own work.
+    // Seconds the main thread has spent waiting headless, where it waits so that
+    // runs stay deterministic (a window never waits): for background loads to
+    // finish, at each frame's end, and for the last frame's saves to be durable
+    // (the save thread's file syncs), at the next frame's start. Frame
+    // measurements subtract them (headlessWaitSeconds) to see the main thread's
+    // own work.
     double backgroundLoadWaitSeconds() const { return loadWaitSeconds_; }
+    double saveWaitSeconds() const { return saveWaitSeconds_; }
+    double headlessWaitSeconds() const { return loadWaitSeconds_ + saveWaitSeconds_; }
     // The reason the last scene load was refused (with the first problem found,
     // as the validator words it), shown by the loader scene.
     const std::string& lastLoadError() const { return lastLoadError_; }
@@ -227,6 +231,7 @@ private:
     bool appPaused_ = false;
     bool gamePaused_ = false;
     double loadWaitSeconds_ = 0;
+    double saveWaitSeconds_ = 0;
 };
 
 } // namespace sb
