@@ -13,6 +13,9 @@
 #include "engine/render_gl/SdlInput.h"
 #include "engine/ui/UiSystem.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace sb {
 
 GameWorld::GameWorld(GameWorldOptions options) : options_(std::move(options)) {
@@ -113,9 +116,29 @@ int GameWorld::sceneIndex(std::string_view name) const {
 }
 
 void GameWorld::frame(double realSeconds) {
+    // The scene's entry is found before the frame: the frame may replace the scene.
+    SceneFrameWork* w = nullptr;
+    if (const Scene* s = scene()) {
+        // Looked for from the newest: a run spends its frames in its latest scene.
+        auto it = std::find_if(frameWork_.rbegin(), frameWork_.rend(),
+                               [&](const SceneFrameWork& f) { return f.scene == s->name(); });
+        w = it != frameWork_.rend() ? &*it : &frameWork_.emplace_back();
+        if (w->frames == 0) w->scene = s->name();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const double waitedBefore = engine_->headlessWaitSeconds();
     engine_->frame(realSeconds);
     haptics_.advance(realSeconds);
     audio_->update(realSeconds);
+    if (!w) return;
+    const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
+                        (engine_->headlessWaitSeconds() - waitedBefore);
+    ++w->frames;
+    w->totalSeconds += work;
+    if (work > w->longestSeconds) {
+        w->longestSeconds = work;
+        w->longestFrame = engine_->time().frameCount;
+    }
 }
 
 void GameWorld::frames(int n) {

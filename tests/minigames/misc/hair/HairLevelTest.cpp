@@ -2,6 +2,7 @@
 // wig is grown by a drag, the DIP control starts the dip stage, and the head is
 // dragged down into the dye; the band decides.
 #include "tests/support/LevelFixture.h"
+#include "tests/support/FrameWorkReport.h"
 
 #include "controls/DragMouseToMove.h"
 #include "engine/physics/ClothSim.h"
@@ -127,6 +128,7 @@ TEST_P(HairLevels, EveryWayOfDraggingIntoTheBandWinsAndOutOfItLoses) {
         EXPECT_EQ(gameOverShown(), !way.wins) << c.scene << ": " << way.name;
         EXPECT_EQ(countSound("audio/ripple.wav"), 1) << way.name;
         EXPECT_EQ(countSound(way.wins ? "audio/level_complete.wav" : "audio/dip_out.wav"), 1) << way.name;
+        sbtest::reportFrameWork(*world); // each level played counts in the frame report
         world.reset();
         trace.clear();
     }
