@@ -276,6 +276,16 @@ bool ShatterJob::start(Scene& scene, SceneObject& subject, const ShatterObjectOp
 
 bool ShatterJob::pending() const { return state_ && !state_->prepared && state_->plan.valid(); }
 
+bool ShatterJob::ready(Engine& engine) const {
+    if (!pending()) return false;
+    const std::future<Plan>& plan = state_->plan;
+    // A deferred plan (no threads) is made by finish() itself: nothing to wait for.
+    if (plan.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) return true;
+    if (!engine.config().headless) return false;
+    engine.waitForWorker([&] { plan.wait(); });
+    return true;
+}
+
 std::vector<SceneObject*> ShatterJob::finish(Scene& scene, SceneObject& subject) {
     if (!pending()) return {};
     Plan plan = state_->plan.get();

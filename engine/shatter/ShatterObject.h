@@ -73,6 +73,11 @@ public:
     bool prepare(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options);
     // Started and not finished yet.
     bool pending() const;
+    // Pending, with the cuts made: finish() takes the pieces without waiting. A
+    // window asks each frame and finishes once it is; headless runs wait here for
+    // the worker (counted with the engine's headless waits), so that the pieces
+    // come on the same frame in every run. False when not pending.
+    bool ready(Engine& engine) const;
     // The pieces, as shatterObject returns them; nothing when not pending, or
     // when the subject is being destroyed by then.
     std::vector<SceneObject*> finish(Scene& scene, SceneObject& subject);
