@@ -55,7 +55,7 @@ std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, cons
 // shatterObject does, from the subject's place and speed at that moment (a break
 // prepared ahead has long been cut by then; see prepare()). Lines
 // the worker logs are written by finish(), so traces keep their order. A job
-// dropped unfinished waits for its worker and makes nothing.
+// dropped unfinished makes nothing (its cut is finished and thrown away).
 class ShatterJob {
 public:
     ShatterJob();
