@@ -7,6 +7,8 @@
 #include "engine/core/Trace.h"
 #include "engine/render_gl/GlContext.h"
 #include "engine/render_gl/SdlInput.h"
+#include "engine/ui/UiDump.h"
+#include "engine/ui/UiSystem.h"
 #include "ui/ShowFPS.h"
 
 #include <cerrno>
@@ -85,6 +87,8 @@ bool GameApp::begin() {
                 : options_.screenshots.empty() ? Drawing::None
                                                : Drawing::Offscreen;
     w.offscreenWithoutWindow = !options_.screenshots.empty();
+    // A dump reads the interface's draw list, which a run that draws nothing would not build.
+    w.fillWithoutDrawing = !options_.uiDumps.empty();
     w.sound = options_.headless ? AudioOutput::Loopback : AudioOutput::System;
     w.analyticsQueue = true;
     // The session names this run in the analytics queue; seeded runs stay reproducible.
@@ -137,6 +141,11 @@ void GameApp::step(long long frame, double realSeconds) {
         if (world_->screenshot(shot.path)) ++shotsTaken_;
         else Log::error("screenshot " + shot.path + " could not be written");
     }
+    for (auto& dump : options_.uiDumps) {
+        if (dump.frame != frame) continue;
+        if (world_->ui() && writeUiDump(*world_->ui(), frame, dump.path)) ++dumpsTaken_;
+        else Log::error("ui dump " + dump.path + " could not be written");
+    }
     if (world_->window()) world_->gl()->present();
 }
 
@@ -150,6 +159,7 @@ int GameApp::run() {
         // ten seconds of play.
         long long lastFrame = 600;
         for (auto& s : options_.screenshots) lastFrame = std::max(lastFrame, s.frame);
+        for (auto& s : options_.uiDumps) lastFrame = std::max(lastFrame, s.frame);
         options_.frames = lastFrame;
     }
     auto frameStart = clock::now();
@@ -191,6 +201,11 @@ int GameApp::end() {
     if (shotsTaken_ < options_.screenshots.size()) {
         Log::error(std::to_string(options_.screenshots.size() - shotsTaken_) + " of " +
                    std::to_string(options_.screenshots.size()) + " screenshots were not written");
+        return 1;
+    }
+    if (dumpsTaken_ < options_.uiDumps.size()) {
+        Log::error(std::to_string(options_.uiDumps.size() - dumpsTaken_) + " of " +
+                   std::to_string(options_.uiDumps.size()) + " ui dumps were not written");
         return 1;
     }
     // A script that did not run as written did not test what it was meant to.

@@ -25,6 +25,7 @@ struct GameOptions {
         std::string path;
     };
     std::vector<Shot> screenshots;
+    std::vector<Shot> uiDumps; // JSON of the interface as drawn at that frame
     uint64_t seed = 1;
     int scene = -1; // start here instead of the loader
     int screenWidth = 1080;
@@ -64,6 +65,7 @@ private:
     ScriptedInput script_;
     std::function<void(long long, Engine&)> hook_;
     size_t shotsTaken_ = 0;
+    size_t dumpsTaken_ = 0;
     long long frame_ = 0; // frames advanced
     int exitCode_ = 1;    // of a run that could not begin: 2 for an input script that is no script
 };

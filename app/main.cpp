@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
                    "Write a trace of the run (JSON lines, see docs/trace.md); \"-\" for the standard output");
     std::vector<std::string> shots;
     cli.add_option("--screenshot", shots, "FRAME:FILE, a PNG of that frame (repeatable)");
+    std::vector<std::string> dumps;
+    cli.add_option("--ui-dump", dumps, "FRAME:FILE, the interface as drawn at that frame, JSON (repeatable)");
     cli.add_option("--seed", opt.seed, "Seed of the random numbers")
         ->check(wholeIn(0, std::numeric_limits<long long>::max(), "42"));
     cli.add_option("--scene", opt.scene, "Start at this build index instead of the loader")
@@ -170,17 +172,24 @@ int main(int argc, char** argv) {
     }
     if (*lights) return sb::runLightsCheck(lightsData.empty() ? sb::defaultDataDir() : lightsData, std::cout);
 
-    for (const std::string& s : shots) {
+    // FRAME:FILE of --screenshot and --ui-dump.
+    auto frameAndFile = [&](const char* option, const std::string& s, std::vector<sb::GameOptions::Shot>& out) {
         const size_t colon = s.find(':');
         long long frame = 0;
         if (colon == std::string::npos || colon + 1 >= s.size() ||
             !wholeNumber(std::string_view(s).substr(0, colon), 1, 1LL << 40, frame))
-            return usage("--screenshot expects FRAME:FILE with a frame from 1, got \"" + s.substr(0, 80) + "\"");
+            return usage(std::string(option) + " expects FRAME:FILE with a frame from 1, got \"" + s.substr(0, 80) +
+                         "\"");
         if (opt.frames > 0 && frame > opt.frames)
-            return usage("--screenshot " + s.substr(0, 80) + " is after the last frame (--frames " +
+            return usage(std::string(option) + " " + s.substr(0, 80) + " is after the last frame (--frames " +
                          std::to_string(opt.frames) + ")");
-        opt.screenshots.push_back({frame, s.substr(colon + 1)});
-    }
+        out.push_back({frame, s.substr(colon + 1)});
+        return 0;
+    };
+    for (const std::string& s : shots)
+        if (int rc = frameAndFile("--screenshot", s, opt.screenshots)) return rc;
+    for (const std::string& s : dumps)
+        if (int rc = frameAndFile("--ui-dump", s, opt.uiDumps)) return rc;
     {
         const size_t x = screen.find_first_of("xX");
         long long w = 0, h = 0;

@@ -8,7 +8,9 @@
 // "stop"), source, clip, volume, pitch and loop; a stop line also says why in
 // "reason": "stop" (stop() was called), "end" (a non-looping clip ran out),
 // "restart" (play() while playing), "clip" (setClip() while playing), "destroy",
-// or "empty" (play() with no sound data, which stops at once).
+// or "empty" (play() with no sound data, which stops at once). A start held
+// back by the device's flood limits (see VoicePool) is a "play" line with
+// "merged": true and changes nothing.
 #pragma once
 
 #include "engine/audio/AudioClip.h"
@@ -34,8 +36,9 @@ public:
     // The name given at creation; traces show it as "source".
     std::string name() const;
 
-    // Stops the source first if it plays (a stop line with reason "clip"). A null
-    // or empty clip is accepted and plays nothing.
+    // Stops the source first if it plays another clip (a stop line with reason
+    // "clip"); the clip it already has changes nothing. A null or empty clip is
+    // accepted and plays nothing.
     void setClip(AudioClipPtr clip);
     AudioClipPtr clip() const;
     // 0..1, applied at once, also while playing. Outside the range: clamped with a

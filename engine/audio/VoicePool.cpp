@@ -80,6 +80,9 @@ void VoicePool::destroy(VoiceId id) {
 void VoicePool::setClip(VoiceId id, AudioClipPtr clip) {
     Voice* v = find(id);
     if (!v) return;
+    // The clip it already has: nothing to change, and a play that follows can
+    // merge with the start under way.
+    if (v->clip && v->clip == clip) return;
     // OpenAL cannot swap the buffer under a playing source, and a new clip
     // starting half-way through would be wrong anyway.
     if (v->playing) halt(*v, "clip");
@@ -131,9 +134,34 @@ void VoicePool::setLooping(VoiceId id, bool loop) {
     if (output_) output_->setLooping(v->alSource, loop);
 }
 
+bool VoicePool::allowStart(const AudioClip& clip) {
+    ClipStarts* entry = nullptr;
+    for (ClipStarts& c : starts_)
+        if (c.clip == clip.name()) entry = &c;
+    if (!entry) {
+        entry = &starts_.emplace_back();
+        entry->clip = clip.name();
+    }
+    // The ring holds the latest starts; when full, its oldest decides.
+    if (entry->count == kMaxStartsPerSecond && clock_ - entry->at[entry->next] < 1.0 - 1e-9) return false;
+    entry->at[entry->next] = clock_;
+    entry->next = (entry->next + 1) % kMaxStartsPerSecond;
+    if (entry->count < kMaxStartsPerSecond) ++entry->count;
+    return true;
+}
+
 void VoicePool::play(VoiceId id) {
     Voice* v = find(id);
     if (!v) return;
+    const bool audible = v->clip && !v->clip->empty();
+    if (audible && v->playing && v->position / double(v->pitch) < kMergeSeconds) {
+        trace(*v, "play", "restart", true);
+        return;
+    }
+    if (audible && !allowStart(*v->clip)) {
+        trace(*v, "play", "cap", true);
+        return;
+    }
     // Playing again restarts from the top; the stop line keeps plays and stops paired.
     if (v->playing) halt(*v, "restart");
     v->position = 0;
@@ -162,7 +190,7 @@ void VoicePool::halt(Voice& v, const char* reason, bool naturalEnd) {
     trace(v, "stop", reason);
 }
 
-void VoicePool::trace(const Voice& v, const char* call, const char* reason) const {
+void VoicePool::trace(const Voice& v, const char* call, const char* reason, bool merged) const {
     if (!Trace::enabled()) return;
     nlohmann::json fields = {{"call", call},
                              {"source", v.name},
@@ -171,10 +199,12 @@ void VoicePool::trace(const Voice& v, const char* call, const char* reason) cons
                              {"pitch", rounded(v.pitch)},
                              {"loop", v.loop}};
     if (reason) fields["reason"] = reason;
+    if (merged) fields["merged"] = true;
     Trace::emit("sound", fields);
 }
 
 void VoicePool::advance(double seconds) {
+    clock_ += seconds;
     for (Voice& v : voices_) {
         if (!v.used || !v.playing) continue;
         const double length = v.clip ? v.clip->length() : 0.0;

@@ -3,6 +3,13 @@
 // there is one) makes the sound, but isPlaying comes from this clock, so a run
 // with a sound card, one mixing into a buffer and one with no sound at all
 // behave and trace alike. Main thread only.
+//
+// Floods are held back here, for every source at once: play() on a voice that
+// started the same clip less than kMergeSeconds ago (a few frames) goes on with
+// that start, and no clip starts more than kMaxStartsPerSecond times within
+// one second of this clock, whichever voices ask. A play held back changes
+// nothing that sounds; it is traced as a "play" line with "merged": true and
+// "reason" ("restart" or "cap"), so the trace keeps every request.
 #pragma once
 
 #include "engine/audio/AudioClip.h"
@@ -63,6 +70,8 @@ public:
     // Detaches from OpenAL before the device closes; voices keep time silently.
     void shutdownOutput();
 
+    static constexpr double kMergeSeconds = 4.0 / 60.0;
+    static constexpr int kMaxStartsPerSecond = 6;
     static constexpr float kMinPitch = 0.05f;
     static constexpr float kMaxPitch = 8.0f;
 
@@ -84,10 +93,21 @@ private:
     const Voice* find(VoiceId id) const;
     // Ends playback and writes the stop line; `reason` tells why it stopped.
     void halt(Voice& v, const char* reason, bool naturalEnd = false);
-    void trace(const Voice& v, const char* call, const char* reason) const;
+    void trace(const Voice& v, const char* call, const char* reason, bool merged = false) const;
+
+    // The latest starts of one clip, oldest overwritten first.
+    struct ClipStarts {
+        std::string clip;
+        double at[kMaxStartsPerSecond] = {};
+        int next = 0, count = 0;
+    };
+    // Whether a start of `clip` now stays within the cap; counts it when it does.
+    bool allowStart(const AudioClip& clip);
 
     std::unique_ptr<AlOutput> output_;
     std::vector<Voice> voices_;
+    std::vector<ClipStarts> starts_;
+    double clock_ = 0; // seconds advanced since the pool was made
     std::vector<std::uint32_t> freeSlots_;
     std::size_t live_ = 0;
 };

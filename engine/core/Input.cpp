@@ -60,13 +60,13 @@ float Input::axis(std::string_view name) const {
 }
 
 bool Input::button(std::string_view name) const {
-    if (name == "Fire1") return pointerHeld_ || key("LeftControl");
+    if (name == "Fire1") return pointerHeld() || key("LeftControl");
     if (name == "Jump") return key("Space");
     return false;
 }
 
 bool Input::buttonDown(std::string_view name) const {
-    if (name == "Fire1") return pointerDown_ || keyDown("LeftControl");
+    if (name == "Fire1") return pointerDown() || keyDown("LeftControl");
     if (name == "Jump") return keyDown("Space");
     return false;
 }
@@ -113,8 +113,9 @@ void Input::queueAxis(std::string_view name, float value) {
 void Input::sample() {
     down_.fill(false);
     up_.fill(false);
+    // A press the interface took stays its own until released.
+    if (!pointerHeld_) captured_ = hidden_ = false;
     pointerDown_ = pointerUp_ = false;
-    captured_ = false;
     // Touches that ended last frame are gone; the rest are stationary until moved.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
     for (auto& t : touches_) t.phase = Touch::Phase::Stationary;
@@ -149,7 +150,10 @@ void Input::sample() {
             break;
         case Event::Kind::PointerDown:
             pointer_ = e.position;
-            if (!pointerHeld_) pointerDown_ = pointerHeld_ = true;
+            if (!pointerHeld_) {
+                pointerDown_ = pointerHeld_ = true;
+                captured_ = hidden_ = false; // a new press is nobody's yet
+            }
             break;
         case Event::Kind::PointerUp:
             pointer_ = e.position;
@@ -189,6 +193,7 @@ void Input::clear() {
     down_.fill(false);
     up_.fill(false);
     pointerDown_ = pointerHeld_ = pointerUp_ = false;
+    captured_ = hidden_ = false;
     touches_.clear();
     axes_.clear();
 }

@@ -29,9 +29,16 @@ public:
     bool key(std::string_view key) const;     // held
     bool keyUp(std::string_view key) const;   // released this frame
 
-    bool pointerDown() const { return pointerDown_; }
-    bool pointerHeld() const { return pointerHeld_; }
-    bool pointerUp() const { return pointerUp_; }
+    // The primary pointer as the world sees it: a press the interface took (see
+    // capturePointer) is not there, from its frame down to its release, so a
+    // tap on a panel or a button never reaches the level beneath.
+    bool pointerDown() const { return pointerDown_ && !hidden_; }
+    bool pointerHeld() const { return pointerHeld_ && !hidden_; }
+    bool pointerUp() const { return pointerUp_ && !hidden_; }
+    // The primary pointer whoever took the press: for the interface itself.
+    bool pointerDownOnAny() const { return pointerDown_; }
+    bool pointerHeldOnAny() const { return pointerHeld_; }
+    bool pointerUpOnAny() const { return pointerUp_; }
     // Screen pixels, x right, y up from the bottom-left corner; depth 0. In the frame a
     // press goes down it is where the press went down; pointer events queued after the
     // press (moves, the release, another press) are sampled from the next frame on.
@@ -40,8 +47,14 @@ public:
     int touchCount() const { return int(touches_.size()); }
 
     // Set by the interface when this frame's press began on one of its elements, so
-    // that the world (colliders, drags) can leave that press alone. Cleared each frame.
-    void capturePointer() { captured_ = true; }
+    // that the world (colliders, drags) leaves that press alone; it holds until the
+    // frame after the press's release.
+    void capturePointer() { captured_ = hidden_ = pointerHeld_; }
+    // Lets the world read the captured press after all (pointerDown and the
+    // rest), for an element that drives the world with the finger: a screen
+    // joystick, an item button whose item the finger then drags. The press
+    // stays captured: colliders still take no press from it.
+    void sharePointerWithWorld() { hidden_ = false; }
     bool pointerCaptured() const { return captured_; }
 
     // Named axes in -1..1 ("Horizontal", "Vertical"), from keys or set directly.
@@ -76,7 +89,8 @@ private:
     std::array<bool, kMaxKeys> down_{};
     std::array<bool, kMaxKeys> up_{};
     bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
-    bool captured_ = false;
+    bool captured_ = false; // the interface took the press being held
+    bool hidden_ = false;   // and keeps it from the world
     Vec2 pointer_;
     std::vector<Touch> touches_;
     std::vector<std::pair<std::string, float>> axes_;

@@ -64,6 +64,16 @@ float FontFace::kerning(int left, int right, float em) const {
     return stbtt_GetGlyphKernAdvance(&impl_->info, left, right) * impl_->emScale * em;
 }
 
+bool FontFace::inkBox(int glyph, float em, Vec2& lower, Vec2& upper) const {
+    if (!impl_ || stbtt_IsGlyphEmpty(&impl_->info, glyph)) return false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!stbtt_GetGlyphBox(&impl_->info, glyph, &x0, &y0, &x1, &y1)) return false;
+    const float k = impl_->emScale * em;
+    lower = {x0 * k, y0 * k};
+    upper = {x1 * k, y1 * k};
+    return true;
+}
+
 bool FontFace::distanceField(int glyph, float em, int padding, DistanceField& out) const {
     out = DistanceField{};
     if (!impl_) return false;

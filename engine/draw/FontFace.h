@@ -3,6 +3,8 @@
 // measure text with the same numbers the renderer draws with.
 #pragma once
 
+#include "engine/core/Math.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +39,9 @@ public:
     int glyphIndex(uint32_t codepoint) const;
     float advance(int glyph, float emPixels) const;
     float kerning(int left, int right, float emPixels) const;
+    // The ink box of a glyph about the pen on the baseline, pixels, y up:
+    // false (and the corners untouched) for glyphs that leave no ink (spaces).
+    bool inkBox(int glyph, float emPixels, Vec2& lower, Vec2& upper) const;
 
     // A distance field of one glyph: 128 on the outline, rising inwards,
     // `padding` pixels of falloff around it. Offsets place the bitmap's top-left

@@ -38,6 +38,7 @@ struct HapticCall {
     double at = 0;                                      // PatternEvent: its time within the pattern
     bool ignored = false;                               // the call changed nothing that plays
     bool refused = false;                               // Pattern: the text was refused, nothing plays
+    bool merged = false; // Preset: a stronger (or earlier equal) preset of the same frame was sent instead
 };
 
 } // namespace sb

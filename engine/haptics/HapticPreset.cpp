@@ -31,4 +31,30 @@ bool hapticPresetFromName(std::string_view name, HapticPreset& out) {
     return false;
 }
 
+int hapticPresetStrength(HapticPreset preset) {
+    switch (preset) {
+    case HapticPreset::Selection:
+        return 1;
+    case HapticPreset::SoftImpact:
+        return 2;
+    case HapticPreset::LightImpact:
+        return 3;
+    case HapticPreset::RigidImpact:
+        return 4;
+    case HapticPreset::MediumImpact:
+        return 5;
+    case HapticPreset::HeavyImpact:
+        return 6;
+    case HapticPreset::Success:
+        return 7;
+    case HapticPreset::Warning:
+        return 8;
+    case HapticPreset::Failure:
+        return 9;
+    case HapticPreset::None:
+        break;
+    }
+    return 0;
+}
+
 } // namespace sb

@@ -29,6 +29,12 @@ const char* hapticPresetName(HapticPreset preset);
 // `value` is not one of 0..9.
 bool hapticPresetFromValue(int value, HapticPreset& out);
 
+// How strongly a preset is felt, for picking one of several asked for at once:
+// selection < soft < light < rigid < medium < heavy < success < warning <
+// failure (the notifications are several taps, felt over any single one);
+// none and values outside the enum rank 0.
+int hapticPresetStrength(HapticPreset preset);
+
 // Trace name back to preset; false when the name is not one of the ten.
 bool hapticPresetFromName(std::string_view name, HapticPreset& out);
 

@@ -81,6 +81,7 @@ nlohmann::json traceFields(const HapticCall& c) {
     }
     if (c.ignored) f["ignored"] = true;
     if (c.refused) f["refused"] = true;
+    if (c.merged) f["merged"] = true;
     return f;
 }
 
@@ -99,6 +100,10 @@ void Haptics::setPlatform(HapticsPlatform platform) { platform_ = platform; }
 void Haptics::record(HapticCall call) {
     call.time = clock_;
     if (Trace::enabled()) Trace::emit("haptic", traceFields(call));
+    store(std::move(call));
+}
+
+void Haptics::store(HapticCall call) {
     if (calls_.size() >= kMaxRecordedCalls) {
         std::size_t half = kMaxRecordedCalls / 2;
         calls_.erase(calls_.begin(), calls_.begin() + std::ptrdiff_t(half));
@@ -129,9 +134,38 @@ void Haptics::playPreset(HapticPreset preset) {
         call.ignored = true;
     }
     if (preset == HapticPreset::None) call.ignored = true;
-    const bool plays = !call.ignored;
-    record(std::move(call));
-    if (plays && motor_) drive({presetPulseMs(preset)});
+    if (call.ignored) {
+        record(std::move(call));
+        return;
+    }
+    // One preset a frame reaches the motor: a burst of them would be felt as one
+    // long buzz, and the strongest says best what happened.
+    // The record has every request at once, in order; the trace line of the one
+    // sent waits for the frame's end, when it is known to be the strongest.
+    call.time = clock_;
+    if (presetPending_ && hapticPresetStrength(preset) <= hapticPresetStrength(pendingPreset_.preset)) {
+        call.merged = true;
+        record(std::move(call));
+        return;
+    }
+    if (presetPending_) {
+        pendingPreset_.merged = true;
+        if (Trace::enabled()) Trace::emit("haptic", traceFields(pendingPreset_));
+        if (pendingIndex_ >= dropped_ && pendingIndex_ - dropped_ < calls_.size())
+            calls_[pendingIndex_ - dropped_].merged = true;
+    }
+    pendingPreset_ = call;
+    presetPending_ = true;
+    store(std::move(call));
+    pendingIndex_ = dropped_ + calls_.size() - 1;
+}
+
+void Haptics::flushPreset() {
+    if (!presetPending_) return;
+    presetPending_ = false;
+    if (Trace::enabled()) Trace::emit("haptic", traceFields(pendingPreset_));
+    if (motor_) drive({presetPulseMs(pendingPreset_.preset)});
+    pendingPreset_ = HapticCall{};
 }
 
 void Haptics::playTransient(float intensity, float sharpness) {
@@ -264,6 +298,7 @@ void Haptics::stopAll() {
 }
 
 void Haptics::advance(double realSeconds) {
+    flushPreset();
     if (!std::isfinite(realSeconds) || realSeconds < 0) realSeconds = 0;
     clock_ += realSeconds;
     continuousRemaining_ -= realSeconds;

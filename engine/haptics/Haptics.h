@@ -9,6 +9,14 @@
 // "ignored": true, a refused pattern "refused": true, a played pattern event
 // "played" ("transient" or "continuous") and "at" (its time in the pattern).
 //
+// Presets asked for in one frame (between two advance() calls) reach the
+// device as one: the strongest (see hapticPresetStrength; the earliest of
+// equals), sent when the frame ends in advance(). Every request is in the
+// record at once, in order; every other request of the frame is traced with
+// "merged": true as soon as it loses (and marked so in the record), the one
+// sent when the frame ends: a trace shows each request the game made and,
+// unmerged, what the motor felt.
+//
 // What the platform changes: the queries, and that an Android device has no
 // core-haptics, so there the pattern and continuous calls are recorded as
 // ignored and play nothing (a stop still ends what a platform change left).
@@ -60,7 +68,7 @@ public:
     bool supportsCoreHaptics() const { return platform_ == HapticsPlatform::Ios; }
 
     // ---- general calls, acting on every platform
-    // Plays a preset at once; the "none" preset is recorded as ignored.
+    // Asks for a preset this frame (see above); the "none" preset is recorded as ignored.
     void playPreset(HapticPreset preset);
     void playTransient(float intensity, float sharpness);
 
@@ -96,8 +104,10 @@ public:
     // ---- timeline
     // Steps the library's clock by real seconds; the engine calls it once per
     // frame. Plays the pattern events whose time is reached and ends the
-    // continuous pattern when its duration has passed.
+    // continuous pattern when its duration has passed. Sends the frame's preset first.
     void advance(double realSeconds);
+    // Sends the preset asked for since the last advance, if any (advance does it).
+    void flushPreset();
     double clock() const { return clock_; }
 
     // ---- what plays
@@ -115,7 +125,10 @@ public:
     void clearCalls() { calls_.clear(); }
 
 private:
+    // Traces the call and keeps it in the record.
     void record(HapticCall call);
+    // Keeps it in the record only, dropping the oldest half when full.
+    void store(HapticCall call);
     void drive(std::vector<int> onOffMs) const;
     void playEvent(const PlayedHapticEvent& event);
     bool startPattern(std::string_view name, AhapPattern pattern);
@@ -130,6 +143,9 @@ private:
     float continuousSharpness_ = 0;
     std::vector<HapticCall> calls_;
     std::size_t dropped_ = 0;
+    bool presetPending_ = false;
+    HapticCall pendingPreset_;     // the strongest preset asked for this frame
+    std::size_t pendingIndex_ = 0; // its place in the record, counting dropped calls
     Motor motor_;
 };
 

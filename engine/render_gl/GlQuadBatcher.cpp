@@ -20,6 +20,12 @@ GlQuadBatcher::GlQuadBatcher(const GlFunctions& gl) : gl_(gl) {
     gl_.glEnableVertexAttribArray(3);
     gl_.glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(QuadVertex, mode)));
+    gl_.glEnableVertexAttribArray(4);
+    gl_.glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, outlineR)));
+    gl_.glEnableVertexAttribArray(5);
+    gl_.glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, outline)));
     gl_.glBindVertexArray(0);
 }
 

@@ -56,9 +56,19 @@ const GlyphAtlas::Glyph& GlyphAtlas::find(int index) {
     return g;
 }
 
+float GlyphAtlas::outlineReach(float outline, float fontSize) {
+    if (!(outline > 0) || !(fontSize > 0)) return 0;
+    // The field falls by 128/255 over kPadding pixels at kBaseEm; keep a pixel
+    // of that falloff so the outline's own edge stays smooth.
+    const float perBasePixel = 128.0f / 255.0f / float(kPadding);
+    const float reach = outline * (kBaseEm / fontSize) * perBasePixel;
+    return std::min(reach, perBasePixel * float(kPadding - 1));
+}
+
 int GlyphAtlas::appendText(std::vector<QuadVertex>& out, const std::vector<PlacedGlyph>& glyphs, float fontSize,
-                           ColorRgba color) {
+                           ColorRgba color, ColorRgba outlineColor, float outline) {
     const float k = fontSize / kBaseEm;
+    const float reach = outlineColor.a > 0 ? outlineReach(outline, fontSize) : 0;
     int drawn = 0;
     for (const PlacedGlyph& p : glyphs) {
         const Glyph& g = find(p.glyph);
@@ -68,7 +78,15 @@ int GlyphAtlas::appendText(std::vector<QuadVertex>& out, const std::vector<Place
         const Vec3 corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
         // v runs downwards through the bitmap: bottom corners take the larger v.
         const ScreenRect uv{g.uv.x, g.uv.top(), g.uv.width, -g.uv.height};
+        const size_t first = out.size();
         appendQuad(out, corners, uv, color, QuadMode::DistanceField);
+        if (reach > 0)
+            for (size_t i = first; i < out.size(); ++i) {
+                QuadVertex& q = out[i];
+                q.outlineR = outlineColor.r, q.outlineG = outlineColor.g, q.outlineB = outlineColor.b;
+                q.outlineA = outlineColor.a;
+                q.outline = reach;
+            }
         ++drawn;
     }
     return drawn;

@@ -17,7 +17,7 @@ namespace sb {
 class GlyphAtlas {
 public:
     static constexpr float kBaseEm = 40; // em size, in pixels, the fields are rendered at
-    static constexpr int kPadding = 5;   // falloff around each outline, pixels at kBaseEm
+    static constexpr int kPadding = 8;   // falloff around each glyph's edge, pixels at kBaseEm (room for outlines)
     static constexpr int kSize = 1024;   // atlas edge, texels
 
     GlyphAtlas(const GlFunctions& gl, const FontFace& face);
@@ -29,9 +29,12 @@ public:
     size_t glyphCount() const { return glyphs_.size(); }
 
     // Appends distance-field quads for laid-out glyphs at `fontSize` in the
-    // x-y plane (z = 0). Returns how many glyphs got a quad.
+    // x-y plane (z = 0), with an outline `outline` pixels wide around each
+    // (held to what the field's padding covers). Returns how many glyphs got a quad.
     int appendText(std::vector<QuadVertex>& out, const std::vector<PlacedGlyph>& glyphs, float fontSize,
-                   ColorRgba color);
+                   ColorRgba color, ColorRgba outlineColor = {0, 0, 0, 0}, float outline = 0);
+    // The outline reach in distance-field units for a width of `outline` pixels at `fontSize`.
+    static float outlineReach(float outline, float fontSize);
 
 private:
     struct Glyph {

@@ -79,7 +79,7 @@ struct Renderer::Impl {
     void appendParticles(const std::vector<ParticleQuad>& particles);
     void appendWorldText(const RenderFrame& frame, const WorldText& t);
     void appendUiText(std::string_view text, const ScreenRect& rect, const TextStyle& style, bool boldFace,
-                      ColorRgba color);
+                      ColorRgba color, ColorRgba outlineColor = {0, 0, 0, 0}, float outline = 0);
     void drawQuads(const Mat4& matrix);
     GlyphAtlas* atlas(bool boldFace) { return boldFace ? boldAtlas.get() : regularAtlas.get(); }
 };
@@ -252,11 +252,11 @@ void Renderer::Impl::appendWorldText(const RenderFrame& frame, const WorldText& 
 }
 
 void Renderer::Impl::appendUiText(std::string_view text, const ScreenRect& rect, const TextStyle& style, bool boldFace,
-                                  ColorRgba color) {
+                                  ColorRgba color, ColorRgba outlineColor, float outline) {
     GlyphAtlas* a = atlas(boldFace);
     if (!a || !(style.fontSize > 0)) return;
     layout.layout(boldFace ? bold : regular, text, rect, style);
-    stats.glyphsDrawn += a->appendText(quads.vertices(), layout.glyphs(), style.fontSize, color);
+    stats.glyphsDrawn += a->appendText(quads.vertices(), layout.glyphs(), style.fontSize, color, outlineColor, outline);
 }
 
 void Renderer::Impl::drawQuads(const Mat4& matrix) {
@@ -364,18 +364,8 @@ void Renderer::draw(const RenderFrame& frame) {
             r.quads.use(a->texture(), clip);
             const size_t first = r.quads.vertices().size();
             TextStyle style{item.fontSize, item.alignH, item.alignV, item.wrap, item.lineSpacing};
-            if (item.outline > 0 && item.outlineColor.a > 0) {
-                // Eight offset copies under the text make an outline of about that width.
-                static constexpr float kRing[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
-                                                      {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
-                for (const auto& o : kRing) {
-                    ScreenRect moved = item.rect;
-                    moved.x += o[0] * item.outline;
-                    moved.y += o[1] * item.outline;
-                    r.appendUiText(frame.text(item.text), moved, style, item.bold, item.outlineColor);
-                }
-            }
-            r.appendUiText(frame.text(item.text), item.rect, style, item.bold, item.color);
+            r.appendUiText(frame.text(item.text), item.rect, style, item.bold, item.color, item.outlineColor,
+                           item.outline);
             if (item.rotation != 0 && std::isfinite(item.rotation))
                 rotateVertices(
                     r.quads.vertices(), first,

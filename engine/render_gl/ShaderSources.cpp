@@ -51,25 +51,35 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aMode;
+layout(location = 4) in vec4 aOutlineColor;
+layout(location = 5) in float aOutline;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 out float vMode;
+out vec4 vOutlineColor;
+out float vOutline;
 void main() {
     gl_Position = uViewProj * vec4(aPosition, 1.0);
     vUv = aUv;
     vColor = aColor;
     vMode = aMode;
+    vOutlineColor = aOutlineColor;
+    vOutline = aOutline;
 }
 )";
 
 // Mode 0: colour times texture. Mode 1: a glyph's distance field in the red
-// channel, 0.5 on the outline; the edge is smoothed over about one screen
-// pixel whatever the text size.
+// channel, 0.5 on the glyph's edge; the edge is smoothed over about one screen
+// pixel whatever the text size. An outline is the band of the same field
+// between the edge and vOutline further out, in the outline colour, under the
+// glyph: one pass, so letters keep one clean contour at any width.
 constexpr const char* kQuadFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vMode;
+in vec4 vOutlineColor;
+in float vOutline;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
@@ -79,8 +89,12 @@ void main() {
     } else {
         float d = t.r;
         float w = max(fwidth(d) * 0.7, 0.001);
-        float coverage = smoothstep(0.5 - w, 0.5 + w, d);
-        fragColor = vec4(vColor.rgb, vColor.a * coverage);
+        float fill = vColor.a * smoothstep(0.5 - w, 0.5 + w, d);
+        float edge = 0.5 - vOutline;
+        float ring = vOutline > 0.0 ? vOutlineColor.a * smoothstep(edge - w, edge + w, d) : 0.0;
+        float a = fill + ring * (1.0 - fill);
+        vec3 rgb = a > 0.0 ? (vColor.rgb * fill + vOutlineColor.rgb * ring * (1.0 - fill)) / a : vColor.rgb;
+        fragColor = vec4(rgb, a);
     }
 }
 )";

@@ -8,7 +8,11 @@ namespace sb {
 namespace {
 
 QuadVertex vertex(float x, float y, float z, float u, float v, ColorRgba c, QuadMode mode) {
-    return {x, y, z, u, v, c.r, c.g, c.b, c.a, float(int(mode))};
+    QuadVertex q;
+    q.x = x, q.y = y, q.z = z, q.u = u, q.v = v;
+    q.r = c.r, q.g = c.g, q.b = c.b, q.a = c.a;
+    q.mode = float(int(mode));
+    return q;
 }
 
 // A point of the rect given in its own 0..1 coordinates, with matching uv.

@@ -19,6 +19,10 @@ struct QuadVertex {
     float u = 0, v = 0;
     float r = 1, g = 1, b = 1, a = 1;
     float mode = 0;
+    // DistanceField only: the outline's colour, and how far out of the glyph's
+    // edge it reaches in distance-field units (0: no outline).
+    float outlineR = 0, outlineG = 0, outlineB = 0, outlineA = 0;
+    float outline = 0;
 };
 
 // Two triangles for the quad with corners bottom-left, bottom-right, top-right,

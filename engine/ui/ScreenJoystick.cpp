@@ -1,6 +1,7 @@
 #include "engine/ui/ScreenJoystick.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiRect.h"
@@ -29,6 +30,8 @@ void ScreenJoystick::onDisable() { release(); }
 
 void ScreenJoystick::pressBegan(Vec2 screenPoint) {
     held_ = true;
+    // What the stick steers reads the finger too (a turn by the stick's drag).
+    input().sharePointerWithWorld();
     follow(screenPoint);
 }
 

@@ -3,12 +3,17 @@
 namespace sb {
 
 SB_REGISTER(UiButton, UiPressTarget) {
-    t.field("interactable", &UiButton::interactable).field("onClick", &UiButton::onClick);
+    t.field("interactable", &UiButton::interactable)
+        .field("onClick", &UiButton::onClick)
+        .field("onPress", &UiButton::onPress);
 }
 
 void UiButton::onDisable() { pressed_ = false; }
 
-void UiButton::pressBegan(Vec2) { pressed_ = true; }
+void UiButton::pressBegan(Vec2) {
+    pressed_ = true;
+    if (interactable) onPress.invoke();
+}
 
 void UiButton::pressEnded(Vec2, bool releasedOver) {
     bool wasPressed = pressed_;

@@ -220,9 +220,9 @@ void UiSystem::pointerPhase() {
     Vec3 p3 = in.pointerPosition();
     Vec2 p{p3.x, p3.y};
     // A release and a new press in one frame come in that order.
-    if (in.pointerUp()) endPress(p);
-    if (in.pointerDown()) beginPress(p);
-    else if (in.pointerHeld()) holdPress(p);
+    if (in.pointerUpOnAny()) endPress(p);
+    if (in.pointerDownOnAny()) beginPress(p);
+    else if (in.pointerHeldOnAny()) holdPress(p);
 }
 
 void UiSystem::beginPress(Vec2 p) {
@@ -314,6 +314,64 @@ const FontFace& UiSystem::face(bool bold) {
 Vec2 UiSystem::measureText(std::string_view text, float fontSize, bool bold, float wrapWidth) {
     if (!layout_) layout_ = std::make_unique<TextLayout>();
     return layout_->measure(face(bold), text, fontSize, wrapWidth);
+}
+
+} // namespace sb
+
+namespace sb {
+
+bool UiSystem::inkBox(const UiDraw& item, Vec2& lower, Vec2& upper) {
+    if (item.kind != UiKind::Text || item.fontSize <= 0) return false;
+    if (!layout_) layout_ = std::make_unique<TextLayout>();
+    const FontFace& f = face(item.bold);
+    TextStyle style{item.fontSize, item.alignH, item.alignV, item.wrap, item.lineSpacing};
+    layout_->layout(f, list_->text(item.text), item.rect, style);
+    bool any = false;
+    Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+    for (const PlacedGlyph& g : layout_->glyphs()) {
+        Vec2 a, b;
+        if (!f.inkBox(g.glyph, item.fontSize, a, b)) continue;
+        any = true;
+        lo = {std::min(lo.x, g.x + a.x), std::min(lo.y, g.baseline + a.y)};
+        hi = {std::max(hi.x, g.x + b.x), std::max(hi.y, g.baseline + b.y)};
+    }
+    if (!any) return false;
+    if (item.rotation != 0 && isFinite(item.rotation)) {
+        const Vec2 pivot{item.rect.x + item.pivot.x * item.rect.width, item.rect.y + item.pivot.y * item.rect.height};
+        const float r = item.rotation * 0.017453292f, c = std::cos(r), s = std::sin(r);
+        const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+        lo = {1e30f, 1e30f};
+        hi = {-1e30f, -1e30f};
+        for (Vec2 p : corners) {
+            const Vec2 d = p - pivot;
+            const Vec2 q{pivot.x + d.x * c - d.y * s, pivot.y + d.x * s + d.y * c};
+            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+        }
+    }
+    lower = lo;
+    upper = hi;
+    return true;
+}
+
+ScreenRect UiSystem::safeArea() const {
+    const Vec2 s = engine_.screenSize();
+    float l = insetLeft_, t = insetTop_, r = insetRight_, b = insetBottom_;
+    if (!customInsets_) {
+        l = r = 0.02f * s.x;
+        t = 0.035f * s.y;
+        b = 0.02f * s.y;
+    }
+    return {l, b, std::max(0.0f, s.x - l - r), std::max(0.0f, s.y - t - b)};
+}
+
+void UiSystem::setSafeAreaInsets(float left, float top, float right, float bottom) {
+    auto ok = [](float v) { return isFinite(v) && v >= 0 ? v : 0.0f; };
+    customInsets_ = true;
+    insetLeft_ = ok(left);
+    insetTop_ = ok(top);
+    insetRight_ = ok(right);
+    insetBottom_ = ok(bottom);
 }
 
 } // namespace sb

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/draw/RenderFrame.h"
 
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ class Canvas;
 class FontFace;
 class TextLayout;
 class UiDrawList;
+struct UiDraw;
 
 class UiSystem : public EngineSystem {
 public:
@@ -68,6 +70,17 @@ public:
     // Size in pixels of `text` set in the game's face (the renderer's own), at an
     // em size of `fontSize` pixels; `wrapWidth` > 0 wraps at spaces to that width.
     Vec2 measureText(std::string_view text, float fontSize, bool bold = false, float wrapWidth = 0);
+    // The ink box of a text item as the renderer lays it out (screen pixels, y
+    // up; turned with the item): false when it leaves no ink.
+    bool inkBox(const UiDraw& text, Vec2& lower, Vec2& upper);
+
+    Vec2 screenSize() const { return engine_.screenSize(); }
+    // The part of the screen clear of rounded corners, a notch or camera hole and
+    // the home bar, where every text belongs (screen pixels, y up). The insets
+    // are pixels from each edge; by default a share of the screen that covers
+    // the phones we know (2% at the sides and the bottom, 3.5% at the top).
+    ScreenRect safeArea() const;
+    void setSafeAreaInsets(float left, float top, float right, float bottom);
 
 private:
     struct PendingLabel {
@@ -99,6 +112,8 @@ private:
     bool pressOnUi_ = false;
     std::unique_ptr<FontFace> regular_, bold_;
     std::unique_ptr<TextLayout> layout_;
+    bool customInsets_ = false;
+    float insetLeft_ = 0, insetTop_ = 0, insetRight_ = 0, insetBottom_ = 0;
 };
 
 } // namespace sb

@@ -272,3 +272,41 @@ TEST(AppRun, ScriptFileAndTextReadAlike) {
     EXPECT_TRUE(empty.done(0));
     EXPECT_EQ(log.count(LogLevel::Error), 6);
 }
+
+// --ui-dump writes the interface as drawn at the frames asked for, headless and
+// without a picture; one it cannot write fails the run.
+TEST(AppRun, UiDumpsAreWrittenAtTheirFramesAndAFailedOneFailsTheRun) {
+    AppRun r("ui-dump");
+    Log::setEcho(false);
+    GameOptions o;
+    o.dataDir = std::string(SB_SOURCE_DIR) + "/data";
+    o.saveDir = (r.dir / "save").string();
+    o.headless = true;
+    o.frames = 40;
+    o.uiDumps = {{30, (r.dir / "start.json").string()}, {40, (r.dir / "later.json").string()}};
+    {
+        GameApp app(o);
+        ASSERT_EQ(app.run(), 0);
+    }
+    for (const char* file : {"start.json", "later.json"}) {
+        SCOPED_TRACE(file);
+        const nlohmann::json j = nlohmann::json::parse(r.text(file), nullptr, false);
+        ASSERT_TRUE(j.is_object());
+        EXPECT_EQ(j["screen"], nlohmann::json::array({1080, 1920}));
+        ASSERT_EQ(j["safeArea"].size(), 4u);
+        bool title = false;
+        for (const auto& e : j["elements"]) {
+            ASSERT_EQ(e["rect"].size(), 4u);
+            EXPECT_LE(e["rect"][0].get<double>(), e["rect"][2].get<double>());
+            EXPECT_LE(e["rect"][1].get<double>(), e["rect"][3].get<double>());
+            title = title || (e["kind"] == "text" && e["text"] == "SNACKBOX");
+        }
+        EXPECT_TRUE(title) << "the start screen of the level resumed";
+    }
+    EXPECT_EQ(nlohmann::json::parse(r.text("start.json"))["frame"], 30);
+
+    o.uiDumps = {{5, (r.dir / "no-such-folder" / "x.json").string()}};
+    o.frames = 10;
+    GameApp failing(o);
+    EXPECT_EQ(failing.run(), 1);
+}

@@ -56,6 +56,7 @@ TEST_F(HapticsTest, WithVibrationOffNothingReachesTheDevice) {
     EXPECT_GE(suppressed, 2) << "the light impact and the first preset of the loop";
     gm->canVibrate = true;
     hm->PlayPreset(HapticPreset::LightImpact);
+    frames(1); // a preset reaches the device as its frame ends
     EXPECT_EQ(count(HapticCallKind::Preset), 1) << "switched back on, presets play again";
 }
 
@@ -70,6 +71,7 @@ TEST_F(HapticsTest, ButtonPressDependsOnThePlatform) {
     for (auto c : cases) {
         start(c.platform);
         hm->ButtonPress();
+        frames(1); // a preset reaches the device as its frame ends
         EXPECT_EQ(count(c.kind), c.count) << hapticsPlatformName(c.platform);
         if (c.platform == HapticsPlatform::Ios) {
             EXPECT_FLOAT_EQ(haptics->calls().back().intensity, 0.7f);

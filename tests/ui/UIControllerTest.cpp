@@ -8,6 +8,7 @@
 #include "engine/ui/UiText.h"
 
 #include <functional>
+#include <optional>
 
 using namespace sb;
 using sbtest::GameRootFixture;
@@ -288,5 +289,65 @@ TEST_F(GameRootFixture, PraiseTextsGoAfterABeatAndMakeWayForTheNext) {
         EXPECT_EQ(holder->childCount(), 0) << c.what << ": gone";
         ui->SpawnExpressionPositive();
         EXPECT_EQ(holder->childCount(), 1) << c.what << ": the next one comes";
+    }
+}
+
+// Every button of the game root answers the touch in the frame the finger comes
+// down: the click sound and the selection tick, each only while its switch is on,
+// and the haptic counts as the frame's one preset.
+TEST_F(GameRootFixture, EveryButtonAnswersThePressInItsFrameUnderTheSwitches) {
+    boot();
+    struct Button {
+        std::string path;
+        std::function<void()> show; // brings the button up
+    };
+    auto only = [&](const std::string& panel) {
+        return [this, panel] {
+            for (const char* p : {"StartPanel", "HUD", "SettingsPanel", "GameOverPanel", "LevelCompleteScorePanel",
+                                  "LevelCompleteStarsPanel"})
+                find(kCanvas + p)->setActive(kCanvas + p == panel);
+        };
+    };
+    const Button buttons[] = {
+        {kStart, only(kStart)},
+        {kStart + "/SettingsButton", only(kStart)},
+        {kHud + "/SettingsButton", only(kHud)},
+        {kSound, only(kSettings)},
+        {kVibration, only(kSettings)},
+        {kSettings + "/Box/CloseButton", only(kSettings)},
+        {kCanvas + "GameOverPanel/RetryButton", only(kCanvas + "GameOverPanel")},
+        {kCanvas + "LevelCompleteScorePanel/NextButton", only(kCanvas + "LevelCompleteScorePanel")},
+        {kCanvas + "LevelCompleteStarsPanel/NextButton", only(kCanvas + "LevelCompleteStarsPanel")},
+    };
+    struct Switches {
+        bool sound, vibration;
+    };
+    for (Switches sw : {Switches{true, true}, Switches{false, true}, Switches{true, false}}) {
+        for (const Button& b : buttons) {
+            SCOPED_TRACE(b.path + (sw.sound ? " sound" : " muted") + (sw.vibration ? " vibrating" : " still"));
+            b.show();
+            gm->canSFX = sw.sound;
+            gm->canVibrate = sw.vibration;
+            frames(1);
+            const std::optional<Vec2> p = world->clickPoint(b.path);
+            ASSERT_TRUE(p);
+            trace.clear();
+            world->pointerDown(*p);
+            frames(1); // the press, and nothing more
+            int clicks = 0, presets = 0;
+            for (const auto& l : trace) {
+                if (l["event"] == "sound" && l["call"] == "play" && l["clip"] == "audio/button_click.wav")
+                    clicks += !l.value("merged", false);
+                if (l["event"] == "haptic" && l["call"] == "preset" && !l.value("merged", false)) {
+                    ++presets;
+                    EXPECT_EQ(l["preset"], "selection");
+                }
+            }
+            EXPECT_EQ(clicks, sw.sound ? 1 : 0);
+            EXPECT_EQ(presets, sw.vibration ? 1 : 0);
+            // Let go off the button: the press was answered, nothing else happens.
+            world->pointerUp({1, 1});
+            frames(12); // presses a fifth of a second apart, as a finger makes them
+        }
     }
 }

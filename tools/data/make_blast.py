@@ -242,7 +242,9 @@ def sparkle():
 # Object ids of the level.
 GAME_ROOT, CAMERA, SUN = 1, 2, 3
 OUTCOME, KNOCKED, BOMBS_USED, LOSE_TIMER, GEMS_FOUND, FALLS = 10, 11, 12, 13, 14, 15
-CANVAS, BUTTON, BOMB_COUNT, KNOCKED_TEXT, GEMS_TEXT = 60, 61, 62, 63, 64
+CANVAS, BUTTON, BOMB_COUNT = 60, 61, 62
+# The level's counters, in the HUD's two counter places.
+KNOCKED_TEXT, GEMS_TEXT = "%d/UI/Canvas/HUD/Counter" % GAME_ROOT, "%d/UI/Canvas/HUD/Counter2" % GAME_ROOT
 HAPTICS = "1/Haptics"
 ROUND = "scenes/blast/round.png"
 BOMB_ICON = "scenes/blast/bomb_icon.png"
@@ -256,7 +258,8 @@ def level(spec):
             {"type": "UiText", "fields": {"text": spec["hint"]}}]},
         {"path": "UI/Canvas/HUD/ProgressBar", "active": False},
         {"path": "UI/Canvas/HUD/PositionText", "active": False},
-        {"path": "UI/Canvas/HUD/CountdownText", "active": False}]})
+        {"path": "UI/Canvas/HUD/CountdownText", "active": False},
+        {"path": "UI/Canvas/HUD/Counter2", "components": [{"type": "UiText", "fields": {"color": [0.55, 0.95, 1, 1]}}]}]})
     camera = {"id": CAMERA, "name": "Main Camera", "position": [0, 21, -13 + ROOF_Z],
               "rotation": [58, 0, 0], "components": [
                   {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 62, "nearClip": 0.3, "farClip": 200,
@@ -357,11 +360,8 @@ def level(spec):
                 rect((1, 1), None, (-20, -20), (120, 120)),
                 {"type": "UiImage", "fields": {"color": [0.12, 0.13, 0.22, 1], "sprite": ROUND,
                                                "receivesPointer": False}},
-                text("x%d" % bombs, 56, [1, 0.8, 0.18, 1])]}]},
-        {"id": KNOCKED_TEXT, "name": "KnockedText", "components": [
-            rect((0.5, 1), None, (0, -260), (800, 90)), text("KNOCKED OFF 0 / %d" % len(chars), 58)]},
-        {"id": GEMS_TEXT, "name": "GemsText", "components": [
-            rect((0.5, 1), None, (0, -350), (400, 80)), text("GEMS 0", 52, [0.55, 0.95, 1, 1])]}]})
+                text("x%d" % bombs, 56, [1, 0.8, 0.18, 1])]}]}
+    ]})
 
     # What decides the level.
     objs.append({"id": OUTCOME, "name": "Outcome", "components": [
@@ -369,7 +369,7 @@ def level(spec):
                                             "loseSound": "audio/dip_out.wav"}}]})
     objs.append({"id": KNOCKED, "name": "KnockedOff", "components": [
         {"type": "LevelCounter", "fields": {"target": len(chars), "label": KNOCKED_TEXT,
-                                            "format": "KNOCKED OFF {} / %d" % len(chars),
+                                            "format": "KNOCKED {} / %d" % len(chars),
                                             "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}}]})
     # Every knock-off is heard and felt.
     objs.append({"id": FALLS, "name": "RoofEdge", "components": [

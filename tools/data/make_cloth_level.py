@@ -35,7 +35,9 @@ WHITE = [1, 1, 1, 1]
 # Ids the bindings use.
 ROOT, OUTCOME, PROGRESS, WORKSHOP, MANNEQUIN, DRESS_ID, TOOL = 1, 10, 11, 20, 21, 22, 30
 HAPTICS, AUDIO, UI = "1/Haptics", "1/Audio", "1/UI"
-STEP_TEXT, TIMER_TEXT, SNIP = 40, 41, 42
+# The level's counters, in the HUD's two counter places.
+STEP_TEXT, TIMER_TEXT = "1/UI/Canvas/HUD/Counter", "1/UI/Canvas/HUD/Counter2"
+SNIP = 42
 
 # The stages: mark angle about the mannequin (0 faces the camera), height on the
 # dress, the tool it needs, the hint, and what touching it does to the dress.
@@ -143,18 +145,14 @@ def tool():
 
 def hud():
     hints = [obj(f"Hint{k + 1}", scale=[0, 0, 1], components=[
-        rect((0.5, 0.78), size=(960, 150)),
+        rect((0.5, 1), pos=(0, -540), size=(960, 150)),  # under the start screen's title band
         {"type": "UiImage", "fields": {"color": [0.35, 0.08, 0.2, 0.55], "receivesPointer": False}}],
         children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_upper_right=(1, 1)), text(f"{k + 1}. {h}", 56, wrap=True)])])
         for k, (_, _, _, h, _, _) in enumerate(STAGES)]
-    bar = obj("TopBar", components=[rect((0.5, 0.86), size=(1000, 110)),
-                                    {"type": "UiImage", "fields": {"color": [0.1, 0.06, 0.16, 0.55], "receivesPointer": False}}],
-              children=[obj("Steps", oid=STEP_TEXT, components=[rect((0.25, 0.5), size=(420, 100)), text("0 / 5", 58, [1, 0.86, 0.2, 1], wrap=True)]),
-                        obj("Clock", oid=TIMER_TEXT, components=[rect((0.78, 0.5), size=(360, 100)), text(str(TIME), 58, wrap=True)])])
     tip = obj("Tip", components=[rect((0.5, 0.1), size=(1000, 110)),
                                  text("Press the dress and drag to turn it", 46, [1, 1, 1, 0.85], bold=False, wrap=True)])
     return obj("HUD", components=[{"type": "Canvas", "fields": {"sortOrder": -1}}, rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1))],
-               children=[bar, tip] + hints)
+               children=[tip] + hints)
 
 
 def mannequin():
@@ -179,7 +177,9 @@ def mannequin():
 
 
 def scene():
-    root = game_root("dress the mannequin", oid=ROOT)
+    root = game_root("dress the mannequin",
+                     {"path": "UI/Canvas/HUD/Counter", "components": [{"type": "UiText", "fields": {"color": [1, 0.86, 0.2, 1]}}]},
+                     oid=ROOT)
     camera = obj("Main Camera", position=[0, 2.3, -8.2], rotation=[6, 0, 0], components=[
         {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 50, "clearColor": [0.98, 0.86, 0.88, 1]}}])
     sun = obj("Sun", rotation=[40, -35, 0], components=[
@@ -199,7 +199,7 @@ def scene():
         {"type": "LevelTimer", "fields": {"duration": TIME, "label": TIMER_TEXT, "format": "{}s",
                                           "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}}])
     progress = obj("Progress", oid=PROGRESS, components=[
-        {"type": "LevelCounter", "fields": {"target": len(STAGES), "label": STEP_TEXT, "format": "{} / 5",
+        {"type": "LevelCounter", "fields": {"target": len(STAGES), "label": STEP_TEXT, "format": "STEP {} / %d" % len(STAGES),
                                             "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}}])
     snip = obj("SnipSound", oid=SNIP, components=[
         {"type": "Pavu_SoundCue", "fields": {"clips": ["audio/switch_click.wav"], "volume": 0.9}}])

@@ -79,12 +79,8 @@ HINT = 800
 def root():
     return game_root(
         {"text": "tap the press, drag to turn the tray", "color": [0.36, 0.16, 0.08, 1]},
-        # The pieces left, under the level badge, and the clock under them.
-        {"path": HUD + "PositionText", "components": [rect((0.5, 1), pos=(0, -250), size=(900, 100)),
-                                                      comp("UiText", text="", fontSize=70, color=[1, 1, 1, 1])]},
-        {"path": HUD + "CountdownText", "components": [rect((0.5, 1), pos=(0, -345), size=(600, 90)),
-                                                       comp("UiText", text="", fontSize=60, color=[1, 0.93, 0.55, 1])]},
-        show=("PositionText", "CountdownText"))
+        # The pieces left and the clock, in the HUD's two counter places.
+        {"path": HUD + "Counter2", "components": [comp("UiText", color=[1, 0.93, 0.55, 1])]})
 
 
 def table():
@@ -257,8 +253,8 @@ LEVELS = {"Crush": dict(extra=1, time=45, money=120), "Crush2": dict(extra=4, ti
 
 
 def scene_objects(cfg):
-    left = "1/" + HUD + "PositionText"
-    clock = "1/" + HUD + "CountdownText"
+    left = "1/" + HUD + "Counter"
+    clock = "1/" + HUD + "Counter2"
     return [
         root(),
         obj("Outcome", components=[
@@ -266,7 +262,7 @@ def scene_objects(cfg):
                                                 "loseSound": "audio/dip_out.wav"}},
             {"type": "LevelTimer", "fields": {"duration": cfg["time"], "label": clock, "format": "{} s",
                                               "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}},
-            {"type": "LevelTagCount", "fields": {"tag": "Piece", "label": left, "format": "pieces left: {}",
+            {"type": "LevelTagCount", "fields": {"tag": "Piece", "label": left, "format": "PIECES {}",
                                                  "onNoneLeft": [bind(OUTCOME, "LevelOutcome", "Win")]}},
             # A piece knocked off the tray crumbles when it lands.
             {"type": "FallDetector", "fields": {"tag": "Piece", "minHeight": TABLE_TOP - 0.6, "onFell": [

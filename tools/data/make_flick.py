@@ -62,16 +62,7 @@ def level(spec):
     blockers = [blocker(*b) for b in spec["blockers"]]
     put_back = [bind(b["id"], "GrabObjectToMove", "PutBack") for b in blockers]
     objects = [
-        game_root(spec["hint"],
-                  {"path": "UI/Canvas/HUD/PositionText", "components": [
-                      {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 0], "anchorUpperRight": [0.5, 0],
-                                                    "offset": [0, 170], "size": [700, 110]}},
-                      {"type": "UiText", "fields": {"fontSize": 72}}]},
-                  {"path": "UI/Canvas/HUD/CountdownText", "components": [
-                      {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 1], "anchorUpperRight": [0.5, 1],
-                                                    "offset": [0, -220], "size": [900, 120]}},
-                      {"type": "UiText", "fields": {"fontSize": 84}}]},
-                  oid=GAME_ROOT, show=("PositionText", "CountdownText")),
+        game_root(spec["hint"], oid=GAME_ROOT),
         obj("Main Camera", position=[0, 14, -8], oid=CAMERA, rotation=[47, 0, 0], components=[
             {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 58, "clearColor": [0.5, 0.76, 0.95, 1]}}]),
         obj("Sun", position=[0, 0, 0], rotation=[55, -25, 0], oid=SUN, components=[{"type": "DirectionalLightRef", "fields": {
@@ -83,12 +74,12 @@ def level(spec):
             {"type": "LevelTimer", "fields": {"duration": 3.5, "startOnPlay": False,
                                               "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}}]),
         obj("Flicks", position=[0, 0, 0], oid=FLICKS, components=[
-            {"type": "LevelCounter", "fields": {"target": 0, "count": flicks, "label": hud + "PositionText",
+            {"type": "LevelCounter", "fields": {"target": 0, "count": flicks, "label": hud + "Counter",
                                                 "format": "FLICKS {}",
                                                 "onReached": [bind(OUTCOME, "LevelTimer", "StartTimer")]}},
             {"type": "SoundSource", "fields": {"clip": "audio/steam_puff.wav", "volume": 0.7}}]),
         obj("Goals", position=[0, 0, 0], oid=GOALS, components=[
-            {"type": "LevelCounter", "fields": {"target": goals, "count": 0, "label": hud + "CountdownText",
+            {"type": "LevelCounter", "fields": {"target": goals, "count": 0, "label": hud + "Counter2",
                                                 "format": "GOALS {} / %d" % goals,
                                                 "onReached": [bind(OUTCOME, "LevelOutcome", "Win")]}},
             {"type": "SoundSource", "fields": {"clip": "audio/cheer.wav", "volume": 0.9}}]),

@@ -22,9 +22,11 @@ def image(color, raycast=False, **fields):
 
 
 def button(target, behaviour, op):
-    return {"type": "UiButton", "fields": {"onClick": [
-        {"target": target, "behaviour": behaviour, "op": op},
-        {"target": HAPTICS_ID, "behaviour": "Yarb_HapticManager", "op": "ButtonPress"}]}}
+    # The press itself is answered at once (a click and a light haptic, each under
+    # its switch); the click, completed on release, does the button's work.
+    return {"type": "UiButton", "fields": {
+        "onClick": [{"target": target, "behaviour": behaviour, "op": op}],
+        "onPress": [{"target": CLICK_ID, "behaviour": "ButtonFeedback", "op": "Click"}]}}
 
 
 def start_button():
@@ -41,14 +43,26 @@ def labelled_button(name, label, color, anchor, pos, size, target, behaviour, op
 
 
 ROOT_ID, GC_ID, UI_ID, HAPTICS_ID, AUDIO_ID = 1, 2, 3, 4, 5
+CLICK_ID = 182
 obj = Ids(10).obj  # each object takes the next free id, once its children have theirs
 
 # --- interface ------------------------------------------------------------------------
+# Places on the screen, in canvas units of the 1080-wide layout, measured from the
+# top so they hold on every phone shape (a taller phone adds height at the middle):
+#   start screen: the title band, 190..440 from the top (title, then the level's
+#     subtitle, wrapped to two lines at most); the gear at the top right.
+#   in play: row 1, 85..215 from the top: the gear (left), the level badge
+#     (middle), the money (right); row 2, 240..340: two counters of the level,
+#     HUD/Counter (left half) and HUD/Counter2 (right half), empty unless a level
+#     writes them (the race has its progress bar there instead).
+#   a level's own texts (hints, tips) go below 450 from the top or into the
+#   bottom band, clear of TAP TO START (at 0.35 of the height), and never under these places.
 start_panel = obj("StartPanel", [full(), image([0, 0, 0, 0.01], True), start_button()], [
-    # Above the play area of every level (a puzzle's board starts below 0.77 of the height).
-    obj("Title", [rect((0.5, 0.87), None, (0, 0), (1000, 180)), text("SNACKBOX", 130, WHITE, outline=7)]),
-    obj("Subtitle", [rect((0.5, 0.805), None, (0, 0), (1000, 80)), text("one tiny game per level", 54, GOLD, outline=4)]),
-    obj("TapToStart", [rect((0.5, 0.22), None, (0, 0), (900, 120)), text("TAP TO START", 84, WHITE, outline=6)], oid=100),
+    obj("Title", [rect((0.5, 1), None, (0, -280), (1000, 180)), text("SNACKBOX", 130, WHITE, outline=7)]),
+    obj("Subtitle", [rect((0.5, 1), None, (0, -390), (960, 80)),
+                     # A level's own line: long ones wrap inside the safe area.
+                     text("one tiny game per level", 54, GOLD, outline=4, align="UpperCenter", wrap=True)]),
+    obj("TapToStart", [rect((0.5, 0.35), None, (0, 0), (900, 120)), text("TAP TO START", 84, WHITE, outline=6)], oid=100),
     labelled_button("SettingsButton", "\u2699", [0, 0, 0, 0.35], (1, 1), (-110, -150), (150, 150),
                     UI_ID, "UIController", "ActivateSettingsPanel", font=96, outline=4),
 ], oid=101)
@@ -68,6 +82,8 @@ hud = obj("HUD", [full()], [
         obj("Fill", [rect((0, 0), (1, 1), (0, 0), (-12, -12)), image(GOLD, fillAmount=0, fillMethod="Horizontal",
                                                                   fillOrigin="Left")], oid=112)]),
     obj("PositionText", [rect((0, 1), None, (150, -380), (240, 120)), text("", 96, WHITE, outline=6)], oid=113),
+    obj("Counter", [rect((0, 1), None, (290, -290), (500, 100)), text("", 60, WHITE, outline=4)], oid=115),
+    obj("Counter2", [rect((1, 1), None, (-290, -290), (500, 100)), text("", 60, WHITE, outline=4)], oid=116),
     obj("CountdownText", [rect((0.5, 0.6), None, (0, 0), (600, 400)), text("", 300, WHITE, outline=24)], oid=114),
     # Settings during play (Escape, the phone's back, does the same); fixed ids keep
     # every other object's id as it was.
@@ -210,7 +226,10 @@ clips = {k: "audio/%s.wav" % v for k, v in [
 audio_fields = dict(clips, effects=180, gameplay=181)
 audio = obj("Audio", [{"type": "Yarb_AudioManager", "fields": audio_fields}], [
     obj("Effects", [{"type": "SoundSource"}], oid=180),
-    obj("Gameplay", [{"type": "SoundSource"}], oid=181)], oid=AUDIO_ID)
+    obj("Gameplay", [{"type": "SoundSource"}], oid=181),
+    obj("ButtonClick", [{"type": "SoundSource"}, {"type": "ButtonFeedback", "fields": {
+        "source": CLICK_ID, "clickClip": "audio/button_click.wav", "volume": 0.6, "preset": 0}}], oid=CLICK_ID)],
+    oid=AUDIO_ID)
 
 root = obj("GameRoot", [{"type": "GameManager"}], [
     obj("GameController", [

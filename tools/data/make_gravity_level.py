@@ -25,7 +25,9 @@ GRAVITY = 14
 HAPTICS = "1/Haptics"
 ids = Ids(7001)
 LOGIC, SWITCH, HOLDER, MARK_A, MARK_B, BRIDGE, GATE, BALL, CUE = (ids() for _ in range(9))
-TIMER_TEXT, JOY_HANDLE, STARS, STARS_TEXT = ids(), ids(), ids(), ids()
+JOY_HANDLE, STARS = ids(), ids()
+# The level's counters, in the HUD's two counter places.
+TIMER_TEXT, STARS_TEXT = "1/UI/Canvas/HUD/Counter2", "1/UI/Canvas/HUD/Counter"
 # The stars: on the ledge under the cup, on the step at the lower left, in the gap
 # between the shelves under the tray, and high up in the corner over the cup.
 STAR_SPOTS = [(4.2, -1.65), (-3.6, -2.05), (-0.1, 2.2), (4.2, 4.9)]
@@ -128,7 +130,7 @@ def level(spec):
                                         ambient=[0.42, 0.42, 0.48, 1])], rotation=[30, -25, 0], oid=ids()))
     objs.append(obj("LevelLogic", [
         comp("LevelOutcome", money=MONEY, stars=3, winSound="audio/cheer.wav", loseSound="audio/steam_puff.wav"),
-        comp("LevelTimer", duration=time_limit, label=TIMER_TEXT, format="{}",
+        comp("LevelTimer", duration=time_limit, label=TIMER_TEXT, format="{} s",
              onElapsed=[bind(LOGIC, "LevelOutcome", "Lose")])], oid=LOGIC))
     objs.append(obj("SnapSound", [comp("Pavu_SoundCue", clips=["audio/stamp.wav"], volume=0.8)], oid=CUE))
     bridge_end = {"obj": BRIDGE, "positions": {"inUse": True, "startVector": [1.55, 1.7, 0], "endVector": [-0.1, 0.05, 0]},
@@ -189,16 +191,8 @@ def level(spec):
                 obj("BladeB", look("box", (0.3, 0.75, 0.55, 1)), scale=[0.3, 0.2, 1.8])]
     objs.append(obj("Windmill", [comp("BoxShape", size=[1.8, 0.4, 1.8]), comp("RotateClickedObject")],
                     windmill, position=[-3.6, 3.9, -0.3], rotation=[90, 0, 0], oid=ids()))
-    hud, badge, stars_badge, stick = ids(), ids(), ids(), ids()
+    hud, stick = ids(), ids()
     objs.append(obj("LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
-        # Between the board and the stick, clear of the settings gear and the board.
-        obj("TimerBadge", [rect((0.5, 0), pos=(-170, 505), size=(220, 90)),
-                           comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
-            obj("Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(time_limit), 60)], oid=TIMER_TEXT)], oid=badge),
-        obj("StarsBadge", [rect((0.5, 0), pos=(170, 505), size=(300, 90)),
-                           comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
-            obj("StarsText", [rect((0, 0), (1, 1), size=(0, 0)), text("STARS 0", 52)], oid=STARS_TEXT)],
-            oid=stars_badge),
         obj("Joystick", [rect((0.5, 0), pos=(0, 250), size=(380, 380)),
                          comp("UiImage", color=[0.1, 0.12, 0.25, 0.5], sprite="scenes/gravity/pad.png"),
                          comp("ScreenJoystick", handle=JOY_HANDLE, handleRange=1, deadZone=0.1)], [

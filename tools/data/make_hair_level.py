@@ -64,7 +64,8 @@ def tip_y(t):
 
 
 ROOT, OUTCOME, GROW_SOUND = 1, 10, 11
-HEAD, HOLDER, WIG, HUD, TIMER_TEXT = 20, 21, 22, 40, 41
+HEAD, HOLDER, WIG, HUD = 20, 21, 22, 40
+TIMER_TEXT = "1/UI/Canvas/HUD/Counter2"  # in the HUD's right counter place
 HAPTICS, AUDIO, UI = "1/Haptics", "1/Audio", "1/UI"
 
 
@@ -188,13 +189,11 @@ def hud():
         children=[obj("Label", components=[rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1)), text("DIP!", 84, wrap=True)])])
     def hint(name, line, shown):
         return obj(name, scale=[1, 1, 1] if shown else [0, 0, 1], components=[
-            rect((0.5, 0.845), size=(960, 140)),
+            rect((0.5, 1), pos=(0, -540), size=(960, 140)),  # under the start screen's title band
             {"type": "UiImage", "fields": {"color": [0.1, 0.12, 0.25, 0.6], "receivesPointer": False}}],
             children=[obj("Text", components=[rect((0, 0), size=(-40, 0), anchor_upper_right=(1, 1)), text(line, 52, wrap=True)])])
     hints = [hint("HintWig", "Drag up to grow the hair to the green mark", True),
              hint("HintDip", "Drag the head down into the dye", False)]
-    clock = obj("Clock", oid=TIMER_TEXT, components=[
-        rect((0.14, 0.953), size=(240, 100)), text("%ds" % TIME, 58, [1, 0.86, 0.2, 1], wrap=True)])
     scale = lambda path, v: [{"path": path, "property": f"scale.{a}", "curve": [[0, v]]} for a in "xy"]
     controller = {"type": "AnimController", "fields": {
         "parameters": [{"name": "Dip", "type": "trigger"}],
@@ -207,7 +206,7 @@ def hud():
                    "curves": scale("DipButton", 0) + scale("HintWig", 0) + scale("HintDip", 1)}]}}
     return obj("HUD", oid=HUD, components=[{"type": "Canvas", "fields": {"sortOrder": -1}},
                                            rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1)), controller],
-               children=[dip, clock] + hints)
+               children=[dip] + hints)
 
 
 def scene():

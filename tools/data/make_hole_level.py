@@ -42,7 +42,9 @@ MONEY = 150
 HAPTICS = "1/Haptics"
 AUDIO = "1/Audio"
 ids = Ids(6001)
-LOGIC, COUNTER_TEXT, TIMER_TEXT = ids(), ids(), ids()
+LOGIC = ids()
+# The level's counters, in the HUD's two counter places.
+COUNTER_TEXT, TIMER_TEXT = "1/UI/Canvas/HUD/Counter", "1/UI/Canvas/HUD/Counter2"
 HOLE, HOLE2D, GROUND2D, GROUND_COL, KNOB, RING, CUE = ids(), ids(), ids(), ids(), ids(), ids(), ids()
 
 PALETTE = [(0.98, 0.42, 0.38, 1), (1.0, 0.74, 0.25, 1), (0.35, 0.72, 0.98, 1), (0.55, 0.85, 0.4, 1),
@@ -136,7 +138,7 @@ def level(cfg):
         comp("LevelOutcome", money=MONEY, stars=3, winSound="audio/cheer.wav", loseSound="audio/steam_puff.wav"),
         comp("LevelCounter", target=15, label=COUNTER_TEXT, format="{} left", showRemaining=True,
              onReached=[bind(LOGIC, "LevelOutcome", "Win")]),
-        comp("LevelTimer", duration=time_limit, label=TIMER_TEXT, format="{}",
+        comp("LevelTimer", duration=time_limit, label=TIMER_TEXT, format="{} s",
              onElapsed=[bind(LOGIC, "LevelOutcome", "Lose")]),
         comp("FallDetector", tag=ITEM_TAG, minHeight=-1.5, onFell=fell)], oid=LOGIC))
     objs.append(obj("SwallowSound", [comp("Pavu_SoundCue", clips=["audio/dip_out.wav"], volume=0.9)], oid=CUE))
@@ -175,15 +177,6 @@ def level(cfg):
             {"colors": {"_BaseColor": [1, 1, 1, 0.9]}, "transparent": True, "lit": False,
              "mainTexture": "scenes/hole/knob.png"}]}}], rotation=[43, 0, 0], scale=[0.75, 0.75, 1], oid=KNOB))
     objs.extend(items(cfg["rows"], cfg["seed"]))
-    hud, timer_badge, left_badge = ids(), ids(), ids()
-    objs.append(obj("LevelHUD", [comp("Canvas", sortOrder=-1), rect((0, 0), (1, 1), size=(0, 0))], [
-        obj("TimerBadge", [rect((0, 1), pos=(150, -120), size=(220, 96)),
-                           comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
-            obj("Timer", [rect((0, 0), (1, 1), size=(0, 0)), text(str(time_limit), 64)], oid=TIMER_TEXT)], oid=timer_badge),
-        obj("LeftBadge", [rect((0.5, 1), pos=(0, -250), size=(360, 96)),
-                          comp("UiImage", color=[0, 0, 0, 0.35], receivesPointer=False)], [
-            obj("Left", [rect((0, 0), (1, 1), size=(0, 0)), text("15 left", 60)], oid=COUNTER_TEXT)], oid=left_badge)],
-        oid=hud))
     canvas, cursor = ids(), ids()
     objs.append(obj("CursorCanvas", [comp("Canvas", sortOrder=10), rect((0, 0), (1, 1), size=(0, 0))], [
         obj("Cursor", [rect((0, 0), pos=(0, 0), size=(150, 150)),
@@ -199,8 +192,6 @@ def write_level(name, cfg):
         for c in o.get("components", []):
             if c["type"] == "LevelCounter":
                 c["fields"]["target"] = count
-        if o.get("name") == "LevelHUD":
-            o["children"][1]["children"][0]["components"][1]["fields"]["text"] = "%d left" % count
     if os.environ.get("SB_WITHOUT_TOOLKIT"):
         for o in objs + [c for o in objs for c in o.get("children", [])] + \
                 [g for o in objs for c in o.get("children", []) for g in c.get("children", [])]:

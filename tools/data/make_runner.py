@@ -121,12 +121,7 @@ LEVELS = {
 def level(spec):
     ids.next_id = 1001  # every level counts its ids from the same start
     objects = [
-        game_root(spec["hint"],
-                  {"path": "UI/Canvas/HUD/PositionText", "components": [
-                      {"type": "UiRect", "fields": {"anchorLowerLeft": [0.5, 1], "anchorUpperRight": [0.5, 1],
-                                                    "offset": [0, -200], "size": [700, 110]}},
-                      {"type": "UiText", "fields": {"fontSize": 72}}]},
-                  oid=GAME_ROOT, show=("PositionText",)),
+        game_root(spec["hint"], oid=GAME_ROOT),
         obj("Main Camera", position=[-1.6, 6.5, -7.5], oid=CAMERA, rotation=[34, 8, 0], components=[
             {"type": "ViewCamera", "fields": {"isMain": True, "fieldOfView": 55, "clearColor": [0.55, 0.8, 0.98, 1]}},
             {"type": "FollowScript", "fields": {"YAxis": True, "ZAxis": True, "FollowingObject": HEAD,
@@ -139,7 +134,7 @@ def level(spec):
             {"type": "FallDetector", "fields": {"tag": "Player", "minHeight": -3,
                                                 "onFell": [bind(OUTCOME, "LevelOutcome", "Lose")]}}]),
         obj("Length", position=[0, 0, 0], oid=LENGTH, components=[
-            {"type": "LevelCounter", "fields": {"target": 1000, "count": 3, "label": f"{GAME_ROOT}/UI/Canvas/HUD/PositionText",
+            {"type": "LevelCounter", "fields": {"target": 1000, "count": 3, "label": f"{GAME_ROOT}/UI/Canvas/HUD/Counter",
                                                 "format": "LENGTH {}"}},
             {"type": "SoundSource", "fields": {"clip": "audio/star.wav", "volume": 0.8}}]),
         obj("Head", position=[0, 0.5, 0], oid=HEAD, tag="Player", components=[

@@ -340,6 +340,18 @@ Samples switchClick() {
     return s;
 }
 
+// A button under the finger: one short, bright tick, lighter than a switch,
+// so it answers every touch without tiring the ear.
+Samples buttonClick() {
+    Rng rng(47);
+    Samples s = silence(0.06);
+    addHit(s, rng, 0.0, 4200, 5.0f, 0.7f, 0.003);
+    addGlide(s, 0.0, 0.035, 1500, 1100, 0.35f, 0.0005, 0.008);
+    normalize(s, kEffectPeak);
+    fadeEdges(s);
+    return s;
+}
+
 // A bulb coming on: a soft rising chime, bright enough for a phone speaker.
 Samples bulbOn() {
     Samples s = silence(0.45);
@@ -380,6 +392,7 @@ const std::vector<Recipe>& recipes() {
         {"bonk.wav", bonk},
         {"switch_click.wav", switchClick},
         {"bulb_on.wav", bulbOn},
+        {"button_click.wav", buttonClick},
     };
     return all;
 }

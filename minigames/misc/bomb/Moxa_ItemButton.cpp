@@ -1,6 +1,7 @@
 #include "minigames/misc/bomb/Moxa_ItemButton.h"
 
 #include "controls/DragMouseToMove.h"
+#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 
 namespace sb {
@@ -16,6 +17,8 @@ void Moxa_ItemButton::pressBegan(Vec2) {
         SceneObject* item = scene().instantiate(*itemPrefab);
         item->transform().setPositionAndRotation({0, 0, 0}, Quat::identity());
         if (auto* drag = item->getComponent<DragMouseToMove>()) drag->SelectObject();
+        // The finger goes on to drag the item: the press is the world's from here.
+        input().sharePointerWithWorld();
     }
     OnPressEvent.invoke();
 }

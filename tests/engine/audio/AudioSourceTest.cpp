@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace sb {
 
@@ -291,14 +292,80 @@ TEST_P(SourceTest, TraceRecordsEveryStartAndStop) {
     s.play();
     device.update(0.06); // 0.1 s at pitch 2 is over
     s.play();
-    s.play();
+    s.play(); // in the same frame: one start
     s.destroy();
     std::vector<std::pair<std::string, std::string>> calls;
     for (const auto& line : trace.lines()) calls.emplace_back(line["call"], line.value("reason", ""));
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"play", ""}, {"stop", "end"}, {"play", ""}, {"stop", "restart"}, {"play", ""}, {"stop", "destroy"}};
+        {"play", ""}, {"stop", "end"}, {"play", ""}, {"play", "restart"}, {"stop", "destroy"}};
     EXPECT_EQ(calls, expected);
     Trace::setClock(0, 0);
+}
+
+// A clip asked for again and again (a shower of pieces, a burst of taps) is
+// held back: a restart within a few frames on one source goes on with the
+// start under way, and one clip starts at most a handful of times a second
+// over all sources. Held-back plays are traced, marked merged.
+TEST_P(SourceTest, FloodsOfOneClipAreHeldBack) {
+    test::SoundTrace trace;
+    auto starts = [&] {
+        int n = 0;
+        for (const auto& l : trace.lines()) n += l["call"] == "play" && !l.value("merged", false);
+        return n;
+    };
+    auto merged = [&](const char* reason) {
+        int n = 0;
+        for (const auto& l : trace.lines()) n += l.value("merged", false) && l["reason"] == reason;
+        return n;
+    };
+    AudioClipPtr crunch = test::toneClip("audio/crunch.wav", 0.5);
+
+    AudioSource one = device.createSource("one");
+    one.setClip(crunch);
+    one.play();
+    device.update(kFrame);
+    one.setClip(crunch); // the clip it has: no stop
+    one.play();          // a frame later: merged
+    EXPECT_TRUE(one.isPlaying());
+    EXPECT_NEAR(one.time(), kFrame, 1e-9);
+    EXPECT_EQ(starts(), 1);
+    EXPECT_EQ(merged("restart"), 1);
+    for (int i = 0; i < 4; ++i) device.update(kFrame);
+    one.play(); // five frames on: a real restart
+    EXPECT_EQ(one.time(), 0.0);
+    EXPECT_EQ(starts(), 2);
+    one.stop();
+
+    // Ten sources in one frame, then again within the second: the cap holds for the clip.
+    trace.clear();
+    AudioClipPtr boom = test::toneClip("audio/boom.wav", 0.5);
+    std::vector<AudioSource> pieces;
+    for (int i = 0; i < 10; ++i) {
+        pieces.push_back(device.createSource("piece" + std::to_string(i)));
+        pieces.back().setClip(boom);
+        pieces.back().play();
+    }
+    EXPECT_EQ(starts(), VoicePool::kMaxStartsPerSecond);
+    EXPECT_EQ(merged("cap"), 10 - VoicePool::kMaxStartsPerSecond);
+    int playing = 0;
+    for (const AudioSource& p : pieces) playing += p.isPlaying();
+    EXPECT_EQ(playing, VoicePool::kMaxStartsPerSecond);
+
+    // Another clip is not held back by this one.
+    AudioSource other = device.createSource("other");
+    other.setClip(test::toneClip("audio/gem.wav", 0.1));
+    other.play();
+    EXPECT_TRUE(other.isPlaying());
+
+    // A second after the first start the clip may start again.
+    for (int f = 0; f < 59; ++f) device.update(kFrame);
+    trace.clear();
+    pieces[9].play();
+    EXPECT_EQ(merged("cap"), 1);
+    device.update(kFrame);
+    pieces[9].play();
+    EXPECT_EQ(starts(), 1);
+    EXPECT_TRUE(pieces[9].isPlaying());
 }
 
 TEST_P(SourceTest, ASourceWithoutSoundTracesPlayThenStop) {

@@ -40,6 +40,7 @@ const char* const kGameClips[] = {
     "bonk.wav",
     "switch_click.wav",
     "bulb_on.wav",
+    "button_click.wav",
 };
 
 std::set<std::string> wavFilesIn(const std::filesystem::path& dir) {

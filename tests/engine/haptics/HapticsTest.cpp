@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace sb {
 namespace {
@@ -73,6 +74,7 @@ TEST_F(HapticsTest, PlatformQueriesFollowTheConfiguredPlatform) {
 
 TEST_F(HapticsTest, EachCallWritesItsTraceLine) {
     haptics.playPreset(HapticPreset::LightImpact);
+    haptics.flushPreset(); // a preset reaches the device as its frame ends
     haptics.playTransient(0.7f, 1.0f);
     haptics.playContinuous(0.4f, 0.3f, 2.0);
     haptics.updateContinuous(0.6f, 0.1f);
@@ -233,6 +235,7 @@ TEST_F(HapticsTest, TransientPatternPlaysAtOnceWithoutStayingOnTheTimeline) {
 TEST_F(HapticsTest, AndroidIgnoresCoreHapticsButPlaysPresetsAndTransients) {
     haptics.setPlatform(HapticsPlatform::Android);
     haptics.playPreset(HapticPreset::Selection);
+    haptics.flushPreset();
     haptics.playTransient(0.7f, 1.0f);
     EXPECT_FALSE(haptics.playPattern("stars", kThreeTaps));
     haptics.playTransientPattern(1.0f, 0.0f);
@@ -290,6 +293,62 @@ TEST_F(HapticsTest, NonePresetAndBadPresetValuesPlayNothing) {
     EXPECT_EQ(log.count(LogLevel::Warning, "preset value 42"), 1);
 }
 
+// Taps of one frame are felt as one, the strongest; the trace still shows every
+// request, the others marked merged, each as soon as it is known to lose.
+TEST_F(HapticsTest, PresetsOfOneFrameReachTheDeviceAsTheStrongest) {
+    struct Case {
+        const char* what;
+        std::vector<HapticPreset> asked;
+        HapticPreset sent;
+    };
+    using P = HapticPreset;
+    const Case cases[] = {
+        {"one", {P::LightImpact}, P::LightImpact},
+        {"stronger later", {P::LightImpact, P::RigidImpact, P::LightImpact}, P::RigidImpact},
+        {"stronger first", {P::HeavyImpact, P::LightImpact, P::Selection}, P::HeavyImpact},
+        {"a notification over impacts", {P::HeavyImpact, P::Success, P::MediumImpact}, P::Success},
+        {"none takes no part", {P::None, P::SoftImpact, P::None}, P::SoftImpact},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trace.lines.clear();
+        haptics.clearCalls();
+        for (P p : c.asked) haptics.playPreset(p);
+        frames(1);
+        ASSERT_EQ(trace.lines.size(), c.asked.size());
+        int sent = 0;
+        for (const auto& l : trace.lines) {
+            if (l.value("merged", false) || l.value("ignored", false)) continue;
+            ++sent;
+            EXPECT_EQ(l["preset"], hapticPresetName(c.sent));
+        }
+        EXPECT_EQ(sent, 1);
+        // The record has every request, in the order asked, the same one sent.
+        ASSERT_EQ(haptics.calls().size(), c.asked.size());
+        int recordedSent = 0;
+        for (std::size_t i = 0; i < c.asked.size(); ++i) {
+            const HapticCall& call = haptics.calls()[i];
+            EXPECT_EQ(call.preset, c.asked[i]);
+            if (call.merged || call.ignored) continue;
+            ++recordedSent;
+            EXPECT_EQ(call.preset, c.sent);
+        }
+        EXPECT_EQ(recordedSent, 1);
+    }
+    // Equals: the first asked is the one sent, and the next frame starts afresh.
+    trace.lines.clear();
+    haptics.playPreset(P::LightImpact);
+    haptics.playPreset(P::LightImpact);
+    EXPECT_EQ(trace.lines.size(), 1u);
+    EXPECT_EQ(trace.lines[0].value("merged", false), true);
+    frames(1);
+    haptics.playPreset(P::Selection);
+    frames(1);
+    ASSERT_EQ(trace.lines.size(), 3u);
+    EXPECT_FALSE(trace.lines[1].contains("merged"));
+    EXPECT_EQ(trace.lines[2], (json{{"call", "preset"}, {"preset", "selection"}}));
+}
+
 TEST_F(HapticsTest, TimelineIgnoresBadSteps) {
     ASSERT_TRUE(haptics.playPattern("stars", kThreeTaps));
     haptics.advance(-5.0);
@@ -301,7 +360,10 @@ TEST_F(HapticsTest, TimelineIgnoresBadSteps) {
 
 TEST_F(HapticsTest, RecordStaysBoundedAndKeepsTheLatestCalls) {
     const int total = int(Haptics::kMaxRecordedCalls) * 3 + 7;
-    for (int i = 0; i < total; ++i) haptics.playPreset(static_cast<HapticPreset>(i % 9));
+    for (int i = 0; i < total; ++i) {
+        haptics.playPreset(static_cast<HapticPreset>(i % 9));
+        haptics.flushPreset();
+    }
     EXPECT_LE(haptics.calls().size(), Haptics::kMaxRecordedCalls);
     EXPECT_EQ(haptics.calls().size() + haptics.droppedCalls(), std::size_t(total));
     EXPECT_EQ(haptics.calls().back().preset, static_cast<HapticPreset>((total - 1) % 9));

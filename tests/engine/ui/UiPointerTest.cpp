@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "engine/core/EventList.h"
+#include "engine/ui/ScreenJoystick.h"
 #include "engine/ui/UiButton.h"
 
 using namespace sb;
@@ -121,6 +122,33 @@ TEST_F(UiPointer, APressReleasedOnAnotherElementRaisesNothing) {
     EXPECT_FALSE(b->isPressed());
 }
 
+// A touch is answered in its own frame: onPress comes with the press, whether
+// or not the click is completed; a button that is not interactable stays quiet.
+TEST_F(UiPointer, APressRaisesOnPressAtOnceAndOnlyOnInteractableButtons) {
+    SceneObject* c = canvas();
+    int clicks = 0, presses = 0, quietPresses = 0;
+    UiButton* a = button(c, "Left", centred({-300, 0}, {200, 200}), &clicks);
+    a->onPress.addListener([&] { ++presses; });
+    int unused = 0;
+    UiButton* q = button(c, "Right", centred({300, 0}, {200, 200}), &unused);
+    q->interactable = false;
+    q->onPress.addListener([&] { ++quietPresses; });
+    const Vec2 pa = ui.elementCenter(a->object()), pq = ui.elementCenter(q->object());
+    press(pa);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(clicks, 0);
+    release({540, 1800}); // dragged off: no click, the press was still answered
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(clicks, 0);
+    press(pa);
+    release(pa);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(clicks, 1);
+    press(pq);
+    release(pq);
+    EXPECT_EQ(quietPresses, 0);
+}
+
 TEST_F(UiPointer, PressesOnAButtonsChildrenReachTheButtonUnlessTheyHaveTheirOwn) {
     SceneObject* c = canvas();
     int outer = 0, inner = 0;
@@ -181,6 +209,57 @@ TEST_F(UiPointer, ReportsWhetherThePointerAndTheHeldPressBelongToTheInterface) {
     EXPECT_FALSE(ui.pointerOverUi());
     release({540, 900});
     EXPECT_FALSE(ui.pressStartedOnUi());
+}
+
+// What a level's own code reads of the finger each frame.
+class WorldFinger : public Behaviour {
+public:
+    int downs = 0, heldFrames = 0, ups = 0;
+    void onUpdate() override {
+        downs += input().pointerDown();
+        heldFrames += input().pointerHeld();
+        ups += input().pointerUp();
+    }
+};
+
+// A press that lands on a panel is the interface's from its first frame to its
+// release: the level beneath sees none of it, and the next press on the open
+// screen is the level's again, even one that comes in the frame of the release.
+TEST_F(UiPointer, APressTakenByAPanelNeverReachesTheLevel) {
+    SceneObject* c = canvas();
+    imageElement(c, "Panel", {{0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}); // the upper half
+    auto* finger = scene->createObject("Level")->addComponent<WorldFinger>();
+    frame();
+    press({540, 1500});
+    frame();
+    move({540, 300}); // dragged off the panel: still the panel's press
+    release({540, 300});
+    EXPECT_EQ(finger->downs, 0);
+    EXPECT_EQ(finger->heldFrames, 0);
+    EXPECT_EQ(finger->ups, 0);
+    frame();
+    EXPECT_FALSE(engine.input().pointerCaptured());
+
+    press({540, 300});
+    release({540, 300});
+    EXPECT_EQ(finger->downs, 1);
+    EXPECT_GE(finger->heldFrames, 1);
+    EXPECT_EQ(finger->ups, 1);
+    // Fire1 follows the world's view too.
+    press({540, 1500});
+    EXPECT_FALSE(engine.input().button("Fire1"));
+    release({540, 1500});
+
+    // An element that drives the world (a screen joystick) shares its press:
+    // the level reads the finger, colliders still take nothing from it.
+    SceneObject* stick = imageElement(c, "Stick", {{0, 0}, {1, 0.25f}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    stick->addComponent<ScreenJoystick>();
+    frame();
+    const int downs = finger->downs;
+    press({540, 200});
+    EXPECT_EQ(finger->downs, downs + 1);
+    EXPECT_TRUE(engine.input().pointerCaptured());
+    release({540, 200});
 }
 
 TEST_F(UiPointer, HidingAButtonWhilePressedCancelsTheClick) {
