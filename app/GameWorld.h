@@ -111,16 +111,22 @@ public:
     void frames(int n);
     void seconds(double s) { frames(int(s * 60 + 0.5)); }
 
-    // The main thread's own work in the frames of each scene this world has run:
-    // a frame's time less what it spent waiting headless for background loads and
-    // durable saves (Engine::headlessWaitSeconds). A frame counts for the scene
-    // that was active when it began. In the order the scenes first ran.
+    // The main thread's own work in the frames of each scene this world has run,
+    // measured two ways: its processor time (what it computed, whatever else ran
+    // on the machine), and the frame's time less what it spent waiting headless
+    // for background loads, durable saves and other workers
+    // (Engine::headlessWaitSeconds; preemption on a busy machine counts in it). A
+    // frame counts for the scene that was active when it began. In the order the
+    // scenes first ran.
     struct SceneFrameWork {
         std::string scene;
-        long long frames = 0;       // frames run
-        double longestSeconds = 0;  // the longest frame's work
-        long long longestFrame = 0; // its engine frame number
-        double totalSeconds = 0;
+        long long frames = 0;          // frames run
+        double longestSeconds = 0;     // the longest frame's time less its waits
+        long long longestFrame = 0;    // its engine frame number
+        double totalSeconds = 0;       // all frames' time less their waits
+        double longestCpuSeconds = 0;  // the most processor time one frame took
+        long long longestCpuFrame = 0; // its engine frame number
+        double totalCpuSeconds = 0;
     };
     const std::vector<SceneFrameWork>& frameWork() const { return frameWork_; }
 

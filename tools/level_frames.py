@@ -3,8 +3,10 @@
 end-to-end tests that win it: the tests run with SB_LEVEL_FRAMES set, their game
 worlds append one line per scene they ran (tests/support/FrameWorkReport.h), and
 this prints the longest frame of each scene of the build list, the test that
-played it and its frame number. A frame's work is its time less what it waited
-headless for background loads and durable saves (a window never waits).
+played it and its frame number. A frame's work is the main thread's processor
+time in it, judged against the budget; beside it, the frame's time less what it
+waited headless for background loads, durable saves and other workers (a window
+never waits), in which a busy machine's preemption counts too.
 
 Levels over the budget are marked; the exit status is 0 either way (speed is
 judged here, not by a test). Levels no winning play reached are listed.
@@ -70,21 +72,23 @@ def main():
                 return 1
         lines = [json.loads(l) for l in report.read_text().splitlines()] if report.exists() else []
 
-    worst = {}
+    worst, wall = {}, {}
     for l in lines:
-        if l["scene"] not in worst or l["longest_ms"] > worst[l["scene"]]["longest_ms"]:
+        if l["scene"] not in worst or l["longest_cpu_ms"] > worst[l["scene"]]["longest_cpu_ms"]:
             worst[l["scene"]] = l
+        wall[l["scene"]] = max(wall.get(l["scene"], 0), l["longest_ms"])
     over = 0
-    print(f"{'scene':<10} {'longest ms':>10} {'frame':>6} {'mean ms':>8}  test")
+    print(f"{'scene':<10} {'cpu ms':>7} {'frame':>6} {'mean':>6} {'wall ms':>8}  test")
     missing = []
     for scene in shipped_scenes(source):
         w = worst.get(scene)
         if not w:
             missing.append(scene)
             continue
-        mark = "  OVER" if w["longest_ms"] > args.budget_ms else ""
+        mark = "  OVER" if w["longest_cpu_ms"] > args.budget_ms else ""
         over += bool(mark)
-        print(f"{scene:<10} {w['longest_ms']:>10.2f} {w['longest_frame']:>6} {w['mean_ms']:>8.3f}  {w['test']}{mark}")
+        print(f"{scene:<10} {w['longest_cpu_ms']:>7.2f} {w['longest_cpu_frame']:>6} {w['mean_cpu_ms']:>6.3f} "
+              f"{wall[scene]:>8.2f}  {w['test']}{mark}")
     print(f"{over} of {len(worst)} levels over {args.budget_ms:g} ms"
           + (f"; no winning play ran {', '.join(missing)}" if missing else ""))
     if args.json:
