@@ -315,14 +315,15 @@ bool ShatterJob::prepare(Scene& scene, SceneObject& subject, const ShatterObject
     state_ = std::make_unique<State>();
     state_->destroySubject = options.destroySubject;
     state_->options = options;
-    // Without threads (the browser) the plan is made when it is collected.
     auto work = [source, volume, options, seed] {
         LogHold hold;
         Plan plan = planBreak(source, volume, options, seed);
         plan.log = hold.take();
         return plan;
     };
-    state_->plan = kHasThreads ? CuttingWorkers::get().cut(std::move(work)) : std::async(std::launch::deferred, work);
+    // Without threads (the browser) the plan is made when it is collected.
+    if constexpr (kHasThreads) state_->plan = CuttingWorkers::get().cut(std::move(work));
+    else state_->plan = std::async(std::launch::deferred, std::move(work));
     state_->source = std::move(source);
     state_->prepared = true;
     return true;
