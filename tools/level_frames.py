@@ -24,7 +24,8 @@ from pathlib import Path
 # The test programs and the tests in them that win a shipped level (every
 # instance of a parameterised one: one per level it is shipped as).
 WINNING_PLAYS = [
-    ("tests/minigames/race/game_race_tests", "*ASkilledPlayerWinsWithinTheTimeAndNextMovesOn*"),
+    ("tests/minigames/race/game_race_tests",
+     "*ASkilledPlayerWinsWithinTheTimeAndNextMovesOn*:Race2.ASkilledPlayerWinsWithinAMinuteAndIsPaidOnNext"),
     ("tests/minigames/lights/lights_tests", "*SolutionTapsWinAndNextMovesOn*"),
     ("tests/minigames/misc/runner/game_runner_tests",
      "*ACarefulPlayerEatsTheSnacksReachesTheFinish*:*SteadyBeatsOfTheTableReachTheFinish*"),
