@@ -13,6 +13,10 @@
 #include "engine/render_gl/SdlInput.h"
 #include "engine/ui/UiSystem.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
 namespace sb {
 
 GameWorld::GameWorld(GameWorldOptions options) : options_(std::move(options)) {
@@ -112,10 +116,48 @@ int GameWorld::sceneIndex(std::string_view name) const {
     return -1;
 }
 
+namespace {
+// Processor time of the calling thread; 0 where the platform has no such clock.
+double threadCpuSeconds() {
+#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(__EMSCRIPTEN__)
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+#endif
+    return 0;
+}
+} // namespace
+
 void GameWorld::frame(double realSeconds) {
+    // The scene's entry is found before the frame: the frame may replace the scene.
+    SceneFrameWork* w = nullptr;
+    if (const Scene* s = scene()) {
+        // Looked for from the newest: a run spends its frames in its latest scene.
+        auto it = std::find_if(frameWork_.rbegin(), frameWork_.rend(),
+                               [&](const SceneFrameWork& f) { return f.scene == s->name(); });
+        w = it != frameWork_.rend() ? &*it : &frameWork_.emplace_back();
+        if (w->frames == 0) w->scene = s->name();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
+    const double waitedBefore = engine_->headlessWaitSeconds();
     engine_->frame(realSeconds);
     haptics_.advance(realSeconds);
     audio_->update(realSeconds);
+    if (!w) return;
+    const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
+                        (engine_->headlessWaitSeconds() - waitedBefore);
+    const double cpu = threadCpuSeconds() - cpuStart;
+    ++w->frames;
+    w->totalSeconds += work;
+    w->totalCpuSeconds += cpu;
+    if (work > w->longestSeconds) {
+        w->longestSeconds = work;
+        w->longestFrame = engine_->time().frameCount;
+    }
+    if (cpu > w->longestCpuSeconds) {
+        w->longestCpuSeconds = cpu;
+        w->longestCpuFrame = engine_->time().frameCount;
+    }
 }
 
 void GameWorld::frames(int n) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sb {
 
@@ -110,6 +111,25 @@ public:
     void frames(int n);
     void seconds(double s) { frames(int(s * 60 + 0.5)); }
 
+    // The main thread's own work in the frames of each scene this world has run,
+    // measured two ways: its processor time (what it computed, whatever else ran
+    // on the machine), and the frame's time less what it spent waiting headless
+    // for background loads, durable saves and other workers
+    // (Engine::headlessWaitSeconds; preemption on a busy machine counts in it). A
+    // frame counts for the scene that was active when it began. In the order the
+    // scenes first ran.
+    struct SceneFrameWork {
+        std::string scene;
+        long long frames = 0;          // frames run
+        double longestSeconds = 0;     // the longest frame's time less its waits
+        long long longestFrame = 0;    // its engine frame number
+        double totalSeconds = 0;       // all frames' time less their waits
+        double longestCpuSeconds = 0;  // the most processor time one frame took
+        long long longestCpuFrame = 0; // its engine frame number
+        double totalCpuSeconds = 0;
+    };
+    const std::vector<SceneFrameWork>& frameWork() const { return frameWork_; }
+
     // The screen point of an active interface element ("GameRoot/UI/Canvas/...").
     std::optional<Vec2> clickPoint(std::string_view path) const;
     // The screen point of an active scene object's collider centre, in front of the main camera.
@@ -131,6 +151,7 @@ private:
     bool pressAndRelease(std::optional<Vec2> p);
 
     GameWorldOptions options_;
+    std::vector<SceneFrameWork> frameWork_;
     std::unique_ptr<Engine> engine_;
     Analytics analytics_;
     SocialPlatform social_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/common/HeapCount.h"
+#include "bench/core/PlainLoop.h"
 
 namespace {
 
@@ -92,46 +93,62 @@ void BM_FrameVsBareLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(time.time);
 }
 
-// The same frame against the plainest loop there is: 16-byte objects side by
-// side, one virtual call each doing the same sum. "ratio" is the engine's time
-// over the plain loop's; the goal is 1.5 at 10,000 behaviours and 3 at 100,000.
-struct PlainTicker {
-    virtual ~PlainTicker() = default;
+// The plain loop, apart so that instruction counts can name it (callgrind).
+[[gnu::noinline]] void plainFrame(const sbbench::PlainTickers& plain, float dt) {
+    for (sbbench::PlainTicker* t : plain.tickers) t->tick(dt);
+}
+
+// The same loop with the override in sight: the compiler proves it is the only
+// one and inlines it, so this loop makes no call at all. Its figure ("inlined_us")
+// is the floor of a walk over 16-byte objects, not a dispatch to compare against.
+struct InlinedTicker {
+    virtual ~InlinedTicker() = default;
     virtual void tick(float dt) = 0;
 };
-struct PlainSpinner final : PlainTicker {
+struct InlinedSpinner final : InlinedTicker {
     float angle = 0;
     void tick(float dt) override { angle += dt * 90; }
 };
-static_assert(sizeof(PlainSpinner) == 16);
+static_assert(sizeof(InlinedSpinner) == 16);
 
+// The same frame against the plainest loop there is (see PlainLoop.h): 16-byte
+// objects side by side, one virtual call each doing the same sum. "ratio" is the
+// engine's time over the plain loop's; the goal is 1.5 at 10,000 behaviours and 3
+// at 100,000.
 void BM_FrameVsPlainLoop(benchmark::State& state) {
     sb::Log::setEcho(false);
     const int count = int(state.range(0));
     sb::Engine engine;
     sb::Scene& scene = engine.startEmptyScene("Bench");
     for (int i = 0; i < count; ++i) scene.createObject("o")->addComponent<Spinner>();
-    std::vector<PlainSpinner> plain(static_cast<size_t>(count));
-    std::vector<PlainTicker*> tickers;
-    for (PlainSpinner& p : plain) tickers.push_back(&p);
+    sbbench::PlainTickers plain = sbbench::makePlainTickers(size_t(count));
+    std::vector<InlinedSpinner> inlined(static_cast<size_t>(count));
+    std::vector<InlinedTicker*> inlinedTickers;
+    for (InlinedSpinner& p : inlined) inlinedTickers.push_back(&p);
     for (int i = 0; i < 10; ++i) engine.frame(1.0 / 60);
     const float dt = engine.time().deltaTime;
-    double engineSeconds = 0, plainSeconds = 0;
+    double engineSeconds = 0, plainSeconds = 0, inlinedSeconds = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         engine.frame(1.0 / 60);
         auto t1 = Clock::now();
-        for (PlainTicker* t : tickers) t->tick(dt);
+        plainFrame(plain, dt);
         benchmark::ClobberMemory();
         auto t2 = Clock::now();
+        for (InlinedTicker* t : inlinedTickers) t->tick(dt);
+        benchmark::ClobberMemory();
+        auto t3 = Clock::now();
         engineSeconds += std::chrono::duration<double>(t1 - t0).count();
         plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+        inlinedSeconds += std::chrono::duration<double>(t3 - t2).count();
     }
     const double n = double(state.iterations());
     state.counters["engine_us"] = engineSeconds / n * 1e6;
     state.counters["plain_us"] = plainSeconds / n * 1e6;
     state.counters["ratio"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
-    benchmark::DoNotOptimize(plain.data());
+    state.counters["inlined_us"] = inlinedSeconds / n * 1e6;
+    benchmark::DoNotOptimize(sbbench::plainAngleSum(plain));
+    benchmark::DoNotOptimize(inlined.data());
 }
 
 // Unloading a running scene of one trivial behaviour per object: disable and

@@ -58,13 +58,13 @@ void BM_NextActivation(benchmark::State& state, const char* nextScene) {
             // activating frame (its first frame starts loading the level after);
             // a window does not, so that wait is not the main thread's work.
             auto t0 = Clock::now();
-            double w0 = engine.backgroundLoadWaitSeconds();
+            double w0 = engine.headlessWaitSeconds();
             step(); // F2: the level goes, the preloaded one is swapped in
             auto t1 = Clock::now();
-            double w1 = engine.backgroundLoadWaitSeconds();
+            double w1 = engine.headlessWaitSeconds();
             step(); // activation and its first frame
             auto t2 = Clock::now();
-            double w2 = engine.backgroundLoadWaitSeconds();
+            double w2 = engine.headlessWaitSeconds();
             pressSeconds += std::chrono::duration<double>(t1 - t0).count() - (w1 - w0);
             activateSeconds += std::chrono::duration<double>(t2 - t1).count() - (w2 - w1);
             waitSeconds += w2 - w0;

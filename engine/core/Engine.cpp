@@ -246,8 +246,13 @@ void Engine::frame(double realSeconds) {
     ++time_.frameCount;
     Trace::setClock(time_.frameCount, time_.time);
     // What the last frame saved is reported durable here. Headless runs wait for
-    // it, so that the same run gives the same trace; a window never waits.
-    if (config_.headless) saves_.waitIdle();
+    // it, so that the same run gives the same trace; a window never waits. The
+    // wait is the save thread's work, not this frame's: it is counted apart.
+    if (config_.headless && saves_.busy()) {
+        const auto waitStart = std::chrono::steady_clock::now();
+        saves_.waitIdle();
+        saveWaitSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
+    }
     saves_.dispatchFinished();
 
     activatePending(); // 1

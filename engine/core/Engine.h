@@ -17,6 +17,7 @@
 #include "engine/core/Time.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -138,11 +139,26 @@ public:
     bool startScene(int buildIndex);
     // Activates a scene built in code (tests).
     Scene& startEmptyScene(const std::string& name = "Test", int buildIndex = 0);
-    // Seconds the main thread has spent waiting for background loads to finish:
-    // headless runs wait at each frame's end so that they stay deterministic (a
-    // window never waits). Frame measurements subtract it to see the main
+    // Seconds the main thread has spent waiting headless, where it waits so that
+    // runs stay deterministic (a window never waits): for background loads to
+    // finish, at each frame's end; for the last frame's saves to be durable (the
+    // save thread's file syncs), at the next frame's start; and for other workers
+    // whose results a window takes the frame they are ready (waitForWorker).
+    // Frame measurements subtract them (headlessWaitSeconds) to see the main
     // thread's own work.
     double backgroundLoadWaitSeconds() const { return loadWaitSeconds_; }
+    double saveWaitSeconds() const { return saveWaitSeconds_; }
+    double headlessWaitSeconds() const { return loadWaitSeconds_ + saveWaitSeconds_ + workerWaitSeconds_; }
+    // Headless: runs `wait`, which blocks until a worker's result is in, and
+    // counts the time with the headless waits. For work a window takes the first
+    // frame it is done: a headless run takes it at a fixed point instead, so
+    // that every run takes it on the same frame.
+    template <class F>
+    void waitForWorker(F&& wait) {
+        const auto start = std::chrono::steady_clock::now();
+        wait();
+        workerWaitSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     // The reason the last scene load was refused (with the first problem found,
     // as the validator words it), shown by the loader scene.
     const std::string& lastLoadError() const { return lastLoadError_; }
@@ -227,6 +243,8 @@ private:
     bool appPaused_ = false;
     bool gamePaused_ = false;
     double loadWaitSeconds_ = 0;
+    double saveWaitSeconds_ = 0;
+    double workerWaitSeconds_ = 0;
 };
 
 } // namespace sb

@@ -51,23 +51,26 @@ void CallList::add(Behaviour& b) {
     uint32_t& slot = b.callSlot(kind_);
     if (slot != ~0u) return;
     const uint64_t order = b.callOrder();
-    if (entries_.empty() || entries_.back().order < order) {
-        slot = uint32_t(entries_.size());
-        entries_.push_back({order, &b});
+    if (orders_.empty() || orders_.back() < order) {
+        slot = uint32_t(members_.size());
+        members_.push_back(&b);
+        orders_.push_back(order);
+        reshaped_ = true;
         return;
     }
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), order,
-                               [](const Entry& e, uint64_t o) { return e.order < o; });
-    const size_t pos = size_t(it - entries_.begin());
-    if (it != entries_.end() && it->order == order) { // the hole it left this frame
-        it->behaviour = &b;
+    auto it = std::lower_bound(orders_.begin(), orders_.end(), order);
+    const size_t pos = size_t(it - orders_.begin());
+    if (it != orders_.end() && *it == order) { // the hole it left this frame
+        members_[pos] = &b;
         --holes_;
         slot = uint32_t(pos);
         return;
     }
-    entries_.insert(it, {order, &b});
-    for (size_t i = pos; i < entries_.size(); ++i)
-        if (Behaviour* o = entries_[i].behaviour) o->callSlot(kind_) = uint32_t(i);
+    orders_.insert(it, order);
+    members_.insert(members_.begin() + std::ptrdiff_t(pos), &b);
+    for (size_t i = pos; i < members_.size(); ++i)
+        if (Behaviour* o = members_[i]) o->callSlot(kind_) = uint32_t(i);
+    reshaped_ = true;
     // Joining ahead of the one being called: the walk keeps its place.
     if (cursor_ != kNotVisiting && pos <= cursor_) ++cursor_;
 }
@@ -75,7 +78,7 @@ void CallList::add(Behaviour& b) {
 void CallList::remove(Behaviour& b) {
     uint32_t& slot = b.callSlot(kind_);
     if (slot == ~0u) return;
-    entries_[slot].behaviour = nullptr;
+    members_[slot] = nullptr;
     slot = ~0u;
     ++holes_;
 }
@@ -85,21 +88,25 @@ bool CallList::contains(Behaviour& b) const { return b.callSlot(kind_) != ~0u; }
 void CallList::compact() {
     if (holes_ == 0 || cursor_ != kNotVisiting) return;
     size_t j = 0;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (Behaviour* b = entries_[i].behaviour) {
+    for (size_t i = 0; i < members_.size(); ++i) {
+        if (Behaviour* b = members_[i]) {
             b->callSlot(kind_) = uint32_t(j);
-            entries_[j++] = entries_[i];
+            members_[j] = b;
+            orders_[j++] = orders_[i];
         }
     }
-    entries_.resize(j);
+    members_.resize(j);
+    orders_.resize(j);
     holes_ = 0;
 }
 
 void CallList::clear() {
-    for (Entry& e : entries_)
-        if (e.behaviour) e.behaviour->callSlot(kind_) = ~0u;
-    entries_.clear();
+    for (Behaviour* b : members_)
+        if (b) b->callSlot(kind_) = ~0u;
+    members_.clear();
+    orders_.clear();
     holes_ = 0;
+    reshaped_ = true;
 }
 
 std::vector<std::unique_ptr<SceneObject>> cloneTree(const SceneObject& original) {

@@ -22,12 +22,14 @@ std::vector<std::unique_ptr<SceneObject>> cloneTree(const SceneObject& original)
 // the frame compacts them, and only then. A behaviour that joins while the list is
 // being visited is called this frame exactly when it comes after the one being
 // called, as if the frame walked every behaviour in creation order.
+//
+// The walk reads one pointer per member from a dense array and nothing else of the
+// list: the creation orders that keep it sorted sit in an array of their own, read
+// only when a member joins. The walk keeps its place and the array's bounds in
+// registers; a change to the array during a call (rare) is told to it through a
+// flag it reads after each call, and it takes its place and bounds anew.
 class CallList {
 public:
-    struct Entry {
-        uint64_t order;
-        Behaviour* behaviour; // nullptr: a hole left by a removal
-    };
     explicit CallList(CallKind kind) : kind_(kind) {}
 
     void add(Behaviour& b);
@@ -37,20 +39,35 @@ public:
     // Visits every member in order; `fn` may add and remove members.
     template <class F>
     void visit(F&& fn) {
-        for (cursor_ = 0; cursor_ < entries_.size(); ++cursor_)
-            if (Behaviour* b = entries_[cursor_].behaviour) fn(*b);
+        Behaviour* const* slots = members_.data();
+        size_t count = members_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Behaviour* b = slots[i];
+            if (!b) continue;
+            cursor_ = i;
+            fn(*b);
+            if (reshaped_) [[unlikely]] {
+                reshaped_ = false;
+                i = cursor_; // moved on by joins ahead of it
+                slots = members_.data();
+                count = members_.size();
+            }
+        }
         cursor_ = kNotVisiting;
     }
     void compact();
     void clear();
-    size_t size() const { return entries_.size() - holes_; }
-    const std::vector<Entry>& entries() const { return entries_; }
+    size_t size() const { return members_.size() - holes_; }
+    // Every slot in order, holes (nullptr) included.
+    const std::vector<Behaviour*>& slots() const { return members_; }
 
 private:
     static constexpr size_t kNotVisiting = ~size_t(0);
-    std::vector<Entry> entries_;
+    std::vector<Behaviour*> members_; // nullptr: a hole left by a removal
+    std::vector<uint64_t> orders_;    // creation order of each slot, holes' included
     size_t holes_ = 0;
-    size_t cursor_ = kNotVisiting;
+    size_t cursor_ = kNotVisiting; // the slot being called while visiting
+    bool reshaped_ = false;        // the array grew or moved since the walk last looked
     CallKind kind_;
 };
 

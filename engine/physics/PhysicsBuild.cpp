@@ -36,8 +36,6 @@ const bool kChildFilterInstalled = [] {
     return true;
 }();
 
-bool isTriggerProxy(const Proxy& p) { return p.kind == ProxyKind::Collider && p.collider && p.collider->trigger; }
-
 } // namespace
 
 bool finiteParams(const Collider3D::ShapeParams& p) {
@@ -61,34 +59,9 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return in->proxiesMeet(*a, *b);
 }
 
-bool PhysicsWorld::Internals::collidersMeet(const ColliderState& a, const ColliderState& b) {
-    const Internals* in = a.world;
-    if (!in) return true;
-    if (!(in->layerMasks[a.layer] & layerBit(b.layer))) return false;
-    return in->ignored.empty() || !in->ignored.count(pairKey(a.id, b.id));
-}
-
-bool PhysicsWorld::Internals::proxiesMeet(const Proxy& a, const Proxy& b) const {
-    BodyState* ba = a.body;
-    BodyState* bb = b.body;
-    if (!ba && !bb) return false;     // two static things
-    if (ba && ba == bb) return false; // a body and its own triggers
-    bool ta = isTriggerProxy(a), tb = isTriggerProxy(b);
-    if (!ta && !tb) {
-        bool da = a.kind == ProxyKind::Body && !ba->kinematic;
-        bool db = b.kind == ProxyKind::Body && !bb->kinematic;
-        if (!da && !db) return false; // kinematic and static things push nothing
-    }
-    if (a.kind == ProxyKind::Body && b.kind == ProxyKind::Body &&
-        (!ba->body->checkCollideWith(bb->body.get()) || !bb->body->checkCollideWith(ba->body.get())))
-        return false; // joined without enableCollision
-    // Compound bodies stand for several colliders: their children are sorted out one
-    // shape pair at a time.
-    return !a.collider || !b.collider || collidersMeet(*a.collider, *b.collider);
-}
-
 void PhysicsWorld::Internals::markAllRefilter() {
     for (auto& b : bodies) b->needsRefilter = true;
+    refilterWanted = true;
     for (auto& c : colliders) c->needsPlace = true;
     structureDirty = true;
 }
@@ -484,6 +457,8 @@ void PhysicsWorld::Internals::rebuildBody(BodyState& b) {
 }
 
 void PhysicsWorld::Internals::refilterBodies() {
+    if (!refilterWanted) return;
+    refilterWanted = false;
     std::vector<BodyState*> marked;
     for (auto& b : bodies) {
         if (!b->needsRefilter) continue;

@@ -220,6 +220,7 @@ struct PhysicsWorld::Internals {
     std::vector<BodyState*> writeOrder; // parents before children
     bool writeOrderDirty = true;
     bool structureDirty = true;
+    bool refilterWanted = false; // some body's needsRefilter is set
     uint32_t nextId = 1;
     Vec3 gravity{0, -9.81f, 0};
     bool gravityReported = false;
@@ -230,6 +231,8 @@ struct PhysicsWorld::Internals {
     std::vector<Ref<SceneObject>> pressed;
 
     // --- build (PhysicsBuild.cpp) ---
+    // Asked by the broadphase for every overlap it finds, each step: defined below,
+    // inline, so that the question costs no more than Bullet's own mask test.
     static bool collidersMeet(const ColliderState& a, const ColliderState& b);
     bool proxiesMeet(const Proxy& a, const Proxy& b) const;
     void flush();
@@ -296,6 +299,33 @@ void forEachReceiver(SceneObject& o, uint32_t hook, F&& fn) {
         if (!(b->hooks() & hook) || !b->started() || !b->isEnabledAndVisible() || b->isBeingDestroyed()) continue;
         fn(*b);
     }
+}
+
+inline bool PhysicsWorld::Internals::collidersMeet(const ColliderState& a, const ColliderState& b) {
+    const Internals* in = a.world;
+    if (!in) return true;
+    if (!(in->layerMasks[a.layer] & layerBit(b.layer))) return false;
+    return in->ignored.empty() || !in->ignored.count(pairKey(a.id, b.id));
+}
+
+inline bool PhysicsWorld::Internals::proxiesMeet(const Proxy& a, const Proxy& b) const {
+    BodyState* ba = a.body;
+    BodyState* bb = b.body;
+    if (!ba && !bb) return false;     // two static things
+    if (ba && ba == bb) return false; // a body and its own triggers
+    const bool ta = a.kind == ProxyKind::Collider && a.collider && a.collider->trigger;
+    const bool tb = b.kind == ProxyKind::Collider && b.collider && b.collider->trigger;
+    if (!ta && !tb) {
+        bool da = a.kind == ProxyKind::Body && !ba->kinematic;
+        bool db = b.kind == ProxyKind::Body && !bb->kinematic;
+        if (!da && !db) return false; // kinematic and static things push nothing
+    }
+    if (a.kind == ProxyKind::Body && b.kind == ProxyKind::Body &&
+        (!ba->body->checkCollideWith(bb->body.get()) || !bb->body->checkCollideWith(ba->body.get())))
+        return false; // joined without enableCollision
+    // Compound bodies stand for several colliders: their children are sorted out one
+    // shape pair at a time.
+    return !a.collider || !b.collider || collidersMeet(*a.collider, *b.collider);
 }
 
 } // namespace sb

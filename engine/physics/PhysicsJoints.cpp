@@ -17,7 +17,10 @@ constexpr int kLimitedJointIterations = 40; // Bullet's world default is 10
 void PhysicsWorld::Internals::dropJoint(JointState& j) {
     if (j.constraint) dynamics.removeConstraint(j.constraint.get());
     j.constraint.reset();
-    if (j.a && j.b) j.a->needsRefilter = j.b->needsRefilter = true;
+    if (j.a && j.b) {
+        j.a->needsRefilter = j.b->needsRefilter = true;
+        refilterWanted = true;
+    }
     j.a = j.b = nullptr;
 }
 
@@ -123,7 +126,10 @@ void PhysicsWorld::Internals::buildJoint(JointState& j) {
     if (!a->outOfBounds) ra.activate(true);
     if (b && !b->outOfBounds) rbB.activate(true);
     // Pairs met before the joint keep their contacts until the bodies are re-added.
-    if (b && !joint.enableCollision) a->needsRefilter = b->needsRefilter = true;
+    if (b && !joint.enableCollision) {
+        a->needsRefilter = b->needsRefilter = true;
+        refilterWanted = true;
+    }
 }
 
 } // namespace sb

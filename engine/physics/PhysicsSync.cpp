@@ -118,6 +118,7 @@ void PhysicsWorld::Internals::checkCollider(ColliderState& c) {
         if (c.body && !c.trigger) {
             c.layer = layer;
             c.body->needsRefilter = true;
+            refilterWanted = true;
         } else {
             c.needsPlace = true;
         }
@@ -266,8 +267,10 @@ void PhysicsWorld::Internals::prepare(bool step) {
     for (auto& b : bodies) checkBodySettings(*b);
     for (auto& c : colliders) checkCollider(*c);
     flush();
-    for (auto& b : bodies) pushBody(*b, step);
-    for (auto& b : bodies) placeFollowers(*b);
+    for (auto& b : bodies) {
+        pushBody(*b, step);
+        if (!b->triggers.empty()) placeFollowers(*b);
+    }
     for (auto& j : joints) {
         // A new connected body, or a switch between "a body" and "the world".
         const Joint3D& joint = *j->owner;

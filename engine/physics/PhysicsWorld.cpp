@@ -244,8 +244,12 @@ void PhysicsWorld::ignoreCollision(Collider3D& a, Collider3D& b, bool ignore) {
             if (std::find(s->ignoring.begin(), s->ignoring.end(), other) == s->ignoring.end())
                 s->ignoring.push_back(other);
     for (ColliderState* s : {sa, sb}) {
-        if (s->body && !s->trigger) s->body->needsRefilter = true;
-        else s->needsPlace = true;
+        if (s->body && !s->trigger) {
+            s->body->needsRefilter = true;
+            in_->refilterWanted = true;
+        } else {
+            s->needsPlace = true;
+        }
     }
     in_->structureDirty = true;
 }

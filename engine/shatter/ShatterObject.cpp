@@ -15,8 +15,19 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace sb {
 
@@ -77,6 +88,66 @@ struct Plan {
     };
     std::vector<Piece> pieces;
     std::vector<LogCapture::Line> log; // lines held back on a worker
+};
+
+// The workers that make breaks' cuts. A break's pieces each cut their next break
+// ahead, all in the frame they appear: a thread made for each of those cost the
+// frame about a millisecond apiece, and many of them at once took the processor
+// from it. A few long-lived workers take the cuts in the order asked instead, at
+// a lowered share of the processor (Linux: a thread's nice value is its own).
+// A cut nobody waits for any more is still made, and dropped.
+class CuttingWorkers {
+public:
+    static CuttingWorkers& get() {
+        static CuttingWorkers workers;
+        return workers;
+    }
+    std::future<Plan> cut(std::function<Plan()> work) {
+        std::packaged_task<Plan()> task(std::move(work));
+        std::future<Plan> plan = task.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            if (threads_.empty()) start();
+            queue_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+        return plan;
+    }
+    ~CuttingWorkers() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    void start() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned count = std::clamp(cores / 2, 1u, 4u);
+        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
+    }
+    void run() {
+#if defined(__linux__)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) return; // at exit: cuts not begun are dropped
+            std::packaged_task<Plan()> task = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<Plan()>> queue_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false;
 };
 
 Plan planBreak(const MeshData& source, float volume, const ShatterObjectOptions& options, uint64_t seed) {
@@ -230,7 +301,7 @@ bool sameCut(const ShatterObjectOptions& a, const ShatterObjectOptions& b) {
 } // namespace
 
 ShatterJob::ShatterJob() = default;
-ShatterJob::~ShatterJob() = default; // a pending future of std::async waits for its worker
+ShatterJob::~ShatterJob() = default; // a cut still being made is dropped when done
 ShatterJob::ShatterJob(ShatterJob&&) noexcept = default;
 ShatterJob& ShatterJob::operator=(ShatterJob&&) noexcept = default;
 
@@ -244,14 +315,15 @@ bool ShatterJob::prepare(Scene& scene, SceneObject& subject, const ShatterObject
     state_ = std::make_unique<State>();
     state_->destroySubject = options.destroySubject;
     state_->options = options;
+    auto work = [source, volume, options, seed] {
+        LogHold hold;
+        Plan plan = planBreak(source, volume, options, seed);
+        plan.log = hold.take();
+        return plan;
+    };
     // Without threads (the browser) the plan is made when it is collected.
-    state_->plan =
-        std::async(kHasThreads ? std::launch::async : std::launch::deferred, [source, volume, options, seed] {
-            LogHold hold;
-            Plan plan = planBreak(source, volume, options, seed);
-            plan.log = hold.take();
-            return plan;
-        });
+    if constexpr (kHasThreads) state_->plan = CuttingWorkers::get().cut(std::move(work));
+    else state_->plan = std::async(std::launch::deferred, std::move(work));
     state_->source = std::move(source);
     state_->prepared = true;
     return true;
@@ -275,6 +347,16 @@ bool ShatterJob::start(Scene& scene, SceneObject& subject, const ShatterObjectOp
 }
 
 bool ShatterJob::pending() const { return state_ && !state_->prepared && state_->plan.valid(); }
+
+bool ShatterJob::ready(Engine& engine) const {
+    if (!pending()) return false;
+    const std::future<Plan>& plan = state_->plan;
+    // A deferred plan (no threads) is made by finish() itself: nothing to wait for.
+    if (plan.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) return true;
+    if (!engine.config().headless) return false;
+    engine.waitForWorker([&] { plan.wait(); });
+    return true;
+}
 
 std::vector<SceneObject*> ShatterJob::finish(Scene& scene, SceneObject& subject) {
     if (!pending()) return {};

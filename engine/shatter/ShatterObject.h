@@ -55,7 +55,7 @@ std::vector<SceneObject*> shatterObject(Scene& scene, SceneObject& subject, cons
 // shatterObject does, from the subject's place and speed at that moment (a break
 // prepared ahead has long been cut by then; see prepare()). Lines
 // the worker logs are written by finish(), so traces keep their order. A job
-// dropped unfinished waits for its worker and makes nothing.
+// dropped unfinished makes nothing (its cut is finished and thrown away).
 class ShatterJob {
 public:
     ShatterJob();
@@ -73,6 +73,11 @@ public:
     bool prepare(Scene& scene, SceneObject& subject, const ShatterObjectOptions& options);
     // Started and not finished yet.
     bool pending() const;
+    // Pending, with the cuts made: finish() takes the pieces without waiting. A
+    // window asks each frame and finishes once it is; headless runs wait here for
+    // the worker (counted with the engine's headless waits), so that the pieces
+    // come on the same frame in every run. False when not pending.
+    bool ready(Engine& engine) const;
     // The pieces, as shatterObject returns them; nothing when not pending, or
     // when the subject is being destroyed by then.
     std::vector<SceneObject*> finish(Scene& scene, SceneObject& subject);

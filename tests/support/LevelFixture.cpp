@@ -1,5 +1,7 @@
 #include "tests/support/LevelFixture.h"
 
+#include "tests/support/FrameWorkReport.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/ViewCamera.h"
@@ -41,6 +43,7 @@ void LevelFixture::SetUp() {
 }
 
 void LevelFixture::TearDown() {
+    if (world) reportFrameWork(*world);
     world.reset();
     engine = nullptr;
     Trace::setObserver(nullptr, nullptr);
@@ -52,6 +55,7 @@ void LevelFixture::boot(const std::string& name, uint64_t seed) {
     o.dataDir = dataDir.empty() ? std::string(SB_SOURCE_DIR) + "/data" : dataDir.string();
     o.saveDir = saveDir.string();
     o.seed = seed;
+    if (world) reportFrameWork(*world); // a test that plays one level after another
     world = std::make_unique<GameWorld>(o);
     engine = &world->engine();
     // A level that did not start leaves nothing to play: end the test here (the

@@ -47,6 +47,10 @@ void Jolvex_Piece::Shatter() {
 
 Task Jolvex_Piece::placePieces() {
     co_await WaitFrame{};
+    // A blow soon after this piece appeared can come before its cuts, made ahead
+    // when it started, are done: it stays whole until they are, rather than the
+    // frame waiting for them.
+    while (job_.pending() && !job_.ready(engine())) co_await WaitFrame{};
     const std::vector<SceneObject*> pieces = job_.finish(scene(), object());
     if (pieces.empty()) {
         --shatterTimes; // nothing came of the cut (the library said why): still whole

@@ -82,6 +82,8 @@ TEST_F(CallListTest, ChangesDuringTheWalkLandWhereAFullWalkWouldPutThem) {
     const Case cases[] = {
         {"an earlier one enabled: from the next frame", 3, 1, true, {"0", "2", "3", "4"}},
         {"a later one enabled: this frame", 1, 3, true, {"0", "1", "2", "3", "4"}},
+        {"the last one enabled, growing the list: this frame", 1, 4, true, {"0", "1", "2", "3", "4"}},
+        {"the first one enabled by the last: from the next frame", 4, 0, true, {"1", "2", "3", "4"}},
         {"a later one disabled: not this frame", 1, 3, false, {"0", "1", "2", "4"}},
         {"itself disabled: the rest still called", 2, 2, false, {"0", "1", "2", "3", "4"}},
     };
@@ -110,7 +112,7 @@ TEST_F(CallListTest, OnlyWhatTakesACallIsInItsList) {
     engine.frame(1.0 / 60); // defaults dropped after their first call, holes compacted
     EXPECT_EQ(scene->calls(CallPending).size(), 0u);
     EXPECT_EQ(scene->calls(CallUpdate).size(), 1u);
-    EXPECT_EQ(scene->calls(CallUpdate).entries().size(), 1u);
+    EXPECT_EQ(scene->calls(CallUpdate).slots().size(), 1u);
     EXPECT_EQ(scene->calls(CallLateUpdate).size(), 1u);
     EXPECT_EQ(scene->calls(CallLive).size(), 6u);
     // A disabled behaviour waits for its first frame until it is enabled.

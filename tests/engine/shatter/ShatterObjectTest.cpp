@@ -300,6 +300,46 @@ TEST_F(ShatterObjectTest, ABreakPreparedAheadIsTakenByTheSameCut) {
     }
 }
 
+// A window asks each frame whether the cut is done and never waits for it; a
+// headless run waits where it asks, so that the pieces come on the same frame in
+// every run, and that wait is counted apart from the frame's work. The subject is
+// dense enough that its cut is far from done right after it starts.
+TEST_F(ShatterObjectTest, AWindowTakesThePiecesOnceCutAndAHeadlessRunWaitsForThem) {
+    ShatterObjectOptions options;
+    options.cuttingSteps = 6;
+    options.seed = 5;
+    auto dense = [](Scene& in) {
+        SceneObject* o = in.createObject("Dense");
+        o->addComponent<MeshFilterRef>()->setMesh(makeUvSphere(1.0f, 32, 48));
+        return o;
+    };
+    ShatterJob job;
+    EXPECT_FALSE(job.ready(engine)) << "nothing started";
+
+    SceneObject* s = dense(*scene);
+    ASSERT_TRUE(job.start(*scene, *s, options));
+    EXPECT_TRUE(job.ready(engine)) << "headless: waited for";
+    EXPECT_GT(engine.headlessWaitSeconds(), 0.0);
+    EXPECT_FALSE(job.finish(*scene, *s).empty());
+
+    EngineConfig config;
+    config.headless = false;
+    Engine window(config);
+    Scene& shown = window.startEmptyScene("Window");
+    SceneObject* w = dense(shown);
+    ASSERT_TRUE(job.start(shown, *w, options));
+    EXPECT_FALSE(job.ready(window)) << "a window goes on while the worker cuts";
+    int frames = 0;
+    while (!job.ready(window) && frames < 6000) {
+        window.frame(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++frames;
+    }
+    EXPECT_TRUE(job.pending());
+    EXPECT_FALSE(job.finish(shown, *w).empty());
+    EXPECT_EQ(window.headlessWaitSeconds(), 0.0);
+}
+
 TEST_F(ShatterObjectTest, LinesLoggedOnAWorkerAreWrittenWhenTheJobFinishes) {
     LogCapture seen;
     {

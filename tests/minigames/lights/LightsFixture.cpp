@@ -1,5 +1,7 @@
 #include "LightsFixture.h"
 
+#include "tests/support/FrameWorkReport.h"
+
 #include "engine/core/SceneLoader.h"
 #include "engine/core/ViewCamera.h"
 #include "engine/physics/Collider3D.h"
@@ -99,6 +101,7 @@ void LightsFixture::TearDown() {
 }
 
 void LightsFixture::stop() {
+    if (world) reportFrameWork(*world);
     world.reset();
     engine = nullptr;
     controller = nullptr;
@@ -145,6 +148,7 @@ void LightsFixture::start(const std::string& buildJson, const std::string& scene
     o.saveDir = saveDir.string();
     o.seed = 5;
     o.physics2d = o.navigation = o.render = false;
+    if (world) reportFrameWork(*world); // a test that plays one level after another
     world = std::make_unique<GameWorld>(o);
     engine = &world->engine();
     if (savedProgress >= 0) {

@@ -1,5 +1,7 @@
 #include "RaceFixture.h"
 
+#include "tests/support/FrameWorkReport.h"
+
 #include "controls/DragMouseToMove.h"
 #include "engine/physics/Collider3D.h"
 #include "minigames/race/Pavu_Bouncer.h"
@@ -28,6 +30,7 @@ void RaceFixture::SetUp() {
 }
 
 void RaceFixture::TearDown() {
+    if (world) reportFrameWork(*world);
     world.reset();
     engine = nullptr;
     Trace::setObserver(nullptr, nullptr);
@@ -44,6 +47,7 @@ void RaceFixture::boot(uint64_t seed, const std::string& name, bool drawn) {
     o.seed = seed;
     o.physics2d = false;
     o.render = o.fillWithoutDrawing = drawn;
+    if (world) reportFrameWork(*world); // a test that plays one level after another
     world = std::make_unique<GameWorld>(o);
     engine = &world->engine();
     ASSERT_TRUE(engine->loadBuildList());

@@ -3,6 +3,7 @@
 // dragged down into the dye; the band decides, and a wig in the band is won once
 // it has soaked in the dye.
 #include "tests/support/LevelFixture.h"
+#include "tests/support/FrameWorkReport.h"
 
 #include "behaviours/LevelTimer.h"
 #include "controls/DragMouseToMove.h"
@@ -144,6 +145,7 @@ TEST_P(HairLevels, EveryWayOfDraggingIntoTheBandWinsAndOutOfItLoses) {
         EXPECT_EQ(gameOverShown(), !way.wins) << c.scene << ": " << way.name;
         EXPECT_EQ(countSound("audio/ripple.wav"), 1) << way.name;
         EXPECT_EQ(countSound(way.wins ? "audio/level_complete.wav" : "audio/dip_out.wav"), 1) << way.name;
+        sbtest::reportFrameWork(*world); // each level played counts in the frame report
         world.reset();
         trace.clear();
     }

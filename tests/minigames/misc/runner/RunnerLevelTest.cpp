@@ -3,6 +3,7 @@
 // lands on a floor piece, moving platforms included, as a person who looks ahead
 // would; the hasty one taps on a fixed beat without looking.
 #include "tests/support/LevelFixture.h"
+#include "tests/support/FrameWorkReport.h"
 
 #include "behaviours/LevelCounter.h"
 #include "behaviours/LevelOutcome.h"
@@ -253,6 +254,7 @@ TEST_F(RunnerLevel, APlayerTappingFasterThanAHopLastsLoses) {
         EXPECT_EQ(countSound("audio/dip_out.wav"), 1);
         pieces.clear();
         hazards.clear();
+        sbtest::reportFrameWork(*world); // each level played counts in the frame report
         world.reset();
         trace.clear();
     }
@@ -286,6 +288,7 @@ TEST_F(RunnerLevel, SteadyBeatsOfTheTableReachTheFinish) {
         EXPECT_LE(engine->time().time - start, 60);
         pieces.clear();
         hazards.clear();
+        sbtest::reportFrameWork(*world); // each level played counts in the frame report
         world.reset();
         trace.clear();
     }
