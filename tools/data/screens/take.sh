@@ -93,8 +93,8 @@ take() {
 for p in start settings hud game_over stars; do cp "$work/panels/$p.png" "$out/"; done
 echo "panels: start settings hud game_over stars"
 
-# The lights puzzle: its board (the phone-shape test's 9:16 picture, the other
-# shapes with it) and a win, from the game's own tests.
+# The lights puzzle's win (540x960) and its board at each phone shape, from the
+# game's own tests (they solve the board by its switches' places).
 if [[ -x $build/tests/app/level_feel_tests ]]; then
     mkdir -p "$work/keep"
     SB_SOURCE_DIR=$repo SB_KEEP_SHOTS=$work/keep "$build/tests/app/level_feel_tests" \
@@ -108,6 +108,7 @@ else
     echo "take.sh: $build/tests/app/level_feel_tests is not built; the puzzle's pictures are left as they are" >&2
 fi
 
+take Lights1 start.jsonl 90:lights_play.png
 take Runner runner.jsonl 300:runner_mid.png 750:runner_spinner.png
 take Blast blast.jsonl 40:blast_drag.png 68:blast_boom.png 100:blast_fly.png win+60:blast_win.png
 take Hole hole.jsonl 300:hole_play.png win+60:hole_win.png
@@ -118,7 +119,7 @@ take Crush crush_lose.jsonl lose+60:crush_lose.png
 take Gravity gravity.jsonl 300:gravity_stars.png win+60:gravity_win.png
 take Gravity gravity_lose.jsonl 230:gravity_fall.png lose+60:gravity_lose.png
 take Cloth cloth.jsonl 250:cloth_cut.png 300:cloth_fabric.png 620:cloth_starch.png win+60:cloth_win.png
-take Hair hair.jsonl 24:hair_length.png 60:hair_dip.png 200:hair_dyed.png win+60:hair_win.png
+take Hair hair.jsonl 24:hair_length.png 60:hair_dip.png 140:hair_dyed.png win+60:hair_win.png
 
 # The second levels, a moment into play with their counters in the HUD.
 take Runner2 runner2.jsonl 300:runner2_play.png
@@ -129,4 +130,6 @@ take Lights4 start.jsonl 90:lights4.png
 take Hole2 hole2.jsonl 300:hole2_play.png
 take Crush2 crush2.jsonl 40:crush2_play.png
 take Cloth2 cloth2.jsonl 150:cloth2_play.png
+# (hair2.jsonl is the last way of HairLevels' table on Hair2 with its first drag
+# shortened from the full length to the band's middle, 79% of it: the way up.)
 take Hair2 hair2.jsonl 24:hair2_play.png
