@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The scene formatter: the layout it writes, that it keeps the JSON value, that a
-second run changes nothing, and the files it refuses; the game root script."""
+second run changes nothing, and the files it refuses; the game root and race scripts."""
 import json
 import subprocess
 import sys
@@ -116,6 +116,18 @@ class GameRoot(unittest.TestCase):
             result = self.run_tool(*args)
             self.assertEqual(result.returncode, 2, args)
             self.assertIn("usage:", result.stderr)
+
+
+class RaceLevels(unittest.TestCase):
+    def test_the_shipped_race_levels_are_what_the_script_writes(self):
+        with tempfile.TemporaryDirectory() as d:
+            result = subprocess.run([sys.executable, str(TOOLS / "make_race.py"), "--data", d],
+                                    capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            for name in ("Race", "Race2"):
+                out = Path(d) / "scenes" / f"{name}.json"
+                shipped = TOOLS.parents[1] / "data" / "scenes" / f"{name}.json"
+                self.assertEqual(out.read_text(encoding="utf-8"), shipped.read_text(encoding="utf-8"), name)
 
 
 if __name__ == "__main__":

@@ -34,14 +34,16 @@ void RaceFixture::TearDown() {
     fs::remove_all(root);
 }
 
-int RaceFixture::raceIndex() const { return world->sceneIndex("Race"); }
+int RaceFixture::raceIndex() const { return world->sceneIndex(level); }
 
-void RaceFixture::boot(uint64_t seed) {
+void RaceFixture::boot(uint64_t seed, const std::string& name, bool drawn) {
+    level = name;
     GameWorldOptions o;
     o.dataDir = std::string(SB_SOURCE_DIR) + "/data";
     o.saveDir = saveDir.string();
     o.seed = seed;
-    o.physics2d = o.render = false;
+    o.physics2d = false;
+    o.render = o.fillWithoutDrawing = drawn;
     world = std::make_unique<GameWorld>(o);
     engine = &world->engine();
     ASSERT_TRUE(engine->loadBuildList());

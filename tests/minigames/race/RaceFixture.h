@@ -29,8 +29,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the race scene of the shipped build list (as --scene would).
-    void boot(uint64_t seed = 1);
+    // Starts a race scene of the shipped build list (as --scene would): Race, or
+    // `level` ("Race2"). `drawn` fills the render model's frame every frame too.
+    void boot(uint64_t seed = 1, const std::string& level = "Race", bool drawn = false);
     void frames(int n);
     void seconds(double s) { frames(int(s * 60 + 0.5)); }
     // Press and release on an interface element's centre ("GameRoot/UI/Canvas/...").
@@ -58,6 +59,7 @@ protected:
     sb::Scene& scene() const { return *engine->activeScene(); }
     sb::SceneObject* find(const std::string& path) const { return scene().find(path); }
     bool visible(const std::string& path) const;
+    // The build index of the race scene booted.
     int raceIndex() const;
     // Haptic presets played since boot, by trace name ("light_impact", ...).
     std::vector<std::string> presets() const;
@@ -72,6 +74,7 @@ protected:
     sb::Pavu_Player* player = nullptr;
     sb::UIController* ui = nullptr;
     std::vector<sb::Pavu_Bot*> bots;
+    std::string level = "Race"; // the scene booted
 
 private:
     std::unique_ptr<sb::RaceAutopilot> pilot_; // the finger, while it is down
