@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const char* reportTableSql() {
+    // Kept in the order of each player's queue (the key), which is the order the
+    // funnel reads it in: the query then scans the table instead of sorting it.
     return R"(CREATE TABLE events (
   player  TEXT NOT NULL,    -- the install: its save folder or queue file
   seq     INTEGER NOT NULL, -- place of the line in that player's queue
@@ -28,34 +30,35 @@ const char* reportTableSql() {
   event   TEXT,             -- the call: 'initialise', 'custom_dimension', 'progression'
   status  TEXT,             -- progression: 'start', 'complete', 'fail'
   level   TEXT,             -- progression name: the player's progress count
-  step    INTEGER           -- level as a number, NULL when it is not one
-);
+  step    INTEGER,          -- level as a number, NULL when it is not one
+  PRIMARY KEY (player, seq)
+) WITHOUT ROWID;
 )";
 }
 
 // Per level: players who started it, players who finished it, the share of the
 // previous level's starters who never started this one, retries (every fail
 // reloads the level), and the mean time a finisher spent in the level's timed
-// attempts. An attempt is a start followed by a fail or a completion of the
-// same level in that player's queue; a start followed by another start (the
-// game was closed in between) has no known length and is not timed. A level's
-// name is the progress count, which only a completion moves on, so a player's
-// events of one level stand together in the queue.
+// attempts. An attempt is a start followed, as the player's next progression
+// call, by a fail or a completion of the same level; a start followed by another
+// start (the game was closed in between) has no known length and is not timed.
 const char* reportFunnelSql() {
     return R"(WITH attempts AS (
   SELECT player, level, step, status, time,
-         LEAD(status) OVER by_level AS end_status,
-         LEAD(time) OVER by_level AS end_time
+         LEAD(status) OVER by_player AS end_status,
+         LEAD(level) OVER by_player AS end_level,
+         LEAD(time) OVER by_player AS end_time
   FROM events
   WHERE event = 'progression' AND level IS NOT NULL
-  WINDOW by_level AS (PARTITION BY player, level ORDER BY seq)
+  WINDOW by_player AS (PARTITION BY player ORDER BY seq)
 ),
 per_player AS (
   SELECT level, player, MIN(step) AS step,
          MAX(CASE WHEN status = 'start' THEN 1 ELSE 0 END) AS started,
          MAX(CASE WHEN status = 'complete' THEN 1 ELSE 0 END) AS finished,
          SUM(CASE WHEN status = 'fail' THEN 1 ELSE 0 END) AS retries,
-         SUM(CASE WHEN status = 'start' AND end_status IN ('fail', 'complete') AND end_time >= time
+         SUM(CASE WHEN status = 'start' AND end_level = level AND end_status IN ('fail', 'complete')
+                       AND end_time >= time
                   THEN end_time - time END) AS seconds
   FROM attempts
   GROUP BY player, level
@@ -89,7 +92,10 @@ std::optional<long long> stepOf(const std::string& name) {
 
 EventTable::EventTable() {
     // "" is a private temporary database on disk: SQLite pages it out past its cache.
-    if (sqlite3_open("", &db_) != SQLITE_OK) {
+    // One thread uses it, so it takes no locks; nothing of it outlives the report,
+    // so it keeps no journal and waits for no disk.
+    if (sqlite3_open_v2("", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
         return;
@@ -107,42 +113,113 @@ EventTable::~EventTable() {
     if (db_) sqlite3_close(db_);
 }
 
+namespace {
+
+// The fields of a queue line the table keeps, read as the parser meets them
+// (no document is built: a million lines are read in a fraction of the time).
+// Only the line's own keys count; what nests inside them is passed over.
+class QueueLine : public json::json_sax_t {
+public:
+    std::optional<std::string> call, status, name, session;
+    std::optional<double> time;
+
+    // False when `text` is not one JSON object.
+    bool read(std::string_view text) { return json::sax_parse(text, this) && objectSeen_; }
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t v) override { return number(double(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return number(double(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return number(v); }
+    bool string(string_t& v) override {
+        if (depth_ == 1 && slot_) *slot_ = std::move(v);
+        return value();
+    }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override {
+        if (depth_ == 0) objectSeen_ = true;
+        return open();
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override {
+        if (depth_ != 1) return true;
+        timeKey_ = k == "time";
+        slot_ = k == "call"      ? &call
+                : k == "status"  ? &status
+                : k == "name"    ? &name
+                : k == "session" ? &session
+                                 : nullptr;
+        // A key met again holds its last value, as a parsed document would; one of another type holds none.
+        if (slot_) slot_->reset();
+        if (timeKey_) time.reset();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    int depth_ = 0;
+    bool objectSeen_ = false, timeKey_ = false;
+    std::optional<std::string>* slot_ = nullptr;
+
+    bool open() {
+        // Whatever the line's own keys hold as objects or lists is none of the table's.
+        if (depth_ == 1) slot_ = nullptr, timeKey_ = false;
+        if (depth_ == 0 && !objectSeen_) return false; // a list, not an object
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+    bool value() {
+        if (depth_ == 0) return false; // a bare value, not an object
+        if (depth_ == 1) slot_ = nullptr, timeKey_ = false;
+        return true;
+    }
+    bool number(double v) {
+        if (depth_ == 1 && timeKey_) time = v;
+        return value();
+    }
+};
+
+} // namespace
+
 void EventTable::addLine(const std::string& player, std::string_view text) {
     if (!db_) return;
     if (text.find_first_not_of(" \t\r") == std::string_view::npos) return;
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("call") || !j["call"].is_string()) {
+    QueueLine j;
+    if (!j.read(text) || !j.call) {
         ++skipped_;
         return;
     }
-    auto textField = [&](const char* key) -> std::optional<std::string> {
-        auto it = j.find(key);
-        if (it == j.end() || !it->is_string()) return std::nullopt;
-        return it->get<std::string>();
-    };
-    std::string call = j["call"].get<std::string>();
-    std::optional<std::string> status = textField("status"), level = textField("name");
-    if (call == "progression" &&
-        (!status || !level || (*status != "start" && *status != "complete" && *status != "fail"))) {
+    const bool progression = *j.call == "progression";
+    const std::optional<std::string>& status = j.status;
+    const std::optional<std::string>& level = j.name;
+    if (progression && (!status || !level || (*status != "start" && *status != "complete" && *status != "fail"))) {
         ++skipped_;
         return;
     }
     if (!inTransaction_) inTransaction_ = exec(db_, "BEGIN");
     if (player != player_) beginPlayer(player);
     sqlite3_reset(insert_);
-    sqlite3_bind_text(insert_, 1, player.data(), int(player.size()), SQLITE_TRANSIENT);
+    // Every text bound lives until the row is stepped in, so none is copied.
+    sqlite3_bind_text(insert_, 1, player.data(), int(player.size()), SQLITE_STATIC);
     sqlite3_bind_int64(insert_, 2, ++seq_);
     auto bindText = [&](int i, const std::optional<std::string>& v) {
-        if (v) sqlite3_bind_text(insert_, i, v->data(), int(v->size()), SQLITE_TRANSIENT);
+        if (v) sqlite3_bind_text(insert_, i, v->data(), int(v->size()), SQLITE_STATIC);
         else sqlite3_bind_null(insert_, i);
     };
-    bindText(3, textField("session"));
-    if (auto t = j.find("time"); t != j.end() && t->is_number()) sqlite3_bind_double(insert_, 4, t->get<double>());
+    bindText(3, j.session);
+    if (j.time) sqlite3_bind_double(insert_, 4, *j.time);
     else sqlite3_bind_null(insert_, 4);
-    bindText(5, call);
-    bindText(6, call == "progression" ? status : std::nullopt);
-    bindText(7, call == "progression" ? level : std::nullopt);
-    std::optional<long long> step = level && call == "progression" ? stepOf(*level) : std::nullopt;
+    bindText(5, j.call);
+    static const std::optional<std::string> none;
+    bindText(6, progression ? status : none);
+    bindText(7, progression ? level : none);
+    std::optional<long long> step = progression ? stepOf(*level) : std::nullopt;
     if (step) sqlite3_bind_int64(insert_, 8, *step);
     else sqlite3_bind_null(insert_, 8);
     if (sqlite3_step(insert_) != SQLITE_DONE) {
@@ -278,8 +355,6 @@ std::vector<LevelFigures> EventTable::levels() {
     std::vector<LevelFigures> out;
     if (!db_) return out;
     flush();
-    // The order the attempts are read in: the query then scans instead of sorting.
-    exec(db_, "CREATE INDEX IF NOT EXISTS events_by_level ON events (player, level, seq)");
     sqlite3_stmt* q = nullptr;
     if (sqlite3_prepare_v2(db_, reportFunnelSql(), -1, &q, nullptr) != SQLITE_OK) return out;
     while (sqlite3_step(q) == SQLITE_ROW) {

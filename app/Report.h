@@ -10,7 +10,8 @@
 // line's place in that player's queue, `time` the queue's wall-clock seconds,
 // `level` the progression name (the game names a level by the player's progress
 // count) and `step` that name as a number (NULL when it is not one), which
-// orders the levels.
+// orders the levels. The table is kept in (player, seq) order, its key, which is
+// the order the funnel reads it in.
 #pragma once
 
 #include <cstddef>

@@ -6,7 +6,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/SceneLoader.h"
-#include "minigames/lights/LightsBoard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,126 +24,6 @@ namespace sb {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-namespace {
-
-// How far (in world units) a wire's end may stop short of what it connects.
-constexpr float kWireReach = 0.5f;
-
-// Distance in the board's plane (x, y) from a point to a wire segment, taken as
-// its box: the world position with the world scale as its size.
-float distanceToWire(Vec3 p, const SceneTransform& wire) {
-    Vec3 c = wire.position(), s = wire.worldScale();
-    float dx = std::max(std::fabs(p.x - c.x) - std::fabs(s.x) / 2, 0.0f);
-    float dy = std::max(std::fabs(p.y - c.y) - std::fabs(s.y) / 2, 0.0f);
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string s;
-    for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
-    return s;
-}
-
-} // namespace
-
-std::vector<std::string> checkLightsCables(const Scene& scene, const LightsBoard& board) {
-    std::vector<std::string> out;
-    std::vector<const SceneObject*> cableGroups;
-    scene.forEachObject([&](SceneObject& o) {
-        if (o.name == "Cables") cableGroups.push_back(&o);
-    });
-    if (cableGroups.empty()) return out;
-    auto positionOf = [&](const std::string& path) -> std::optional<Vec3> {
-        SceneObject* o = scene.find(path);
-        if (!o) return std::nullopt;
-        return o->transform().position();
-    };
-    std::vector<bool> cabled(board.switchPaths.size(), false);
-    for (const SceneObject* group : cableGroups)
-        for (SceneTransform* cable : group->transform().children()) {
-            const std::vector<SceneTransform*>& wires = cable->children();
-            if (wires.empty()) continue;
-            auto touches = [&](const std::string& path) {
-                std::optional<Vec3> p = positionOf(path);
-                if (!p) return false;
-                for (const SceneTransform* w : wires)
-                    if (distanceToWire(*p, *w) <= kWireReach) return true;
-                return false;
-            };
-            std::string name = cable->object().path();
-            std::vector<int> switches;
-            for (size_t s = 0; s < board.switchPaths.size(); ++s)
-                if (touches(board.switchPaths[s])) switches.push_back(int(s));
-            if (switches.size() != 1) {
-                std::vector<std::string> names;
-                for (int s : switches) names.push_back(board.switchPaths[size_t(s)]);
-                out.push_back(
-                    "cable " + name +
-                    (switches.empty() ? " touches no switch" : " touches several switches: " + joined(names)));
-                continue;
-            }
-            int s = switches.front();
-            cabled[size_t(s)] = true;
-            std::vector<std::string> missing, extra;
-            for (size_t b = 0; b < board.bulbPaths.size(); ++b) {
-                const std::vector<int>& wired = board.puzzle.bulbs[b].switches;
-                bool flips = std::find(wired.begin(), wired.end(), s) != wired.end();
-                bool reached = touches(board.bulbPaths[b]);
-                if (flips && !reached) missing.push_back(board.bulbPaths[b]);
-                if (!flips && reached) extra.push_back(board.bulbPaths[b]);
-            }
-            const std::string& sw = board.switchPaths[size_t(s)];
-            if (!missing.empty())
-                out.push_back("cable " + name + " of " + sw + " does not reach " + joined(missing) +
-                              ", which it flips");
-            if (!extra.empty())
-                out.push_back("cable " + name + " of " + sw + " reaches " + joined(extra) + ", which it does not flip");
-        }
-    for (size_t s = 0; s < board.switchPaths.size(); ++s) {
-        bool wiredToAny = false;
-        for (const auto& b : board.puzzle.bulbs)
-            wiredToAny = wiredToAny || std::find(b.switches.begin(), b.switches.end(), int(s)) != b.switches.end();
-        if (wiredToAny && !cabled[s]) out.push_back("no cable shows the wiring of " + board.switchPaths[s]);
-    }
-    return out;
-}
-
-int runValidate(const std::string& dataDir, std::ostream& out) {
-    Log::setEcho(false);
-    LogCapture logs; // the loader's warnings are worth a look too, though they refuse nothing
-    std::vector<LoadProblem> problems = validateData(dataDir);
-    size_t count = problems.size();
-    for (auto& line : logs.lines())
-        if (line.level == LogLevel::Warning) out << "warning: " << line.text << "\n";
-    for (auto& p : problems) out << describe(p) << "\n";
-    // A lights level that loads can still be impossible: the solver decides.
-    std::vector<std::string> buildErrors;
-    for (const LightsLevelCheck& c : checkLightsLevels(dataDir, buildErrors)) {
-        if (!c.readable) continue; // reported above
-        // The cables are how a player reads the puzzle: they must show the wiring.
-        SceneFileResult scene = readSceneFile(nullptr, dataDir, c.scenePath, c.buildIndex);
-        if (scene.scene)
-            for (const std::string& m : checkLightsCables(*scene.scene, c.board)) {
-                out << c.scenePath << ": /: " << m << "\n";
-                ++count;
-            }
-        if (c.ok()) continue;
-        std::string why;
-        if (!c.board.blockers.empty()) why = "cannot be played: " + c.board.blockers.front();
-        else if (!c.solution.solvable) {
-            bool never = !c.solution.neverLit.empty();
-            why = never ? "the lights board cannot be solved: never lit: "
-                        : "the lights board cannot be solved: cannot all be lit together: ";
-            const std::vector<int>& bulbs = never ? c.solution.neverLit : c.solution.conflict;
-            for (size_t i = 0; i < bulbs.size(); ++i) why += (i ? ", " : "") + c.board.bulbPaths[size_t(bulbs[i])];
-        } else why = "every bulb is lit at load: the level is won before a tap";
-        out << c.scenePath << ": /: " << why << "\n";
-        ++count;
-    }
-    if (count == 0) out << "all scenes of " << dataDir << "/build.json are valid\n";
-    return count == 0 ? 0 : 1;
-}
 
 json hapticsPlotData(const AhapPattern& pattern, const MotorWaveform& motor, const std::string& name) {
     int continuous = 0;

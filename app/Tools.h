@@ -9,20 +9,6 @@
 
 namespace sb {
 
-class Scene;
-struct LightsBoard;
-
-// Validates every scene of the build list, and solves its lights boards (an
-// unsolvable board, or one lit at load, is a problem); prints one line per
-// problem. Exit code 0 when clean.
-int runValidate(const std::string& dataDir, std::ostream& out);
-
-// The cables of a lights board against its wiring: each cable (a child of an
-// object named "Cables", made of box-shaped wire segments) must touch one
-// switch and reach exactly the bulbs that switch flips. One line per mismatch;
-// none when the board has no "Cables".
-std::vector<std::string> checkLightsCables(const Scene& scene, const LightsBoard& board);
-
 // What the haptics plot is handed: each event with its played feel, the
 // continuous ones sampled as their controls shape them (kMaxPlotSamples points
 // in all, at least two per event), and the motor waveform.

@@ -9,6 +9,7 @@
 #include "app/Report.h"
 #include "app/Schema.h"
 #include "app/Tools.h"
+#include "app/Validate.h"
 #include "engine/core/Log.h"
 #include "minigames/lights/LightsBoard.h"
 
@@ -97,9 +98,14 @@ int main(int argc, char** argv) {
     cli.add_option("--log-level", logLevel, "Least level of the log lines shown (the trace has them all)")
         ->check(CLI::IsMember({"error", "warning", "info"}));
 
-    std::string validateData;
-    CLI::App* validate = cli.add_subcommand("validate", "Check every scene of the build list and report each problem");
-    validate->add_option("--data", validateData, "Data folder")->default_str("");
+    std::string validateData, validateFile;
+    CLI::App* validate = cli.add_subcommand(
+        "validate", "Check every scene of the build list, or one scene, prefab or asset file, and report each problem");
+    validate->add_option("FILE", validateFile, "Check this file alone (it need not be in the build list)")
+        ->check(CLI::ExistingPath)
+        ->default_str("");
+    validate->add_option("--data", validateData, "Data folder; with FILE, default: the one the file lies in")
+        ->default_str("");
 
     std::string lightsData;
     CLI::App* lights = cli.add_subcommand("lights-check", "Solve every lights board of the build list");
@@ -155,6 +161,7 @@ int main(int argc, char** argv) {
                           : logLevel == "warning" ? sb::LogLevel::Warning
                                                   : sb::LogLevel::Info);
 
+    if (*validate && !validateFile.empty()) return sb::runValidateFile(validateFile, validateData, std::cout);
     if (*validate) return sb::runValidate(validateData.empty() ? sb::defaultDataDir() : validateData, std::cout);
     if (*schema) return sb::runSchema(schemaJson, schemaMarkdown, schemaGuide, std::cout);
     if (*report) {

@@ -5,7 +5,7 @@
 
 namespace sb {
 
-SB_REGISTER(AddForce, Behaviour) { t.field("force", &AddForce::force); }
+SB_REGISTER(AddForce, Behaviour) { t.field("force", &AddForce::force, "impulse applied on the V key, world axes"); }
 
 void AddForce::onUpdate() {
     if (!input().keyDown("V")) return;

@@ -5,7 +5,7 @@
 
 namespace sb {
 
-SB_REGISTER(AutoMove, Behaviour) { t.field("direction", &AutoMove::direction); }
+SB_REGISTER(AutoMove, Behaviour) { t.field("direction", &AutoMove::direction, "velocity, world units per second"); }
 
 void AutoMove::onStart() { rb = object().getComponent<RigidBody3D>(); }
 

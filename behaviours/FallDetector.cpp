@@ -5,9 +5,9 @@
 namespace sb {
 
 SB_REGISTER(FallDetector, Behaviour) {
-    t.field("tag", &FallDetector::tag)
-        .field("minHeight", &FallDetector::minHeight)
-        .field("onFell", &FallDetector::onFell);
+    t.field("tag", &FallDetector::tag, "watch every object of this exact tag; empty: this object")
+        .field("minHeight", &FallDetector::minHeight, "world Y below which an object has fallen")
+        .field("onFell", &FallDetector::onFell, "the object that fell");
 }
 
 void FallDetector::check(SceneObject& o) {

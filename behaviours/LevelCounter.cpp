@@ -9,16 +9,20 @@
 namespace sb {
 
 SB_REGISTER(LevelCounter, Behaviour) {
-    t.field("target", &LevelCounter::target)
-        .field("count", &LevelCounter::count)
-        .field("label", &LevelCounter::label)
-        .field("format", &LevelCounter::format)
-        .field("showRemaining", &LevelCounter::showRemaining)
-        .field("onReached", &LevelCounter::onReached)
-        .field("onChanged", &LevelCounter::onChanged)
+    t.field("target", &LevelCounter::target, "the count at which onReached is raised")
+        .field("count", &LevelCounter::count, "the count at the start")
+        .field("label", &LevelCounter::label, "shows the count (optional)")
+        .field("format", &LevelCounter::format, "label text; \"{}\" becomes the number shown")
+        .field("showRemaining", &LevelCounter::showRemaining, "show target - count instead of the count")
+        .field("onReached", &LevelCounter::onReached, "raised once, when the count first reaches the target")
+        .field("onChanged", &LevelCounter::onChanged, "raised with the new count after every change")
         .op("Increment", &LevelCounter::Increment)
         .op("Decrement", &LevelCounter::Decrement)
-        .op("Add", &LevelCounter::Add);
+        .op("Add", &LevelCounter::Add)
+        // A count that starts at its target never reaches it: counting moves it away.
+        .check([](const LevelCounter& c) {
+            return c.target == c.count ? "target equals the starting count, so onReached is never raised" : "";
+        });
 }
 
 void LevelCounter::onCreate() { show(); }

@@ -8,10 +8,11 @@
 namespace sb {
 
 SB_REGISTER(LevelTagCount, Behaviour) {
-    t.field("tag", &LevelTagCount::tag)
-        .field("label", &LevelTagCount::label)
-        .field("format", &LevelTagCount::format)
-        .field("onNoneLeft", &LevelTagCount::onNoneLeft);
+    t.field("tag", &LevelTagCount::tag, "objects of this exact tag are counted")
+        .field("label", &LevelTagCount::label, "shows the count (optional)")
+        .field("format", &LevelTagCount::format, "label text; \"{}\" becomes the count")
+        .field("onNoneLeft", &LevelTagCount::onNoneLeft,
+               "raised once, when none is left after at least one was counted");
 }
 
 void LevelTagCount::onStart() {

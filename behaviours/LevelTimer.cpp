@@ -12,11 +12,11 @@
 namespace sb {
 
 SB_REGISTER(LevelTimer, Behaviour) {
-    t.field("duration", &LevelTimer::duration)
-        .field("startOnPlay", &LevelTimer::startOnPlay)
-        .field("label", &LevelTimer::label)
-        .field("format", &LevelTimer::format)
-        .field("onElapsed", &LevelTimer::onElapsed)
+    t.field("duration", &LevelTimer::duration, above(0), "game seconds from the start to onElapsed")
+        .field("startOnPlay", &LevelTimer::startOnPlay, "start when the start screen is dismissed")
+        .field("label", &LevelTimer::label, "shows the seconds left (optional)")
+        .field("format", &LevelTimer::format, "label text; \"{}\" becomes the whole seconds left")
+        .field("onElapsed", &LevelTimer::onElapsed, "raised once, when the time is up")
         .op("StartTimer", &LevelTimer::StartTimer)
         .op("StopTimer", &LevelTimer::StopTimer);
 }

@@ -5,10 +5,11 @@
 namespace sb {
 
 SB_REGISTER(LevelTrigger, Behaviour) {
-    t.field("tag", &LevelTrigger::tag)
-        .field("oncePerObject", &LevelTrigger::oncePerObject)
-        .field("onEnter", &LevelTrigger::onEnter)
-        .field("onExit", &LevelTrigger::onExit);
+    t.field("tag", &LevelTrigger::tag, "exact tag of the objects that count; empty: any object")
+        .field("oncePerObject", &LevelTrigger::oncePerObject,
+               "an object that leaves and comes back is not reported again")
+        .field("onEnter", &LevelTrigger::onEnter, "the entering object")
+        .field("onExit", &LevelTrigger::onExit, "the leaving object");
 }
 
 void LevelTrigger::onStart() {

@@ -7,7 +7,8 @@
 namespace sb {
 
 SB_REGISTER(LookAtScript, Behaviour) {
-    t.field("m_Target", &LookAtScript::m_Target).field("m_Speed", &LookAtScript::m_Speed);
+    t.field("m_Target", &LookAtScript::m_Target, "what to aim at; none: the object holds still")
+        .field("m_Speed", &LookAtScript::m_Speed, "turning rate factor, per second");
 }
 
 void LookAtScript::onLateUpdate() {

@@ -5,7 +5,8 @@
 namespace sb {
 
 SB_REGISTER(ObjectRotatorScript, Behaviour) {
-    t.field("turnRate", &ObjectRotatorScript::turnRate).field("dir", &ObjectRotatorScript::dir);
+    t.field("turnRate", &ObjectRotatorScript::turnRate, "degrees per physics step")
+        .field("dir", &ObjectRotatorScript::dir, "rotation axis, world space");
 }
 
 void ObjectRotatorScript::onPhysicsStep() {

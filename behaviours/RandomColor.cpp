@@ -5,7 +5,7 @@
 
 namespace sb {
 
-SB_REGISTER(RandomColor, Behaviour) { t.field("colors", &RandomColor::colors); }
+SB_REGISTER(RandomColor, Behaviour) { t.field("colors", &RandomColor::colors, "colours to choose from"); }
 
 void RandomColor::onStart() {
     if (colors.empty()) {

@@ -3,9 +3,9 @@
 namespace sb {
 
 SB_REGISTER(RotateAroundPoint, Behaviour) {
-    t.field("turnRate", &RotateAroundPoint::turnRate)
-        .field("dir", &RotateAroundPoint::dir)
-        .field("point", &RotateAroundPoint::point);
+    t.field("turnRate", &RotateAroundPoint::turnRate, "degrees per frame")
+        .field("dir", &RotateAroundPoint::dir, "rotation axis, world space")
+        .field("point", &RotateAroundPoint::point, "pivot");
 }
 
 void RotateAroundPoint::onUpdate() {

@@ -10,14 +10,14 @@
 namespace sb {
 
 SB_REGISTER(SpawnRope, Behaviour) {
-    t.field("partPrefab", &SpawnRope::partPrefab)
-        .field("parentObject", &SpawnRope::parentObject)
-        .field("length", &SpawnRope::length)
-        .field("partDistance", &SpawnRope::partDistance)
-        .field("reset", &SpawnRope::reset)
-        .field("spawn", &SpawnRope::spawn)
-        .field("snapFirt", &SpawnRope::snapFirt)
-        .field("snapLast", &SpawnRope::snapLast)
+    t.field("partPrefab", &SpawnRope::partPrefab, "template of one part: a RigidBody3D and a joint on its root")
+        .field("parentObject", &SpawnRope::parentObject, "parent of the parts")
+        .field("length", &SpawnRope::length, "rope length, world units")
+        .field("partDistance", &SpawnRope::partDistance, above(0), "length of one part, world units")
+        .field("reset", &SpawnRope::reset, "request: destroy every object tagged \"Rope\"")
+        .field("spawn", &SpawnRope::spawn, "request: build a rope")
+        .field("snapFirt", &SpawnRope::snapFirt, "freeze the first part on all six axes")
+        .field("snapLast", &SpawnRope::snapLast, "freeze the last part on all six axes")
         .op("Spawn", &SpawnRope::Spawn);
 }
 

@@ -8,9 +8,10 @@
 namespace sb {
 
 SB_REGISTER(TextureOffsetter, Behaviour) {
-    t.field("scrollX", &TextureOffsetter::scrollX)
-        .field("scrollY", &TextureOffsetter::scrollY)
-        .field("accumulate", &TextureOffsetter::accumulate);
+    t.field("scrollX", &TextureOffsetter::scrollX, "horizontal scroll, texture widths per second")
+        .field("scrollY", &TextureOffsetter::scrollY, "vertical scroll, texture heights per second")
+        .field("accumulate", &TextureOffsetter::accumulate,
+               "add each frame's offset to the last instead of setting it");
 }
 
 namespace {

@@ -9,13 +9,16 @@
 namespace sb {
 
 SB_REGISTER(CameraControllerRig, Behaviour) {
-    t.field("dampTime", &CameraControllerRig::dampTime)
-        .field("screenEdgeBuffer", &CameraControllerRig::screenEdgeBuffer)
-        .field("minZoomSize", &CameraControllerRig::minZoomSize)
-        .field("targets", &CameraControllerRig::targets)
-        .field("playerStartCamOffsetX", &CameraControllerRig::playerStartCamOffsetX)
-        .field("playerStartCamOffsetY", &CameraControllerRig::playerStartCamOffsetY)
-        .field("playerStartCamOffsetZ", &CameraControllerRig::playerStartCamOffsetZ)
+    t.field("dampTime", &CameraControllerRig::dampTime, "smoothing time of the motion and the zoom, seconds")
+        .field("screenEdgeBuffer", &CameraControllerRig::screenEdgeBuffer, "margin added to the required size")
+        .field("minZoomSize", &CameraControllerRig::minZoomSize, "lower limit of the required size")
+        .field("targets", &CameraControllerRig::targets, "kept in view, in order")
+        .field("playerStartCamOffsetX", &CameraControllerRig::playerStartCamOffsetX,
+               "added to the average along world X")
+        .field("playerStartCamOffsetY", &CameraControllerRig::playerStartCamOffsetY,
+               "added to the average along world Y")
+        .field("playerStartCamOffsetZ", &CameraControllerRig::playerStartCamOffsetZ,
+               "subtracted along world Z: how far behind the targets")
         .op("SetStartPositionAndSize", &CameraControllerRig::SetStartPositionAndSize);
 }
 

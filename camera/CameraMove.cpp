@@ -7,7 +7,9 @@
 
 namespace sb {
 
-SB_REGISTER(CameraMove, Behaviour) { t.field("m_MovementForce", &CameraMove::m_MovementForce); }
+SB_REGISTER(CameraMove, Behaviour) {
+    t.field("m_MovementForce", &CameraMove::m_MovementForce, "force per unit of shaped input, newtons");
+}
 
 void CameraMove::onStart() { m_RigidBody = object().getComponent<RigidBody3D>(); }
 

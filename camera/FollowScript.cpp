@@ -6,16 +6,16 @@
 namespace sb {
 
 SB_REGISTER(FollowScript, Behaviour) {
-    t.field("XAxis", &FollowScript::XAxis)
-        .field("YAxis", &FollowScript::YAxis)
-        .field("ZAxis", &FollowScript::ZAxis)
-        .field("FollowingObject", &FollowScript::FollowingObject)
-        .field("objTag", &FollowScript::objTag)
-        .field("XOffset", &FollowScript::XOffset)
-        .field("YOffset", &FollowScript::YOffset)
-        .field("ZOffset", &FollowScript::ZOffset)
-        .field("XClamp", &FollowScript::XClamp)
-        .field("dampening", &FollowScript::dampening);
+    t.field("XAxis", &FollowScript::XAxis, "follow along world X")
+        .field("YAxis", &FollowScript::YAxis, "follow along world Y")
+        .field("ZAxis", &FollowScript::ZAxis, "follow along world Z")
+        .field("FollowingObject", &FollowScript::FollowingObject, "the followed object; looked up by objTag when empty")
+        .field("objTag", &FollowScript::objTag, "tag of the object whose first child is followed")
+        .field("XOffset", &FollowScript::XOffset, "added to the followed X")
+        .field("YOffset", &FollowScript::YOffset, "added to the followed Y")
+        .field("ZOffset", &FollowScript::ZOffset, "added to the followed Z")
+        .field("XClamp", &FollowScript::XClamp, atLeast(0), "half-width of the band the own world X is kept in")
+        .field("dampening", &FollowScript::dampening, "smoothing time, seconds");
 }
 
 void FollowScript::onStart() {

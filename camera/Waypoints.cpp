@@ -8,11 +8,11 @@
 namespace sb {
 
 SB_REGISTER(Waypoints, Behaviour) {
-    t.field("waypoints", &Waypoints::waypoints)
-        .field("speed", &Waypoints::speed)
-        .field("canMove", &Waypoints::canMove)
-        .field("isBridge", &Waypoints::isBridge)
-        .field("endPoint", &Waypoints::endPoint)
+    t.field("waypoints", &Waypoints::waypoints, "world points to visit, in order; emptied at the last one")
+        .field("speed", &Waypoints::speed, atLeast(0), "world units per second")
+        .field("canMove", &Waypoints::canMove, "walks while on; switched off at the end of the path")
+        .field("isBridge", &Waypoints::isBridge, "the bridge variant")
+        .field("endPoint", &Waypoints::endPoint, "what the character faces in the bridge variant")
         .op("FallDown", &Waypoints::FallDown);
 }
 

@@ -6,9 +6,10 @@
 namespace sb {
 
 SB_REGISTER(DragMouseToRotate, Behaviour) {
-    t.field("_sensitivity", &DragMouseToRotate::_sensitivity)
-        .field("minClamp", &DragMouseToRotate::minClamp)
-        .field("maxClamp", &DragMouseToRotate::maxClamp);
+    t.field("_sensitivity", &DragMouseToRotate::_sensitivity, "degrees of turn per pixel of pointer travel")
+        .field("minClamp", &DragMouseToRotate::minClamp, "lowest local Y angle, degrees on the -180..180 scale")
+        .field("maxClamp", &DragMouseToRotate::maxClamp,
+               "highest local Y angle; with minClamp at 0 too, the drag holds it at 0");
 }
 
 void DragMouseToRotate::onStart() { _rotation = Vec3::zero(); }

@@ -10,26 +10,29 @@
 namespace sb {
 
 SB_REGISTER(GrabObjectToMove, Behaviour) {
-    t.field("xAxis", &GrabObjectToMove::xAxis)
-        .field("yAxis", &GrabObjectToMove::yAxis)
-        .field("zAxis", &GrabObjectToMove::zAxis)
-        .field("sensitivity", &GrabObjectToMove::sensitivity)
-        .field("isDragged", &GrabObjectToMove::isDragged)
-        .field("target", &GrabObjectToMove::target)
-        .field("clampXPos", &GrabObjectToMove::clampXPos)
-        .field("clampYPos", &GrabObjectToMove::clampYPos)
-        .field("clampZPos", &GrabObjectToMove::clampZPos)
-        .field("clampXMin", &GrabObjectToMove::clampXMin)
-        .field("clampYMin", &GrabObjectToMove::clampYMin)
-        .field("clampZMin", &GrabObjectToMove::clampZMin)
-        .field("clampXMax", &GrabObjectToMove::clampXMax)
-        .field("clampYMax", &GrabObjectToMove::clampYMax)
-        .field("clampZMax", &GrabObjectToMove::clampZMax)
-        .field("scaleColliderOnDrag", &GrabObjectToMove::scaleColliderOnDrag)
-        .field("onDragColliderScale", &GrabObjectToMove::onDragColliderScale)
-        .field("flickHoldThreshold", &GrabObjectToMove::flickHoldThreshold)
-        .field("flickdistanceThreshold", &GrabObjectToMove::flickdistanceThreshold)
-        .field("onFlick", &GrabObjectToMove::onFlick)
+    t.field("xAxis", &GrabObjectToMove::xAxis, "follow the pointer along world X")
+        .field("yAxis", &GrabObjectToMove::yAxis, "follow the pointer along world Y")
+        .field("zAxis", &GrabObjectToMove::zAxis, "follow the pointer along world Z")
+        .field("sensitivity", &GrabObjectToMove::sensitivity, "factor on the pointer's screen coordinates")
+        .field("isDragged", &GrabObjectToMove::isDragged, "true from the press on the object to the release")
+        .field("target", &GrabObjectToMove::target, "what is moved; empty: the own transform (written back)")
+        .field("clampXPos", &GrabObjectToMove::clampXPos, "keep the target's world X within clampXMin..clampXMax")
+        .field("clampYPos", &GrabObjectToMove::clampYPos, "the same for Y")
+        .field("clampZPos", &GrabObjectToMove::clampZPos, "the same for Z")
+        .field("clampXMin", &GrabObjectToMove::clampXMin, "lower bound of world X")
+        .field("clampYMin", &GrabObjectToMove::clampYMin, "lower bound of world Y")
+        .field("clampZMin", &GrabObjectToMove::clampZMin, "lower bound of world Z")
+        .field("clampXMax", &GrabObjectToMove::clampXMax, "upper bound of world X")
+        .field("clampYMax", &GrabObjectToMove::clampYMax, "upper bound of world Y")
+        .field("clampZMax", &GrabObjectToMove::clampZMax, "upper bound of world Z")
+        .field("scaleColliderOnDrag", &GrabObjectToMove::scaleColliderOnDrag,
+               "give the own box collider another size while held")
+        .field("onDragColliderScale", &GrabObjectToMove::onDragColliderScale, "that size, local units")
+        .field("flickHoldThreshold", &GrabObjectToMove::flickHoldThreshold,
+               "longest hold that can be a flick, seconds of game time")
+        .field("flickdistanceThreshold", &GrabObjectToMove::flickdistanceThreshold,
+               "shortest pointer travel that makes a flick, pixels")
+        .field("onFlick", &GrabObjectToMove::onFlick, "raised with the own position at the press")
         .op("PutBack", &GrabObjectToMove::PutBack);
 }
 

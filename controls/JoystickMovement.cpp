@@ -11,9 +11,10 @@
 namespace sb {
 
 SB_REGISTER(JoystickMovement, Behaviour) {
-    t.field("speed", &JoystickMovement::speed)
-        .field("turnRate", &JoystickMovement::turnRate)
-        .field("angleOffset", &JoystickMovement::angleOffset);
+    t.field("speed", &JoystickMovement::speed, "world units per second at full deflection (2D body only)")
+        .field("turnRate", &JoystickMovement::turnRate, "smoothing time of the turn, seconds")
+        .field("angleOffset", &JoystickMovement::angleOffset,
+               "degrees added to the facing of a pushed stick (180: turn away from it)");
 }
 
 void JoystickMovement::onStart() {

@@ -12,15 +12,16 @@
 namespace sb {
 
 SB_REGISTER(JoystickMovement2D, Behaviour) {
-    t.field("player", &JoystickMovement2D::player)
+    t.field("player", &JoystickMovement2D::player, "what is moved")
         .required()
-        .field("speed", &JoystickMovement2D::speed)
-        .field("enableVisual", &JoystickMovement2D::enableVisual)
-        .field("circle", &JoystickMovement2D::circle)
-        .field("outerCircle", &JoystickMovement2D::outerCircle)
-        .field("clampToBounds", &JoystickMovement2D::clampToBounds)
-        .field("boundsMin", &JoystickMovement2D::boundsMin)
-        .field("boundsMax", &JoystickMovement2D::boundsMax);
+        .field("speed", &JoystickMovement2D::speed, "world units per second at full deflection")
+        .field("enableVisual", &JoystickMovement2D::enableVisual, "show the ring and the knob")
+        .field("circle", &JoystickMovement2D::circle, "the knob's object")
+        .field("outerCircle", &JoystickMovement2D::outerCircle, "the ring's object")
+        .field("clampToBounds", &JoystickMovement2D::clampToBounds,
+               "keep the player's world position within boundsMin..boundsMax")
+        .field("boundsMin", &JoystickMovement2D::boundsMin, "lowest world x, y, z the player may reach")
+        .field("boundsMax", &JoystickMovement2D::boundsMax, "highest world x, y, z the player may reach");
 }
 
 // The finger's point on the world plane Z = 0, where the ring and the knob are

@@ -30,13 +30,14 @@ KeysWrittenByNext keysWrittenByNext;
 
 SB_REGISTER(GameController, Behaviour) {
     t.onePerScene()
-        .field("replayState", &GameController::replayState)
-        .field("currentLevel", &GameController::currentLevel)
-        .field("progressedLevels", &GameController::progressedLevels)
-        .field("currentMoney", &GameController::currentMoney)
-        .field("gravity", &GameController::gravity)
-        .field("hasStarted", &GameController::hasStarted)
-        .field("timeElapsed", &GameController::timeElapsed)
+        .field("replayState", &GameController::replayState, "replay rule after the last level")
+        .field("currentLevel", &GameController::currentLevel, "level number shown as \"LEVEL n\"")
+        .field("progressedLevels", &GameController::progressedLevels,
+               "progress count: next-level rule and analytics names")
+        .field("currentMoney", &GameController::currentMoney, "money balance")
+        .field("gravity", &GameController::gravity, "global gravity set on the first frame unless zero")
+        .field("hasStarted", &GameController::hasStarted, "kept in the scene data; nothing reads it")
+        .field("timeElapsed", &GameController::timeElapsed, "shared asset the frame time is added to (required)")
         .required()
         .op("OnNextButton", &GameController::OnNextButton)
         .op("RestartLevel", &GameController::RestartLevel)

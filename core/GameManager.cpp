@@ -7,9 +7,9 @@
 namespace sb {
 
 SB_REGISTER(GameManager, Behaviour) {
-    t.field("isBonus", &GameManager::isBonus)
-        .field("canSFX", &GameManager::canSFX)
-        .field("canVibrate", &GameManager::canVibrate)
+    t.field("isBonus", &GameManager::isBonus, "dismissing the start screen shows the bonus HUD")
+        .field("canSFX", &GameManager::canSFX, "sound switch")
+        .field("canVibrate", &GameManager::canVibrate, "vibration switch")
         .op("ToggleSFX", &GameManager::ToggleSFX)
         .op("ToggleVibrations", &GameManager::ToggleVibrations);
 }

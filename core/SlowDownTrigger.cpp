@@ -6,7 +6,9 @@
 
 namespace sb {
 
-SB_REGISTER(SlowDownTrigger, Behaviour) { t.field("objtag", &SlowDownTrigger::objtag); }
+SB_REGISTER(SlowDownTrigger, Behaviour) {
+    t.field("objtag", &SlowDownTrigger::objtag, "tag of the objects that start slow motion");
+}
 
 void SlowDownTrigger::onStart() { tm = scene().findObjectOfType<TimeManagerScript>(); }
 

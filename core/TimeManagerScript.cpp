@@ -5,8 +5,8 @@
 namespace sb {
 
 SB_REGISTER(TimeManagerScript, Behaviour) {
-    t.field("slowdownFactor", &TimeManagerScript::slowdownFactor)
-        .field("slowdownLength", &TimeManagerScript::slowdownLength)
+    t.field("slowdownFactor", &TimeManagerScript::slowdownFactor, "time scale during slow motion")
+        .field("slowdownLength", &TimeManagerScript::slowdownLength, above(0), "real seconds to climb from 0 back to 1")
         .op("DoSlowMotion", &TimeManagerScript::DoSlowMotion)
         .op("ActivateSlowMo", &TimeManagerScript::ActivateSlowMo)
         .op("DeactivateSlowMo", &TimeManagerScript::DeactivateSlowMo);

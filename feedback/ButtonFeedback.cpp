@@ -9,10 +9,10 @@
 namespace sb {
 
 SB_REGISTER(ButtonFeedback, Behaviour) {
-    t.field("source", &ButtonFeedback::source)
-        .field("clickClip", &ButtonFeedback::clickClip)
-        .field("volume", &ButtonFeedback::volume)
-        .field("preset", &ButtonFeedback::preset)
+    t.field("source", &ButtonFeedback::source, "plays the click")
+        .field("clickClip", &ButtonFeedback::clickClip, "the click")
+        .field("volume", &ButtonFeedback::volume, between(0, 1), "of the click")
+        .field("preset", &ButtonFeedback::preset, "haptic felt on a press")
         .op("Click", &ButtonFeedback::Click);
 }
 

@@ -4,7 +4,9 @@
 
 namespace sb {
 
-SB_REGISTER(PlayParticle, Behaviour) { t.field("ps", &PlayParticle::ps).op("Play", &PlayParticle::Play); }
+SB_REGISTER(PlayParticle, Behaviour) {
+    t.field("ps", &PlayParticle::ps, "the emitter to play").op("Play", &PlayParticle::Play);
+}
 
 void PlayParticle::Play(float delay) { startSequence(PlayPs(delay)); }
 

@@ -6,7 +6,8 @@
 namespace sb {
 
 SB_REGISTER(PlayParticleOnTrigger, Behaviour) {
-    t.field("objectTag", &PlayParticleOnTrigger::objectTag).field("ps", &PlayParticleOnTrigger::ps);
+    t.field("objectTag", &PlayParticleOnTrigger::objectTag, "exact, case-sensitive tag of the entering object")
+        .field("ps", &PlayParticleOnTrigger::ps, "the emitter to play");
 }
 
 void PlayParticleOnTrigger::onTriggerEnter(Collider3D& other) {

@@ -9,12 +9,12 @@
 namespace sb {
 
 SB_REGISTER(SlashKit, Behaviour) {
-    t.field("width", &SlashKit::width)
-        .field("maxAge", &SlashKit::maxAge)
-        .field("minimumGap", &SlashKit::minimumGap)
-        .field("fadeMode", &SlashKit::fadeMode)
-        .field("slashEffect", &SlashKit::slashEffect)
-        .field("touchID", &SlashKit::touchID);
+    t.field("width", &SlashKit::width, "half-width at a fresh point, view-plane units")
+        .field("maxAge", &SlashKit::maxAge, "lifetime of a point, game seconds")
+        .field("minimumGap", &SlashKit::minimumGap, "a new point needs to be farther than this from the newest")
+        .field("fadeMode", &SlashKit::fadeMode, "how width and opacity fall with age")
+        .field("slashEffect", &SlashKit::slashEffect, "material of the ribbon")
+        .field("touchID", &SlashKit::touchID, "-1 follows the mouse button, else that finger");
 }
 
 std::vector<uint32_t> SlashKit::destripifyIndices(const std::vector<int>& indices) {

@@ -8,12 +8,12 @@
 namespace sb {
 
 SB_REGISTER(Yarb_HapticManager, Behaviour) {
-    t.field("intensity", &Yarb_HapticManager::intensity)
-        .field("sharpness", &Yarb_HapticManager::sharpness)
-        .field("stampAHAP", &Yarb_HapticManager::stampAHAP)
-        .field("starsAHAP", &Yarb_HapticManager::starsAHAP)
-        .field("moneyAHAP", &Yarb_HapticManager::moneyAHAP)
-        .field("splashAHAP", &Yarb_HapticManager::splashAHAP)
+    t.field("intensity", &Yarb_HapticManager::intensity, "of the continuous pattern, sent every frame while it plays")
+        .field("sharpness", &Yarb_HapticManager::sharpness, "likewise")
+        .field("stampAHAP", &Yarb_HapticManager::stampAHAP, "AHAP text of the stamp pattern")
+        .field("starsAHAP", &Yarb_HapticManager::starsAHAP, "AHAP text of the stars pattern")
+        .field("moneyAHAP", &Yarb_HapticManager::moneyAHAP, "AHAP text of the money-shower pattern")
+        .field("splashAHAP", &Yarb_HapticManager::splashAHAP, "AHAP text of the splash pattern")
         .op("PlayPreset", &Yarb_HapticManager::PlayPreset)
         .op("ButtonPress", &Yarb_HapticManager::ButtonPress)
         .op("PlayStamp", &Yarb_HapticManager::PlayStamp)

@@ -12,10 +12,10 @@
 namespace sb {
 
 SB_REGISTER(LoadingScreen, Behaviour) {
-    t.field("fill", &LoadingScreen::fill)
-        .field("label", &LoadingScreen::label)
-        .field("message", &LoadingScreen::message)
-        .field("wayOn", &LoadingScreen::wayOn)
+    t.field("fill", &LoadingScreen::fill, "fill amount follows the load (0.9 counts as full)")
+        .field("label", &LoadingScreen::label, "\"LOADING\", with dots that move; the failure's headline")
+        .field("message", &LoadingScreen::message, "why the last scene load was refused, if one was")
+        .field("wayOn", &LoadingScreen::wayOn, "button shown when the level cannot load; bound to LoadNextThatLoads")
         .op("LoadNextThatLoads", &LoadingScreen::LoadNextThatLoads);
 }
 

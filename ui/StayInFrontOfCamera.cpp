@@ -6,9 +6,10 @@
 namespace sb {
 
 SB_REGISTER(StayInFrontOfCamera, Behaviour) {
-    t.field("distance", &StayInFrontOfCamera::distance)
-        .field("height", &StayInFrontOfCamera::height)
-        .field("turnWithCamera", &StayInFrontOfCamera::turnWithCamera);
+    t.field("distance", &StayInFrontOfCamera::distance, "along the camera's view axis, world units")
+        .field("height", &StayInFrontOfCamera::height, "along the camera's up axis, world units")
+        .field("turnWithCamera", &StayInFrontOfCamera::turnWithCamera,
+               "also turns with the camera: the scene rotation is then the camera's frame");
 }
 
 void StayInFrontOfCamera::onStart() { offset = transform().rotation(); }

@@ -2,6 +2,6 @@
 
 namespace sb {
 
-SB_REGISTER(UnlockableButton, Behaviour) { t.field("type", &UnlockableButton::type); }
+SB_REGISTER(UnlockableButton, Behaviour) { t.field("type", &UnlockableButton::type, "what the button stands for"); }
 
 } // namespace sb

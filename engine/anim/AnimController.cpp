@@ -41,12 +41,12 @@ AnimController::AnimController() = default;
 AnimController::~AnimController() = default;
 
 SB_REGISTER(AnimController, Behaviour) {
-    t.field("library", &AnimController::library)
-        .field("parameters", &AnimController::parameters)
-        .field("layers", &AnimController::layers)
-        .field("clips", &AnimController::clips)
-        .field("speed", &AnimController::speed)
-        .field("unscaledTime", &AnimController::unscaledTime)
+    t.field("library", &AnimController::library, "shared definition in data/anims/; optional")
+        .field("parameters", &AnimController::parameters, "after the library's; same name replaces")
+        .field("layers", &AnimController::layers, "after the library's; same name replaces")
+        .field("clips", &AnimController::clips, "replace the library's clips of the same name")
+        .field("speed", &AnimController::speed, "multiplies every state's rate; negative counts as 0")
+        .field("unscaledTime", &AnimController::unscaledTime, "advance in real time, ignoring the time scale")
         .op("Play", &AnimController::Play)
         .op("SetTrigger", &AnimController::SetTrigger)
         .op("ResetTrigger", &AnimController::ResetTrigger);

@@ -3,9 +3,9 @@
 namespace sb {
 
 SB_REGISTER(AnimLibrary, DataAsset) {
-    t.field("parameters", &AnimLibrary::parameters)
-        .field("layers", &AnimLibrary::layers)
-        .field("clips", &AnimLibrary::clips);
+    t.field("parameters", &AnimLibrary::parameters, "named bool and trigger parameters the layers read")
+        .field("layers", &AnimLibrary::layers, "state machines, each with its states and transitions")
+        .field("clips", &AnimLibrary::clips, "keyed tracks the states play, by name");
 }
 
 } // namespace sb

@@ -6,11 +6,11 @@
 namespace sb {
 
 SB_REGISTER(SoundSource, Behaviour) {
-    t.field("clip", &SoundSource::clip)
-        .field("volume", &SoundSource::volume)
-        .field("pitch", &SoundSource::pitch)
-        .field("loop", &SoundSource::loop)
-        .field("playOnAwake", &SoundSource::playOnAwake)
+    t.field("clip", &SoundSource::clip, "what play() plays")
+        .field("volume", &SoundSource::volume, "0..1")
+        .field("pitch", &SoundSource::pitch, "playback speed, > 0")
+        .field("loop", &SoundSource::loop, "start again at the end")
+        .field("playOnAwake", &SoundSource::playOnAwake, "play when enabled")
         .op("Play", &SoundSource::play)
         .op("Stop", &SoundSource::stop);
 }

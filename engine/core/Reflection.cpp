@@ -1,7 +1,9 @@
 #include "engine/core/Reflection.h"
 
+#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -88,10 +90,40 @@ const TypeInfo* TypeRegistry::findNative(std::type_index type) {
 
 void TypeRegistry::bindNative(std::type_index type, const TypeInfo* info) { registry().natives[type] = info; }
 
+// Only true and false: the schema takes nothing else, and 0 or 1 in a switch is
+// more likely a slip for a number field than a way to write a switch.
 void readBool(bool& out, const nlohmann::json& j, LoadContext& c) {
     if (j.is_boolean()) out = j.get<bool>();
-    else if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1)) out = j.get<int64_t>() == 1;
-    else c.error("expected true or false");
+    else c.error("expected true or false, got " + j.dump().substr(0, 40));
+}
+
+namespace {
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+} // namespace
+
+std::string FieldRange::text() const {
+    const bool hasMin = std::isfinite(min), hasMax = std::isfinite(max);
+    if (minExclusive) return "above " + number(min) + (hasMax ? " and at most " + number(max) : "");
+    if (hasMin && hasMax) return number(min) + ".." + number(max);
+    if (hasMin) return "at least " + number(min);
+    if (hasMax) return "at most " + number(max);
+    return "any number";
+}
+
+std::string rangeError(const FieldRange& range, const std::string& meaning, double got) {
+    return "must be " + range.text() + (meaning.empty() ? "" : " (" + meaning + ")") + "; got " + number(got);
+}
+
+std::string enumValueError(const std::string& got, const std::vector<std::string>& allowed) {
+    std::string list;
+    for (const std::string& n : allowed) list += (list.empty() ? "" : ", ") + n;
+    std::string near = closestName(got, allowed);
+    return "unknown value \"" + got.substr(0, 60) + "\"" + (near.empty() ? "" : "; did you mean \"" + near + "\"?") +
+           " (one of " + list + ")";
 }
 
 void readInt(int& out, const nlohmann::json& j, LoadContext& c) {
@@ -146,14 +178,19 @@ bool readFloats(float* out, int n, const nlohmann::json& j, LoadContext& c) {
     return true;
 }
 
+// Channels are 0..1: the schema says so, and a channel above 1 would be clamped
+// by the drawing without a word.
 void FieldCodec<ColorRgba>::read(ColorRgba& v, const nlohmann::json& j, LoadContext& c) {
-    if (j.is_array() && j.size() == 3) {
-        float rgb[3];
-        if (readFloats(rgb, 3, j, c)) v = {rgb[0], rgb[1], rgb[2], 1};
-        return;
-    }
-    float rgba[4];
-    if (readFloats(rgba, 4, j, c)) v = {rgba[0], rgba[1], rgba[2], rgba[3]};
+    float ch[4] = {0, 0, 0, 1};
+    const int n = j.is_array() && j.size() == 3 ? 3 : 4;
+    if (!readFloats(ch, n, j, c)) return;
+    for (int i = 0; i < n; ++i)
+        if (!(ch[i] >= 0 && ch[i] <= 1)) {
+            LoadContext::PathScope s(c, std::to_string(i));
+            c.error("a colour channel must be 0..1; got " + number(ch[i]));
+            return;
+        }
+    v = {ch[0], ch[1], ch[2], ch[3]};
 }
 
 void resolveRefField(const nlohmann::json& j, LoadContext& c, std::function<void(SceneObject*)> fix) {

@@ -10,8 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -59,7 +62,12 @@ class LoadContext {
 public:
     virtual ~LoadContext() = default;
     // Reports a problem at the current JSON path.
-    virtual void error(const std::string& reason) = 0;
+    void error(const std::string& reason) {
+        ++errors_;
+        report(reason);
+    }
+    // How many problems have been reported so far (each counts, listed or not).
+    size_t errorCount() const { return errors_; }
     // Resolves an object reference (an id, "id/Child/Path" or {"prefab": path}) once
     // all objects exist; `fix` receives the object, or nullptr after an error was reported.
     virtual void resolveObject(const nlohmann::json& ref, std::function<void(SceneObject*)> fix) = 0;
@@ -80,6 +88,13 @@ public:
         }
         ~PathScope() { c.path.resize(len); }
     };
+
+protected:
+    // Where a problem goes: a list of problems, a log line, ...
+    virtual void report(const std::string& reason) = 0;
+
+private:
+    size_t errors_ = 0;
 };
 
 // Maps originals to copies while a template tree is copied; references to objects
@@ -94,10 +109,29 @@ struct CopyContext {
     }
 };
 
+// The values a number field of scene data may take, declared with the field:
+// `atLeast(0)`, `above(0)` (0 itself refused), `between(0, 3)`. A value outside
+// is a load error, so the loader, the validator and the schema agree on it.
+struct FieldRange {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool minExclusive = false;
+    bool contains(double v) const { return (minExclusive ? v > min : v >= min) && v <= max; }
+    // "0..3", "at least 0", "above 0", "at most 1".
+    std::string text() const;
+};
+constexpr FieldRange between(double lo, double hi) { return {lo, hi, false}; }
+constexpr FieldRange atLeast(double lo) { return {lo, std::numeric_limits<double>::infinity(), false}; }
+constexpr FieldRange above(double lo) { return {lo, std::numeric_limits<double>::infinity(), true}; }
+
 struct FieldInfo {
     std::string name;
     std::string typeName;
     bool required = false;
+    // What the field means to a designer, with its unit ("game seconds from the win to its panel").
+    std::string meaning;
+    // For numbers (and lists of numbers): the values scene data may give; none when any number goes.
+    std::optional<FieldRange> range;
     std::function<void(Reflected&, const nlohmann::json&, LoadContext&)> read;
     std::function<void(Reflected& dst, const Reflected& src, const CopyContext&)> copy;
     // For required fields: whether a value (a live reference) is present.
@@ -151,6 +185,9 @@ public:
 
 // ---------------------------------------------------------------------------
 // Field codecs: how a field type is read from JSON and copied.
+
+// "unknown value \"x\"; did you mean \"y\"? (one of a, b, c)".
+std::string enumValueError(const std::string& got, const std::vector<std::string>& allowed);
 
 template <class T, class = void>
 struct FieldCodec; // specialised per supported type; a missing one fails to compile
@@ -223,7 +260,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                     }
                     ++i;
                 }
-                c.error("unknown value \"" + j.get<std::string>() + "\"");
+                std::vector<std::string> allowed;
+                for (const char* n : enumNames(E{})) allowed.push_back(n);
+                c.error(enumValueError(j.get<std::string>(), allowed));
                 return;
             }
         }
@@ -408,6 +447,41 @@ nlohmann::json fieldJson(const T& v) {
     }
 }
 
+template <class T>
+struct RangedNumber {
+    static constexpr bool value = std::is_same_v<T, int> || std::is_same_v<T, float>;
+};
+template <class U>
+struct RangedNumber<std::vector<U>> {
+    static constexpr bool value = RangedNumber<U>::value;
+};
+
+// "must be 0..3 (stars revealed on a win); got 7".
+std::string rangeError(const FieldRange& range, const std::string& meaning, double got);
+
+// Reads `v` and refuses a number (or any number of a list) outside `range`;
+// true when `v` holds a value to keep.
+template <class F>
+bool readInRange(F& v, const nlohmann::json& j, LoadContext& c, const FieldRange& range, const std::string& meaning) {
+    size_t before = c.errorCount();
+    FieldCodec<F>::read(v, j, c);
+    if (c.errorCount() != before) return false;
+    if constexpr (RangedNumber<F>::value && ListOf<F>::value) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!range.contains(double(v[i]))) {
+                LoadContext::PathScope s(c, std::to_string(i));
+                c.error(rangeError(range, meaning, double(v[i])));
+                return false;
+            }
+    } else if constexpr (RangedNumber<F>::value) {
+        if (!range.contains(double(v))) {
+            c.error(rangeError(range, meaning, double(v)));
+            return false;
+        }
+    }
+    return true;
+}
+
 // Builder returned by registration; see SB_REGISTER below.
 template <class T>
 class TypeBuilder {
@@ -416,18 +490,53 @@ public:
 
     template <class F, class C>
     TypeBuilder& field(const char* name, F C::*member) {
+        return field(name, member, std::optional<FieldRange>(), "");
+    }
+    // A field with what it means (and its unit), for the schema, the field reference and messages.
+    template <class F, class C>
+    TypeBuilder& field(const char* name, F C::*member, const char* meaning) {
+        return field(name, member, std::optional<FieldRange>(), meaning);
+    }
+    // A number field (or a list of numbers) with the values it may take and what it means:
+    //   t.field("money", &LevelOutcome::money, atLeast(0), "awarded on a win");
+    template <class F, class C>
+    TypeBuilder& field(const char* name, F C::*member, FieldRange range, const char* meaning) {
+        static_assert(RangedNumber<F>::value, "a range is for int and float fields, or lists of them");
+        return field(name, member, std::optional<FieldRange>(range), meaning);
+    }
+    template <class F, class C>
+    TypeBuilder& field(const char* name, F C::*member, std::optional<FieldRange> range, const char* meaning) {
         static_assert(std::is_base_of_v<C, T>);
         FieldInfo f;
         f.name = name;
         f.typeName = FieldCodec<F>::name;
-        f.read = [member](Reflected& o, const nlohmann::json& j, LoadContext& c) {
-            FieldCodec<F>::read(static_cast<T&>(o).*member, j, c);
+        f.meaning = meaning ? meaning : "";
+        f.range = range;
+        f.read = [member, range, meaning = f.meaning](Reflected& o, const nlohmann::json& j, LoadContext& c) {
+            F& slot = static_cast<T&>(o).*member;
+            if (!range) {
+                FieldCodec<F>::read(slot, j, c);
+                return;
+            }
+            // Read into a copy, so a value outside the range leaves the default in place.
+            F value = slot;
+            if (readInRange(value, j, c, *range, meaning)) slot = std::move(value);
         };
         f.copy = [member](Reflected& d, const Reflected& s, const CopyContext& cc) {
             copyField(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, cc);
         };
         f.isSet = [member](const Reflected& o) { return fieldIsSet(static_cast<const T&>(o).*member); };
-        f.schema = [] { return fieldSchema<F>(); };
+        f.schema = [range, meaning = f.meaning] {
+            nlohmann::json s = fieldSchema<F>();
+            if (range) {
+                nlohmann::json& n = s.contains("items") ? s["items"] : s;
+                if (std::isfinite(range->min))
+                    (range->minExclusive ? n["exclusiveMinimum"] : n["minimum"]) = range->min;
+                if (std::isfinite(range->max)) n["maximum"] = range->max;
+            }
+            if (!meaning.empty()) s["description"] = meaning;
+            return s;
+        };
         f.value = [member](const Reflected& o) { return fieldJson(static_cast<const T&>(o).*member); };
         info_.fields.push_back(std::move(f));
         return *this;

@@ -5,11 +5,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/ViewCamera.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace sb {
@@ -20,7 +23,8 @@ using nlohmann::json;
 std::string describe(const LoadProblem& p) {
     std::string where = p.path.empty() ? "/" : p.path;
     if (!p.named.empty()) where += " (" + p.named + ")";
-    return p.file + ": " + where + ": " + p.reason;
+    std::string at = p.line > 0 ? ":" + std::to_string(p.line) + ":" + std::to_string(p.column) : "";
+    return p.file + at + ": " + where + ": " + p.reason;
 }
 
 std::string namedPath(const json& doc, const std::string& pointer) {
@@ -143,24 +147,34 @@ json tooLarge(const std::string& relPath, std::string& error) {
 }
 } // namespace
 
-json readDataJson(const std::string& dataDir, const std::string& relPath, std::string& error) {
+bool readDataText(const std::string& dataDir, const std::string& relPath, std::string& text, std::string& error) {
     std::string full = resolveDataPath(dataDir, relPath);
     if (full.empty()) {
         error = "path \"" + relPath + "\" is outside the data folder";
-        return json(json::value_t::discarded);
+        return false;
     }
     std::error_code ec;
     auto size = fs::file_size(full, ec);
     if (ec) {
         error = "file \"" + relPath + "\" not found";
-        return json(json::value_t::discarded);
+        return false;
     }
     // Checked before reading, so a huge file is never read into memory.
-    if (size > kMaxDataFileBytes) return tooLarge(relPath, error);
+    if (size > kMaxDataFileBytes) {
+        tooLarge(relPath, error);
+        return false;
+    }
     std::ifstream in(full, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    return parseDataJson(relPath, ss.str(), error);
+    text = ss.str();
+    return true;
+}
+
+json readDataJson(const std::string& dataDir, const std::string& relPath, std::string& error) {
+    std::string text;
+    if (!readDataText(dataDir, relPath, text, error)) return json(json::value_t::discarded);
+    return parseDataJson(relPath, text, error);
 }
 
 json parseDataJson(const std::string& relPath, std::string_view text, std::string& error) {
@@ -204,7 +218,7 @@ std::unique_ptr<DataAsset> buildAsset(const std::string& dataDir, const std::str
     std::unique_ptr<DataAsset> owned(asset);
     struct AssetContext : LoadContext {
         std::string first;
-        void error(const std::string& r) override {
+        void report(const std::string& r) override {
             if (first.empty()) first = path + ": " + r;
         }
         void resolveObject(const json&, std::function<void(SceneObject*)>) override {
@@ -249,6 +263,7 @@ std::unique_ptr<DataAsset> readAssetText(const std::string& dataDir, const std::
 }
 
 namespace {
+bool checkIsOn(const std::string& name);
 
 struct Shared {
     Engine* engine = nullptr;
@@ -258,6 +273,7 @@ struct Shared {
     std::map<std::string, size_t> perFile;
     std::vector<std::string> prefabStack;
     std::map<std::string, SceneObject*> prefabCache;
+    std::map<std::string, size_t> prefabSize; // objects in each template's tree
     std::map<std::string, std::unique_ptr<DataAsset>> localAssets;
     size_t objectCount = 0;
     bool tooMany = false;
@@ -270,7 +286,7 @@ class Builder : public LoadContext {
 public:
     Builder(Shared& s, std::string file) : s_(s), file_(std::move(file)) {}
 
-    void error(const std::string& reason) override {
+    void report(const std::string& reason) override {
         size_t& n = s_.perFile[file_];
         if (n == kMaxProblemsPerFile) {
             s_.problems->push_back({file_, "", "more than 100 problems; the rest are not listed"});
@@ -325,8 +341,17 @@ public:
                 error("expected a prefab path");
                 return nullptr;
             }
-            SceneObject* tmpl = prefabTemplate(j["prefab"].get<std::string>());
+            const std::string prefabPath = j["prefab"].get<std::string>();
+            SceneObject* tmpl = prefabTemplate(prefabPath);
             if (!tmpl) return nullptr;
+            // Counted before the copy is made: a level of many uses of a large
+            // prefab is refused before it takes the memory, not after.
+            s_.objectCount += s_.prefabSize[prefabPath] - 1;
+            if (s_.objectCount > kMaxSceneObjects) {
+                if (!s_.tooMany) error("more than 100000 objects (prefab copies counted)");
+                s_.tooMany = true;
+                return nullptr;
+            }
             auto copy = cloneTree(*tmpl);
             o = copy.front().get();
             for (auto& c : copy) owned.push_back(std::move(c));
@@ -522,7 +547,7 @@ public:
         std::string err;
         json j = readDataJson(s_.dataDir, prefabPath, err);
         if (j.is_discarded()) {
-            error(err);
+            error(err + nearbyFile(prefabPath));
             return nullptr;
         }
         s_.prefabStack.push_back(prefabPath);
@@ -538,9 +563,28 @@ public:
         sub.finish();
         s_.prefabStack.pop_back();
         if (!root) return nullptr;
+        const size_t size = owned.size();
         SceneObject* kept = s_.scene->adoptTemplate(std::move(owned));
         s_.prefabCache[prefabPath] = kept;
+        s_.prefabSize[prefabPath] = size;
         return kept;
+    }
+
+    // "; did you mean \"prefabs/GameRoot.json\"?" when a data file of that folder
+    // has a near name and `relPath` does not exist.
+    std::string nearbyFile(const std::string& relPath) {
+        std::error_code ec;
+        std::string full = resolveDataPath(s_.dataDir, relPath);
+        if (full.empty() || fs::exists(full, ec)) return "";
+        fs::path folder = fs::path(relPath).parent_path();
+        std::string dir = resolveDataPath(s_.dataDir, folder.empty() ? "." : folder.string());
+        if (dir.empty()) return "";
+        std::vector<std::string> names;
+        fs::directory_iterator it(dir, ec), end;
+        for (size_t n = 0; !ec && it != end && n < 1000; it.increment(ec), ++n)
+            if (it->is_regular_file(ec)) names.push_back((folder / it->path().filename()).string());
+        std::sort(names.begin(), names.end());
+        return didYouMean(relPath, names);
     }
 
     SceneObject* lookup(const json& ref) {
@@ -635,8 +679,9 @@ private:
 };
 
 // Checks and builds the scene `j` read from `relPath` (discarded, with `err`, when it could not be read).
-SceneFileResult buildScene(Engine* engine, const std::string& dataDir, const std::string& relPath, const json& j,
-                           const std::string& err, int buildIndex, std::atomic<float>* progress) {
+SceneFileResult buildScene(Engine* engine, const std::string& dataDir, const std::string& relPath,
+                           std::string_view text, const json& j, const std::string& err, int buildIndex,
+                           std::atomic<float>* progress, bool sceneChecks) {
     SceneFileResult result;
     auto setProgress = [&](float p) {
         if (progress) progress->store(p);
@@ -686,24 +731,52 @@ SceneFileResult buildScene(Engine* engine, const std::string& dataDir, const std
         if (n > 1)
             result.problems.push_back(
                 {relPath, "", std::to_string(n) + " objects with a " + type->name + ": a scene holds only one"});
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "name" && it.key() != "objects")
-            result.problems.push_back({relPath, "/" + it.key(),
-                                       "unknown key \"" + it.key() + "\"" + didYouMean(it.key(), {"name", "objects"})});
-    // Name the objects on each problem's path, in the file the path belongs to.
-    std::map<std::string, json> docs;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "generator") {
+            if (!it.value().is_string())
+                result.problems.push_back(
+                    {relPath, "/generator", "expected the path of the script that writes the file"});
+        } else if (it.key() != "name" && it.key() != "objects") {
+            result.problems.push_back(
+                {relPath, "/" + it.key(),
+                 "unknown key \"" + it.key() + "\"" + didYouMean(it.key(), {"name", "objects", "generator"})});
+        }
+    }
+    // Checks of the scene as a whole (a puzzle that cannot be won), once it is
+    // otherwise sound: the game refuses what the validator reports.
+    if (sceneChecks && result.problems.empty())
+        for (const SceneCheck& check : sceneCheckList())
+            if (checkIsOn(check.name))
+                for (std::string& why : check.fn(*scene)) result.problems.push_back({relPath, "", std::move(why)});
+    // Name the objects on each problem's path, and say where it is, in the file the path belongs to.
+    struct Doc {
+        std::string text;
+        json value;
+    };
+    std::map<std::string, Doc> docs;
     for (LoadProblem& p : result.problems) {
-        if (p.path.empty()) continue;
+        const std::string* fileText = nullptr;
+        const json* doc = nullptr;
         if (p.file == relPath) {
-            p.named = namedPath(j, p.path);
-            continue;
+            fileText = nullptr;
+            doc = &j;
+        } else {
+            auto it = docs.find(p.file);
+            if (it == docs.end()) {
+                Doc d;
+                std::string ignored;
+                if (readDataText(dataDir, p.file, d.text, ignored)) d.value = parseDataJson(p.file, d.text, ignored);
+                else d.value = json(json::value_t::discarded);
+                it = docs.emplace(p.file, std::move(d)).first;
+            }
+            if (it->second.value.is_discarded()) continue;
+            fileText = &it->second.text;
+            doc = &it->second.value;
         }
-        auto it = docs.find(p.file);
-        if (it == docs.end()) {
-            std::string ignored;
-            it = docs.emplace(p.file, readDataJson(dataDir, p.file, ignored)).first;
-        }
-        if (!it->second.is_discarded()) p.named = namedPath(it->second, p.path);
+        TextPosition at = jsonPointerPosition(fileText ? std::string_view(*fileText) : text, p.path);
+        p.line = at.line;
+        p.column = at.column;
+        if (!p.path.empty()) p.named = namedPath(*doc, p.path);
     }
     setProgress(0.9f);
     if (result.problems.empty()) {
@@ -715,17 +788,55 @@ SceneFileResult buildScene(Engine* engine, const std::string& dataDir, const std
 } // namespace
 
 SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const std::string& relPath, int buildIndex,
-                              std::atomic<float>* progress) {
-    std::string err;
-    json j = readDataJson(dataDir, relPath, err);
-    return buildScene(engine, dataDir, relPath, j, err, buildIndex, progress);
+                              std::atomic<float>* progress, bool sceneChecks) {
+    std::string err, text;
+    json j =
+        readDataText(dataDir, relPath, text, err) ? parseDataJson(relPath, text, err) : json(json::value_t::discarded);
+    return buildScene(engine, dataDir, relPath, text, j, err, buildIndex, progress, sceneChecks);
 }
 
 SceneFileResult readSceneText(Engine* engine, const std::string& dataDir, const std::string& relPath,
-                              std::string_view text, int buildIndex, std::atomic<float>* progress) {
+                              std::string_view text, int buildIndex, std::atomic<float>* progress, bool sceneChecks) {
     std::string err;
     json j = parseDataJson(relPath, text, err);
-    return buildScene(engine, dataDir, relPath, j, err, buildIndex, progress);
+    return buildScene(engine, dataDir, relPath, text, j, err, buildIndex, progress, sceneChecks);
+}
+
+namespace {
+std::vector<SceneCheck>& checks() {
+    static std::vector<SceneCheck> list;
+    return list;
+}
+} // namespace
+
+void addSceneCheck(std::string name, std::function<std::vector<std::string>(const Scene&)> fn) {
+    checks().push_back({std::move(name), std::move(fn)});
+}
+
+const std::vector<SceneCheck>& sceneCheckList() { return checks(); }
+
+namespace {
+std::mutex& offMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<std::string>& checksOff() {
+    static std::set<std::string> off;
+    return off;
+}
+// Whether a check runs; read by background loads too.
+bool checkIsOn(const std::string& name) {
+    std::lock_guard<std::mutex> lock(offMutex());
+    return !checksOff().count(name);
+}
+} // namespace
+
+bool enableSceneCheck(const std::string& name, bool on) {
+    std::lock_guard<std::mutex> lock(offMutex());
+    bool was = !checksOff().count(name);
+    if (on) checksOff().erase(name);
+    else checksOff().insert(name);
+    return was;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "engine/core/Scene.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,8 +36,11 @@ struct LoadProblem {
     // "/objects/5 \"Board\"/children/0 \"Switch1\"/components/1 \"Kexo_Switch\"/fields/speed";
     // empty when nothing on the way has a name.
     std::string named = "";
+    // Where the value at `path` starts in the file (from 1; 0 when unknown).
+    int line = 0;
+    int column = 0;
 };
-// "file: pointer (named path): reason".
+// "file:line:column: pointer (named path): reason" (without line and column when unknown).
 std::string describe(const LoadProblem& p);
 
 // The path `pointer` inside `doc` with the name of every object ("name") and
@@ -59,18 +63,36 @@ struct SceneFileResult {
 
 // Reads, checks and builds `relPath` (inside `dataDir`). With any problem the scene
 // is refused whole. `engine` may be null (the validator): assets are then loaded
-// privately. `progress` (optional) climbs to 0.9.
+// privately. `progress` (optional) climbs to 0.9. `sceneChecks` off skips the
+// checks of the scene as a whole (for a tool that makes them itself, in its own words).
 SceneFileResult readSceneFile(Engine* engine, const std::string& dataDir, const std::string& relPath, int buildIndex,
-                              std::atomic<float>* progress = nullptr);
+                              std::atomic<float>* progress = nullptr, bool sceneChecks = true);
 
 // The same for the text of a scene already in memory, as if read from `relPath`
 // (prefabs and assets it names are still read from `dataDir`).
 SceneFileResult readSceneText(Engine* engine, const std::string& dataDir, const std::string& relPath,
-                              std::string_view text, int buildIndex, std::atomic<float>* progress = nullptr);
+                              std::string_view text, int buildIndex, std::atomic<float>* progress = nullptr,
+                              bool sceneChecks = true);
+
+// A check of a built scene as a whole, for what no single field shows (a lights
+// board that cannot be won): each returned text is a problem, and the scene is
+// refused. The game registers its checks once, at start-up; the loader (and so
+// the validator) runs every one on every scene that is otherwise sound.
+struct SceneCheck {
+    std::string name;
+    std::function<std::vector<std::string>(const Scene&)> fn;
+};
+void addSceneCheck(std::string name, std::function<std::vector<std::string>(const Scene&)> fn);
+const std::vector<SceneCheck>& sceneCheckList();
+// Turns the check named `name` off (or on again), for tests of behaviours on
+// boards made to be unwinnable; returns whether it was on.
+bool enableSceneCheck(const std::string& name, bool on);
 
 // Reads a JSON data file inside `dataDir` with the size and depth limits; on failure
 // returns a discarded value and sets `error`.
 nlohmann::json readDataJson(const std::string& dataDir, const std::string& relPath, std::string& error);
+// The text of a data file inside `dataDir`, with the size limit; false with `error` set.
+bool readDataText(const std::string& dataDir, const std::string& relPath, std::string& text, std::string& error);
 // The same limits and parse for the text of `relPath` (named in the error).
 nlohmann::json parseDataJson(const std::string& relPath, std::string_view text, std::string& error);
 // Resolves `relPath` inside `dataDir`; "" when it would leave the folder.

@@ -6,14 +6,14 @@
 namespace sb {
 
 SB_REGISTER(ViewCamera, Behaviour) {
-    t.field("orthographic", &ViewCamera::orthographic)
-        .field("fieldOfView", &ViewCamera::fieldOfView)
-        .field("orthographicSize", &ViewCamera::orthographicSize)
-        .field("nearClip", &ViewCamera::nearClip)
-        .field("farClip", &ViewCamera::farClip)
-        .field("aspect", &ViewCamera::aspect)
-        .field("clearColor", &ViewCamera::clearColor)
-        .field("isMain", &ViewCamera::isMain);
+    t.field("orthographic", &ViewCamera::orthographic, "orthographic instead of perspective projection")
+        .field("fieldOfView", &ViewCamera::fieldOfView, "vertical field of view, degrees (perspective)")
+        .field("orthographicSize", &ViewCamera::orthographicSize, "half the view height, world units (orthographic)")
+        .field("nearClip", &ViewCamera::nearClip, "world units")
+        .field("farClip", &ViewCamera::farClip, "world units")
+        .field("aspect", &ViewCamera::aspect, "width / height; 0 follows the screen")
+        .field("clearColor", &ViewCamera::clearColor, "background")
+        .field("isMain", &ViewCamera::isMain, "the scene's main camera (draws the frame, converts the pointer)");
 }
 
 ViewCamera* ViewCamera::main(const Scene& scene) {

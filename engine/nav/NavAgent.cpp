@@ -7,15 +7,16 @@
 namespace sb {
 
 SB_REGISTER(NavAgent, Behaviour) {
-    t.field("speed", &NavAgent::speed)
-        .field("angularSpeed", &NavAgent::angularSpeed)
-        .field("acceleration", &NavAgent::acceleration)
-        .field("stoppingDistance", &NavAgent::stoppingDistance)
-        .field("radius", &NavAgent::radius)
-        .field("height", &NavAgent::height)
-        .field("avoidance", &NavAgent::avoidance)
-        .field("updatePosition", &NavAgent::updatePosition)
-        .field("updateRotation", &NavAgent::updateRotation);
+    t.field("speed", &NavAgent::speed, "top speed, units/s")
+        .field("angularSpeed", &NavAgent::angularSpeed, "turning speed, degrees/s (updateRotation)")
+        .field("acceleration", &NavAgent::acceleration, "units/s²")
+        .field("stoppingDistance", &NavAgent::stoppingDistance, "stops this close to the destination, units")
+        .field("radius", &NavAgent::radius, "kept clear of other agents, units")
+        .field("height", &NavAgent::height, "units")
+        .field("avoidance", &NavAgent::avoidance, "quality of steering around other agents")
+        .field("updatePosition", &NavAgent::updatePosition, "the agent moves its object")
+        .field("updateRotation", &NavAgent::updateRotation,
+               "with updatePosition: turns the object towards its velocity");
 }
 
 namespace {

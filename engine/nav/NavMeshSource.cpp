@@ -8,10 +8,10 @@
 namespace sb {
 
 SB_REGISTER(NavMeshSource, Behaviour) {
-    t.field("area", &NavMeshSource::area)
-        .field("shape", &NavMeshSource::shape)
-        .field("size", &NavMeshSource::size)
-        .field("center", &NavMeshSource::center)
+    t.field("area", &NavMeshSource::area, "walked on, or gone around")
+        .field("shape", &NavMeshSource::shape, "Box: a box of size around center; Mesh: the triangles given by setMesh")
+        .field("size", &NavMeshSource::size, "Box: full extents, local units")
+        .field("center", &NavMeshSource::center, "Box: local offset of the box's centre")
         .check([](const NavMeshSource& n) {
             // The navigation grid of a larger source would not fit in a phone's memory.
             constexpr float kMaxExtent = 10000;

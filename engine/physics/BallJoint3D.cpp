@@ -26,10 +26,10 @@ std::string checkBallJoint(const BallJoint3D& j) {
 } // namespace
 
 SB_REGISTER(BallJoint3D, Joint3D) {
-    t.field("useLimits", &BallJoint3D::useLimits)
-        .field("twistAxis", &BallJoint3D::twistAxis)
-        .field("swingLimit", &BallJoint3D::swingLimit)
-        .field("twistLimit", &BallJoint3D::twistLimit)
+    t.field("useLimits", &BallJoint3D::useLimits, "hold the swing and the twist within the limits below")
+        .field("twistAxis", &BallJoint3D::twistAxis, "own object's local space; the bone's length direction")
+        .field("swingLimit", &BallJoint3D::swingLimit, "degrees, half-angle of the cone the axis may swing in (1..180)")
+        .field("twistLimit", &BallJoint3D::twistLimit, "degrees, either way about the axis (0..180)")
         .check(&checkBallJoint);
 }
 

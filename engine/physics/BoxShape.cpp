@@ -4,7 +4,10 @@
 
 namespace sb {
 
-SB_REGISTER(BoxShape, Collider3D) { t.field("size", &BoxShape::size).field("center", &BoxShape::center); }
+SB_REGISTER(BoxShape, Collider3D) {
+    t.field("size", &BoxShape::size, "full extents, local units")
+        .field("center", &BoxShape::center, "local offset of the box's centre");
+}
 
 Collider3D::ShapeParams BoxShape::shapeParams() const {
     return {size.x, size.y, size.z, center.x, center.y, center.z, 0, 0};

@@ -6,10 +6,10 @@
 namespace sb {
 
 SB_REGISTER(CapsuleShape, Collider3D) {
-    t.field("radius", &CapsuleShape::radius)
-        .field("height", &CapsuleShape::height)
-        .field("direction", &CapsuleShape::direction)
-        .field("center", &CapsuleShape::center);
+    t.field("radius", &CapsuleShape::radius, "local units")
+        .field("height", &CapsuleShape::height, "full height, caps included; at least 2 × radius")
+        .field("direction", &CapsuleShape::direction, "the long axis, in the object's space")
+        .field("center", &CapsuleShape::center, "local offset of the centre");
 }
 
 Collider3D::ShapeParams CapsuleShape::shapeParams() const {

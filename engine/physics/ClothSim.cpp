@@ -17,21 +17,26 @@
 namespace sb {
 
 SB_REGISTER(ClothSim, Behaviour) {
-    t.field("stretchingStiffness", &ClothSim::stretchingStiffness)
-        .field("bendingStiffness", &ClothSim::bendingStiffness)
-        .field("worldVelocityScale", &ClothSim::worldVelocityScale)
-        .field("worldAccelerationScale", &ClothSim::worldAccelerationScale)
-        .field("randomAcceleration", &ClothSim::randomAcceleration)
-        .field("externalAcceleration", &ClothSim::externalAcceleration)
-        .field("useGravity", &ClothSim::useGravity)
-        .field("damping", &ClothSim::damping)
-        .field("solverIterations", &ClothSim::solverIterations)
-        .field("shape", &ClothSim::shape)
-        .field("shapeSize", &ClothSim::shapeSize)
-        .field("columns", &ClothSim::columns)
-        .field("rows", &ClothSim::rows)
-        .field("pinnedRows", &ClothSim::pinnedRows)
-        .field("colliders", &ClothSim::colliders)
+    t.field("stretchingStiffness", &ClothSim::stretchingStiffness, "0..1, how hard the edges keep their length")
+        .field("bendingStiffness", &ClothSim::bendingStiffness,
+               "0..1, how hard neighbouring triangles keep their angle")
+        .field("worldVelocityScale", &ClothSim::worldVelocityScale,
+               "0..1, how much the object's own motion makes the cloth trail")
+        .field("worldAccelerationScale", &ClothSim::worldAccelerationScale,
+               "0..1, how much the object's acceleration swings the cloth")
+        .field("randomAcceleration", &ClothSim::randomAcceleration,
+               "world units/s², a random extra per particle and step (wind-like)")
+        .field("externalAcceleration", &ClothSim::externalAcceleration, "world units/s², e.g. a steady wind")
+        .field("useGravity", &ClothSim::useGravity, "the world's gravity acts on the free particles")
+        .field("damping", &ClothSim::damping, "0..1, share of the particle speed lost per step")
+        .field("solverIterations", &ClothSim::solverIterations, "constraint passes per step, 1..16")
+        .field("shape", &ClothSim::shape, "mesh made at creation from the fields below; None: setMesh from code")
+        .field("shapeSize", &ClothSim::shapeSize,
+               "Sheet: width x, height y; Tube: bottom radius x, height y, top radius z")
+        .field("columns", &ClothSim::columns, "particles across (around, for a tube), 2..256")
+        .field("rows", &ClothSim::rows, "particles from y = 0 up to the height, 2..256")
+        .field("pinnedRows", &ClothSim::pinnedRows, "rows counted from the top that start pinned")
+        .field("colliders", &ClothSim::colliders, "sphere and capsule colliders the free particles stay out of")
         .check([](const ClothSim& c) -> std::string {
             for (size_t k = 0; k < c.colliders.size(); ++k) {
                 const Collider3D* col = c.colliders[k].get();

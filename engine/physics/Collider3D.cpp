@@ -8,9 +8,9 @@
 namespace sb {
 
 SB_REGISTER(Collider3D, Behaviour) {
-    t.field("isTrigger", &Collider3D::isTrigger)
-        .field("friction", &Collider3D::friction)
-        .field("bounciness", &Collider3D::bounciness);
+    t.field("isTrigger", &Collider3D::isTrigger, "detects overlaps, blocks nothing")
+        .field("friction", &Collider3D::friction, "0..1; a body uses the values of its first solid collider")
+        .field("bounciness", &Collider3D::bounciness, "0..1");
 }
 
 void Collider3D::onEnable() {

@@ -21,10 +21,10 @@ std::string checkHinge(const HingeJoint3D& h) {
 } // namespace
 
 SB_REGISTER(HingeJoint3D, Joint3D) {
-    t.field("axis", &HingeJoint3D::axis)
-        .field("useLimits", &HingeJoint3D::useLimits)
-        .field("minAngle", &HingeJoint3D::minAngle)
-        .field("maxAngle", &HingeJoint3D::maxAngle)
+    t.field("axis", &HingeJoint3D::axis, "own object's local space")
+        .field("useLimits", &HingeJoint3D::useLimits, "hold the angle within minAngle..maxAngle")
+        .field("minAngle", &HingeJoint3D::minAngle, "degrees, with useLimits")
+        .field("maxAngle", &HingeJoint3D::maxAngle, "degrees, with useLimits")
         .check(&checkHinge);
 }
 

@@ -5,11 +5,12 @@
 namespace sb {
 
 SB_REGISTER(Joint3D, Behaviour) {
-    t.field("connectedBody", &Joint3D::connectedBody)
-        .field("anchor", &Joint3D::anchor)
-        .field("autoConfigureConnectedAnchor", &Joint3D::autoConfigureConnectedAnchor)
-        .field("connectedAnchor", &Joint3D::connectedAnchor)
-        .field("enableCollision", &Joint3D::enableCollision);
+    t.field("connectedBody", &Joint3D::connectedBody, "none: held to the world")
+        .field("anchor", &Joint3D::anchor, "own object's local space")
+        .field("autoConfigureConnectedAnchor", &Joint3D::autoConfigureConnectedAnchor,
+               "take connectedAnchor from where the anchor is")
+        .field("connectedAnchor", &Joint3D::connectedAnchor, "connected body's local space (world space without one)")
+        .field("enableCollision", &Joint3D::enableCollision, "let the two bodies collide");
 }
 
 void Joint3D::onEnable() {

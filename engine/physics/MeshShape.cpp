@@ -4,7 +4,7 @@
 
 namespace sb {
 
-SB_REGISTER(MeshShape, Collider3D) { t.field("convex", &MeshShape::convex); }
+SB_REGISTER(MeshShape, Collider3D) { t.field("convex", &MeshShape::convex, "use the convex hull of the vertices"); }
 
 Collider3D::ShapeParams MeshShape::shapeParams() const {
     return {convex ? 1.0f : 0.0f, float(version_), 0, 0, 0, 0, 0, 0};

@@ -13,13 +13,14 @@ namespace sb {
 SB_REGISTER(RigidBody3D, Behaviour) {
     // A character is eleven bodies: the bomb level's handful are about fifty.
     t.sceneBudget(2000, "every body is stepped in every physics step")
-        .field("mass", &RigidBody3D::mass)
-        .field("drag", &RigidBody3D::drag)
-        .field("angularDrag", &RigidBody3D::angularDrag)
-        .field("useGravity", &RigidBody3D::useGravity)
-        .field("isKinematic", &RigidBody3D::isKinematic)
-        .field("constraints", &RigidBody3D::constraintFlags)
-        .field("continuousCollision", &RigidBody3D::continuousCollision);
+        .field("mass", &RigidBody3D::mass, "kg; not used while kinematic")
+        .field("drag", &RigidBody3D::drag, "linear drag, 1/s: speed is divided by (1 + drag × dt) per step")
+        .field("angularDrag", &RigidBody3D::angularDrag, "the same for turning")
+        .field("useGravity", &RigidBody3D::useGravity, "the world's gravity acts on it")
+        .field("isKinematic", &RigidBody3D::isKinematic, "moved by its transform or movePosition, not by forces")
+        .field("constraints", &RigidBody3D::constraintFlags, "world axes it does not move along or turn about")
+        .field("continuousCollision", &RigidBody3D::continuousCollision,
+               "swept tests, for small fast bodies that would tunnel");
 }
 
 void FieldCodec<BodyConstraints>::read(BodyConstraints& v, const nlohmann::json& j, LoadContext& c) {

@@ -5,7 +5,10 @@
 
 namespace sb {
 
-SB_REGISTER(SphereShape, Collider3D) { t.field("radius", &SphereShape::radius).field("center", &SphereShape::center); }
+SB_REGISTER(SphereShape, Collider3D) {
+    t.field("radius", &SphereShape::radius, "local units")
+        .field("center", &SphereShape::center, "local offset of the centre");
+}
 
 Collider3D::ShapeParams SphereShape::shapeParams() const { return {radius, center.x, center.y, center.z, 0, 0, 0, 0}; }
 

@@ -9,9 +9,9 @@
 namespace sb {
 
 SB_REGISTER(PolygonShape2D, Behaviour) {
-    t.field("paths", &PolygonShape2D::paths)
-        .field("friction", &PolygonShape2D::friction)
-        .field("bounciness", &PolygonShape2D::bounciness);
+    t.field("paths", &PolygonShape2D::paths, "closed paths, local units; edit through the calls below or directly")
+        .field("friction", &PolygonShape2D::friction, "0..1")
+        .field("bounciness", &PolygonShape2D::bounciness, "0..1");
 }
 
 Pose2D poseOf(const SceneTransform& t) {

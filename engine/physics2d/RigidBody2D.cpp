@@ -6,12 +6,13 @@
 namespace sb {
 
 SB_REGISTER(RigidBody2D, Behaviour) {
-    t.field("bodyType", &RigidBody2D::bodyType)
-        .field("mass", &RigidBody2D::mass)
-        .field("linearDrag", &RigidBody2D::linearDrag)
-        .field("angularDrag", &RigidBody2D::angularDrag)
-        .field("gravityScale", &RigidBody2D::gravityScale)
-        .field("fixedRotation", &RigidBody2D::fixedRotation);
+    t.field("bodyType", &RigidBody2D::bodyType,
+            "Dynamic: moved by forces; Kinematic: moved by its transform; Static: never moves")
+        .field("mass", &RigidBody2D::mass, "kg, spread over its shapes by area; dynamic bodies only")
+        .field("linearDrag", &RigidBody2D::linearDrag, "1/s: speed is divided by (1 + drag × dt) per step")
+        .field("angularDrag", &RigidBody2D::angularDrag, "the same for turning")
+        .field("gravityScale", &RigidBody2D::gravityScale, "share of the world's gravity acting on it")
+        .field("fixedRotation", &RigidBody2D::fixedRotation, "never turns");
 }
 
 namespace {

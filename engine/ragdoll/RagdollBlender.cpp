@@ -64,13 +64,15 @@ float smoothstep(float t) { return t * t * (3 - 2 * t); }
 } // namespace
 
 SB_REGISTER(RagdollBlender, Behaviour) {
-    t.field("ragdoll", &RagdollBlender::ragdoll)
-        .field("getUpState", &RagdollBlender::getUpState)
-        .field("blendTime", &RagdollBlender::blendTime)
-        .field("hips", &RagdollBlender::hips)
-        .field("restSpeed", &RagdollBlender::restSpeed)
-        .field("restTime", &RagdollBlender::restTime)
-        .field("onRest", &RagdollBlender::onRest)
+    t.field("ragdoll", &RagdollBlender::ragdoll, "the switch; true in scene data starts the character as a ragdoll")
+        .field("getUpState", &RagdollBlender::getUpState, "animation state whose first pose the parts blend back to")
+        .field("blendTime", &RagdollBlender::blendTime, "seconds from the physics pose to the get-up pose")
+        .field("hips", &RagdollBlender::hips,
+               "part the character is placed under when it gets up; none: the first part")
+        .field("restSpeed", &RagdollBlender::restSpeed,
+               "units/s: a ragdoll whose parts are all slower than this is at rest")
+        .field("restTime", &RagdollBlender::restTime, "seconds at rest before onRest is raised; 0: never raised")
+        .field("onRest", &RagdollBlender::onRest, "raised once per fall, when the ragdoll has lain still for restTime")
         .op("SetRagdoll", &RagdollBlender::SetRagdoll)
         .check(&checkRagdoll);
 }

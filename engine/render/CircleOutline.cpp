@@ -9,10 +9,10 @@
 namespace sb {
 
 SB_REGISTER(CircleOutline, Behaviour) {
-    t.field("xRadius", &CircleOutline::xRadius)
-        .field("yRadius", &CircleOutline::yRadius)
-        .field("segments", &CircleOutline::segments)
-        .field("plane", &CircleOutline::plane);
+    t.field("xRadius", &CircleOutline::xRadius, "world units, along local X")
+        .field("yRadius", &CircleOutline::yRadius, "world units, along local Y (or Z in the X-Z plane)")
+        .field("segments", &CircleOutline::segments, "straight pieces of the loop (3..1024)")
+        .field("plane", &CircleOutline::plane, "local plane of the ellipse: XY faces a camera along Z, XZ lies flat");
 }
 
 bool CircleOutline::apply() {

@@ -3,9 +3,9 @@
 namespace sb {
 
 SB_REGISTER(DirectionalLightRef, Behaviour) {
-    t.field("color", &DirectionalLightRef::color)
-        .field("intensity", &DirectionalLightRef::intensity)
-        .field("ambient", &DirectionalLightRef::ambient);
+    t.field("color", &DirectionalLightRef::color, "colour of the light")
+        .field("intensity", &DirectionalLightRef::intensity, "multiplies the colour")
+        .field("ambient", &DirectionalLightRef::ambient, "added to every lit surface, times its colour");
 }
 
 void DirectionalLightRef::onCreate() {

@@ -7,13 +7,15 @@
 namespace sb {
 
 SB_REGISTER(MaterialRef, DataAsset) {
-    t.field("colors", &MaterialRef::colors)
-        .field("floats", &MaterialRef::floats)
-        .field("mainTexture", &MaterialRef::mainTexture)
-        .field("mainTextureOffset", &MaterialRef::mainTextureOffset)
-        .field("mainTextureScale", &MaterialRef::mainTextureScale)
-        .field("transparent", &MaterialRef::transparent)
-        .field("lit", &MaterialRef::lit);
+    t.field("colors", &MaterialRef::colors, "colour properties by name")
+        .field("floats", &MaterialRef::floats, "float properties by name")
+        .field("mainTexture", &MaterialRef::mainTexture, "PNG path inside the data folder; \"\" for none")
+        .field("mainTextureOffset", &MaterialRef::mainTextureOffset, "uv' = uv * scale + offset")
+        .field("mainTextureScale", &MaterialRef::mainTextureScale,
+               "repeats of the main texture across the surface, u and v")
+        .field("transparent", &MaterialRef::transparent,
+               "blended by its alpha; a \"_BaseColor\" alpha below 1 blends too")
+        .field("lit", &MaterialRef::lit, "false: the colour as it is, without light or ambient");
 }
 
 namespace {

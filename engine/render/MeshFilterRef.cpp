@@ -5,7 +5,9 @@
 
 namespace sb {
 
-SB_REGISTER(MeshFilterRef, Behaviour) { t.field("mesh", &MeshFilterRef::builtin); }
+SB_REGISTER(MeshFilterRef, Behaviour) {
+    t.field("mesh", &MeshFilterRef::builtin, "scene key \"mesh\"; changing it shows that built-in mesh");
+}
 
 void MeshFilterRef::sync() const {
     if (builtin == applied_) return;

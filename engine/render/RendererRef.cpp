@@ -2,7 +2,9 @@
 
 namespace sb {
 
-SB_REGISTER(RendererRef, Behaviour) { t.field("materials", &RendererRef::materials); }
+SB_REGISTER(RendererRef, Behaviour) {
+    t.field("materials", &RendererRef::materials, "one per sub-mesh; edit through the calls below");
+}
 
 void FieldCodec<MaterialSlot>::read(MaterialSlot& v, const nlohmann::json& j, LoadContext& c) {
     v = MaterialSlot{};

@@ -5,9 +5,9 @@
 namespace sb {
 
 SB_REGISTER(Canvas, Behaviour) {
-    t.field("referenceResolution", &Canvas::referenceResolution)
-        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .field("sortOrder", &Canvas::sortOrder);
+    t.field("referenceResolution", &Canvas::referenceResolution, "canvas units of the layout's screen")
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, "0: scale by width, 1: by height, between: blended")
+        .field("sortOrder", &Canvas::sortOrder, "higher draws later, on top");
 }
 
 void Canvas::onCreate() {

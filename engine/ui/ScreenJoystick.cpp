@@ -9,10 +9,10 @@
 namespace sb {
 
 SB_REGISTER(ScreenJoystick, UiPressTarget) {
-    t.field("handle", &ScreenJoystick::handle)
-        .field("handleRange", &ScreenJoystick::handleRange)
-        .field("deadZone", &ScreenJoystick::deadZone)
-        .field("axes", &ScreenJoystick::axes);
+    t.field("handle", &ScreenJoystick::handle, "the knob; moved to show the values")
+        .field("handleRange", &ScreenJoystick::handleRange, "how far the knob travels, in radii")
+        .field("deadZone", &ScreenJoystick::deadZone, "offsets shorter than this (in radii, 0..1) read as 0")
+        .field("axes", &ScreenJoystick::axes, "an axis left out always reads 0");
 }
 
 void ScreenJoystick::onCreate() {

@@ -3,9 +3,9 @@
 namespace sb {
 
 SB_REGISTER(UiButton, UiPressTarget) {
-    t.field("interactable", &UiButton::interactable)
-        .field("onClick", &UiButton::onClick)
-        .field("onPress", &UiButton::onPress);
+    t.field("interactable", &UiButton::interactable, "false: presses are taken, nothing is raised")
+        .field("onClick", &UiButton::onClick, "raised by a completed click")
+        .field("onPress", &UiButton::onPress, "raised when a press begins on it");
 }
 
 void UiButton::onDisable() { pressed_ = false; }

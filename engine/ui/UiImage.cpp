@@ -9,13 +9,13 @@
 namespace sb {
 
 SB_REGISTER(UiImage, Behaviour) {
-    t.field("color", &UiImage::color)
-        .field("sprite", &UiImage::sprite)
-        .field("fillAmount", &UiImage::fillAmount)
-        .field("fillMethod", &UiImage::fillMethod)
-        .field("fillOrigin", &UiImage::fillOrigin)
-        .field("fillClockwise", &UiImage::fillClockwise)
-        .field("receivesPointer", &UiImage::receivesPointer);
+    t.field("color", &UiImage::color, "tint, times the sprite's pixels")
+        .field("sprite", &UiImage::sprite, "PNG path inside the data folder; \"\" for a plain rect")
+        .field("fillAmount", &UiImage::fillAmount, "0..1 of the image shown")
+        .field("fillMethod", &UiImage::fillMethod, "how fillAmount uncovers the image")
+        .field("fillOrigin", &UiImage::fillOrigin, "the side the fill starts from")
+        .field("fillClockwise", &UiImage::fillClockwise, "radial fills only")
+        .field("receivesPointer", &UiImage::receivesPointer, "takes pointer presses");
 }
 
 void UiImage::onCreate() {

@@ -8,11 +8,11 @@
 namespace sb {
 
 SB_REGISTER(UiRect, Behaviour) {
-    t.field("anchorLowerLeft", &UiRect::anchorLowerLeft)
-        .field("anchorUpperRight", &UiRect::anchorUpperRight)
-        .field("pivot", &UiRect::pivot)
-        .field("offset", &UiRect::offset)
-        .field("size", &UiRect::size);
+    t.field("anchorLowerLeft", &UiRect::anchorLowerLeft, "lower-left anchor, fraction of the parent rect")
+        .field("anchorUpperRight", &UiRect::anchorUpperRight, "upper-right anchor, fraction of the parent rect")
+        .field("pivot", &UiRect::pivot, "fraction of this rect; scale and rotation turn about it")
+        .field("offset", &UiRect::offset, "pivot offset from the anchors' reference point, canvas units")
+        .field("size", &UiRect::size, "added to the anchored stretch, canvas units");
 }
 
 void UiRect::onCreate() { shown_ = false; }

@@ -3,16 +3,16 @@
 namespace sb {
 
 SB_REGISTER(UiText, Behaviour) {
-    t.field("text", &UiText::text)
-        .field("fontSize", &UiText::fontSize)
-        .field("color", &UiText::color)
-        .field("bold", &UiText::bold)
-        .field("alignment", &UiText::alignment)
-        .field("wrap", &UiText::wrap)
-        .field("lineSpacing", &UiText::lineSpacing)
-        .field("receivesPointer", &UiText::receivesPointer)
-        .field("outlineColor", &UiText::outlineColor)
-        .field("outline", &UiText::outline);
+    t.field("text", &UiText::text, "UTF-8")
+        .field("fontSize", &UiText::fontSize, "em size, canvas units")
+        .field("color", &UiText::color, "colour of the letters")
+        .field("bold", &UiText::bold, "drawn in the bold face")
+        .field("alignment", &UiText::alignment, "where the lines stand in the rectangle")
+        .field("wrap", &UiText::wrap, "break lines at spaces to fit the width")
+        .field("lineSpacing", &UiText::lineSpacing, "times the font's line height")
+        .field("receivesPointer", &UiText::receivesPointer, "takes pointer presses")
+        .field("outlineColor", &UiText::outlineColor, "drawn around the glyphs; keeps a text readable over any picture")
+        .field("outline", &UiText::outline, "outline width, canvas units; 0 draws none");
 }
 
 void UiText::onCreate() {

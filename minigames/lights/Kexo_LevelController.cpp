@@ -13,13 +13,14 @@
 namespace sb {
 
 SB_REGISTER(Kexo_LevelController, Behaviour) {
-    t.field("hasStarted", &Kexo_LevelController::hasStarted)
-        .field("wallMat", &Kexo_LevelController::wallMat)
-        .field("wallColors", &Kexo_LevelController::wallColors)
-        .field("defaultWallColor", &Kexo_LevelController::defaultWallColor)
-        .field("confettiHolder", &Kexo_LevelController::confettiHolder)
-        .field("switchSound", &Kexo_LevelController::switchSound)
-        .field("bulbSound", &Kexo_LevelController::bulbSound)
+    t.field("hasStarted", &Kexo_LevelController::hasStarted, "taps are accepted while true; cleared by the win")
+        .field("wallMat", &Kexo_LevelController::wallMat, "the room's walls; \"_BaseColor\" set on data load")
+        .field("wallColors", &Kexo_LevelController::wallColors, "drawn from once every level has been passed")
+        .field("defaultWallColor", &Kexo_LevelController::defaultWallColor, "wall colour until then")
+        .field("confettiHolder", &Kexo_LevelController::confettiHolder,
+               "inactive holder of the win confetti, shown on the win")
+        .field("switchSound", &Kexo_LevelController::switchSound, "played on every tap of a switch")
+        .field("bulbSound", &Kexo_LevelController::bulbSound, "played when a tap lights more bulbs than before")
         .op("GetSceneReferences", &Kexo_LevelController::GetSceneReferences)
         .op("RandomizeBG", &Kexo_LevelController::RandomizeBG)
         .op("CheckProgress", &Kexo_LevelController::CheckProgress)

@@ -9,15 +9,16 @@
 namespace sb {
 
 SB_REGISTER(Kexo_Light, Behaviour) {
-    t.field("connectedSwitchs", &Kexo_Light::connectedSwitchs)
-        .field("isOn", &Kexo_Light::isOn)
-        .field("bulb", &Kexo_Light::bulb)
-        .field("materialIndex", &Kexo_Light::materialIndex)
-        .field("emitColor", &Kexo_Light::emitColor)
-        .field("unlitBaseColor", &Kexo_Light::unlitBaseColor)
-        .field("litBaseColor", &Kexo_Light::litBaseColor)
-        .field("emissionStrength", &Kexo_Light::emissionStrength)
-        .field("onLightSwitch", &Kexo_Light::onLightSwitch)
+    t.field("connectedSwitchs", &Kexo_Light::connectedSwitchs,
+            "switches that flip this bulb; one listed twice flips it twice per tap")
+        .field("isOn", &Kexo_Light::isOn, "current state; the scene gives the state at start")
+        .field("bulb", &Kexo_Light::bulb, "renderer of the bulb")
+        .field("materialIndex", &Kexo_Light::materialIndex, "which of the renderer's materials is the glass")
+        .field("emitColor", &Kexo_Light::emitColor, "emission colour, written once at start-up")
+        .field("unlitBaseColor", &Kexo_Light::unlitBaseColor, "base colour of the dark bulb")
+        .field("litBaseColor", &Kexo_Light::litBaseColor, "base colour of the lit bulb")
+        .field("emissionStrength", &Kexo_Light::emissionStrength, "emission strength of the lit bulb (dark: 0)")
+        .field("onLightSwitch", &Kexo_Light::onLightSwitch, "raised with true / false when shown on / off")
         .op("ToggleLight", &Kexo_Light::ToggleLight)
         .op("TurnLightOn", &Kexo_Light::TurnLightOn)
         .op("TurnLightOff", &Kexo_Light::TurnLightOff)

@@ -11,13 +11,13 @@
 namespace sb {
 
 SB_REGISTER(Kexo_Switch, Behaviour) {
-    t.field("onToggleSwitch", &Kexo_Switch::onToggleSwitch)
-        .field("switchMesh", &Kexo_Switch::switchMesh)
-        .field("cableMat", &Kexo_Switch::cableMat)
-        .field("isOn", &Kexo_Switch::isOn)
-        .field("connectedLights", &Kexo_Switch::connectedLights)
-        .field("switches", &Kexo_Switch::switches)
-        .field("lightsOn", &Kexo_Switch::lightsOn)
+    t.field("onToggleSwitch", &Kexo_Switch::onToggleSwitch, "raised on a tap; scene-data listeners run first")
+        .field("switchMesh", &Kexo_Switch::switchMesh, "the lever that moves")
+        .field("cableMat", &Kexo_Switch::cableMat, "the cable; \"_EmissionStrength\" shows it live")
+        .field("isOn", &Kexo_Switch::isOn, "lever state")
+        .field("connectedLights", &Kexo_Switch::connectedLights, "wired bulbs; each appends itself at start-up")
+        .field("switches", &Kexo_Switch::switches, "every active switch, found on the first frame")
+        .field("lightsOn", &Kexo_Switch::lightsOn, "lit wired bulbs as announced, held within 0..10")
         .op("UpdateLights", &Kexo_Switch::UpdateLights)
         .op("ToggleButton", &Kexo_Switch::ToggleButton)
         .op("UpdateSwitch", &Kexo_Switch::UpdateSwitch);

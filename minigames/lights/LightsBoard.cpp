@@ -8,6 +8,8 @@
 #include "minigames/lights/Kexo_Switch.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace sb {
@@ -113,6 +115,121 @@ LightsBoard readLightsBoard(const Scene& scene) {
     return board;
 }
 
+namespace {
+
+// How far (in world units) a wire's end may stop short of what it connects.
+constexpr float kWireReach = 0.5f;
+
+// Distance in the board's plane (x, y) from a point to a wire segment, taken as
+// its box: the world position with the world scale as its size.
+float distanceToWire(Vec3 p, const SceneTransform& wire) {
+    Vec3 c = wire.position(), s = wire.worldScale();
+    float dx = std::max(std::fabs(p.x - c.x) - std::fabs(s.x) / 2, 0.0f);
+    float dy = std::max(std::fabs(p.y - c.y) - std::fabs(s.y) / 2, 0.0f);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
+
+} // namespace
+
+std::vector<std::string> checkLightsCables(const Scene& scene, const LightsBoard& board) {
+    std::vector<std::string> out;
+    std::vector<const SceneObject*> cableGroups;
+    scene.forEachObject([&](SceneObject& o) {
+        if (o.name == "Cables") cableGroups.push_back(&o);
+    });
+    if (cableGroups.empty()) return out;
+    auto positionOf = [&](const std::string& path) -> std::optional<Vec3> {
+        SceneObject* o = scene.find(path);
+        if (!o) return std::nullopt;
+        return o->transform().position();
+    };
+    std::vector<bool> cabled(board.switchPaths.size(), false);
+    for (const SceneObject* group : cableGroups)
+        for (SceneTransform* cable : group->transform().children()) {
+            const std::vector<SceneTransform*>& wires = cable->children();
+            if (wires.empty()) continue;
+            auto touches = [&](const std::string& path) {
+                std::optional<Vec3> p = positionOf(path);
+                if (!p) return false;
+                for (const SceneTransform* w : wires)
+                    if (distanceToWire(*p, *w) <= kWireReach) return true;
+                return false;
+            };
+            std::string name = cable->object().path();
+            std::vector<int> switches;
+            for (size_t s = 0; s < board.switchPaths.size(); ++s)
+                if (touches(board.switchPaths[s])) switches.push_back(int(s));
+            if (switches.size() != 1) {
+                std::vector<std::string> names;
+                for (int s : switches) names.push_back(board.switchPaths[size_t(s)]);
+                out.push_back(
+                    "cable " + name +
+                    (switches.empty() ? " touches no switch" : " touches several switches: " + joined(names)));
+                continue;
+            }
+            int s = switches.front();
+            cabled[size_t(s)] = true;
+            std::vector<std::string> missing, extra;
+            for (size_t b = 0; b < board.bulbPaths.size(); ++b) {
+                const std::vector<int>& wired = board.puzzle.bulbs[b].switches;
+                bool flips = std::find(wired.begin(), wired.end(), s) != wired.end();
+                bool reached = touches(board.bulbPaths[b]);
+                if (flips && !reached) missing.push_back(board.bulbPaths[b]);
+                if (!flips && reached) extra.push_back(board.bulbPaths[b]);
+            }
+            const std::string& sw = board.switchPaths[size_t(s)];
+            if (!missing.empty())
+                out.push_back("cable " + name + " of " + sw + " does not reach " + joined(missing) +
+                              ", which it flips");
+            if (!extra.empty())
+                out.push_back("cable " + name + " of " + sw + " reaches " + joined(extra) + ", which it does not flip");
+        }
+    for (size_t s = 0; s < board.switchPaths.size(); ++s) {
+        bool wiredToAny = false;
+        for (const auto& b : board.puzzle.bulbs)
+            wiredToAny = wiredToAny || std::find(b.switches.begin(), b.switches.end(), int(s)) != b.switches.end();
+        if (wiredToAny && !cabled[s]) out.push_back("no cable shows the wiring of " + board.switchPaths[s]);
+    }
+    return out;
+}
+
+std::vector<std::string> lightsLoadProblems(const Scene& scene) {
+    std::vector<std::string> out;
+    if (!isLightsLevel(scene)) return out;
+    LightsBoard board = readLightsBoard(scene);
+    // The cables are how a player reads the puzzle: they must show the wiring.
+    out = checkLightsCables(scene, board);
+    LightsSolution solution = solveLights(board.puzzle);
+    std::string why;
+    if (!board.blockers.empty()) {
+        why = "cannot be played: " + board.blockers.front();
+    } else if (!solution.solvable) {
+        bool never = !solution.neverLit.empty();
+        why = never ? "the lights board cannot be solved: never lit: "
+                    : "the lights board cannot be solved: cannot all be lit together: ";
+        const std::vector<int>& bulbs = never ? solution.neverLit : solution.conflict;
+        for (size_t i = 0; i < bulbs.size(); ++i) why += (i ? ", " : "") + board.bulbPaths[size_t(bulbs[i])];
+    } else if (solution.solvedAtStart) {
+        why = "every bulb is lit at load: the level is won before a tap";
+    }
+    if (!why.empty()) out.push_back(why);
+    return out;
+}
+
+namespace {
+// The loader refuses a lights level that cannot be won, as the validator reports it.
+[[maybe_unused]] const bool lightsCheckAdded = [] {
+    addSceneCheck("lights board", lightsLoadProblems);
+    return true;
+}();
+} // namespace
+
 bool LightsLevelCheck::ok() const {
     return readable && board.blockers.empty() && solution.solvable && !solution.solvedAtStart;
 }
@@ -136,7 +253,8 @@ std::vector<LightsLevelCheck> checkLightsLevels(const std::string& dataDir, std:
             continue;
         }
         std::string path = scenes[i].get<std::string>();
-        SceneFileResult r = readSceneFile(nullptr, dataDir, path, int(i));
+        // The board is judged below, in this command's words.
+        SceneFileResult r = readSceneFile(nullptr, dataDir, path, int(i), nullptr, false);
         LightsLevelCheck c;
         c.buildIndex = int(i);
         c.scenePath = path;

@@ -36,6 +36,18 @@ bool isLightsLevel(const Scene& scene);
 // not tapped again, as in play).
 LightsBoard readLightsBoard(const Scene& scene);
 
+// The cables of a lights board against its wiring: each cable (a child of an
+// object named "Cables", made of box-shaped wire segments) must touch one
+// switch and reach exactly the bulbs that switch flips. One line per mismatch;
+// none when the board has no "Cables".
+std::vector<std::string> checkLightsCables(const Scene& scene, const LightsBoard& board);
+
+// Why the lights level `scene` cannot be played as built (cables that do not
+// show the wiring, no level controller, an unsolvable board, every bulb lit at
+// load); empty when it can, or when it is no lights level. The scene loader runs
+// it on every scene, so the game refuses what the validator reports.
+std::vector<std::string> lightsLoadProblems(const Scene& scene);
+
 struct LightsLevelCheck {
     int buildIndex = -1;
     std::string scenePath; // inside the data folder

@@ -7,9 +7,10 @@
 namespace sb {
 
 SB_REGISTER(Pavu_Bouncer, Behaviour) {
-    t.field("multipler", &Pavu_Bouncer::multipler)
-        .field("confetti", &Pavu_Bouncer::confetti)
-        .field("finalConfetti", &Pavu_Bouncer::finalConfetti);
+    t.field("multipler", &Pavu_Bouncer::multipler, "the platform's multiplier; 5 marks the last platform")
+        .field("confetti", &Pavu_Bouncer::confetti, "optional; played on each bounce on a platform other than the last")
+        .field("finalConfetti", &Pavu_Bouncer::finalConfetti,
+               "optional; activated when the player lands on the last platform");
 }
 
 void Pavu_Bouncer::onCreate() {

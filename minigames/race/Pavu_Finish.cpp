@@ -5,7 +5,10 @@
 
 namespace sb {
 
-SB_REGISTER(Pavu_Finish, Behaviour) { t.field("confettiHolder", &Pavu_Finish::confettiHolder); }
+SB_REGISTER(Pavu_Finish, Behaviour) {
+    t.field("confettiHolder", &Pavu_Finish::confettiHolder,
+            "inactive holder of the finish confetti, activated when the player passes");
+}
 
 void Pavu_Finish::onCreate() {
     if (!confettiHolder)

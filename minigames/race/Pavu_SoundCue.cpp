@@ -8,9 +8,10 @@
 namespace sb {
 
 SB_REGISTER(Pavu_SoundCue, Behaviour) {
-    t.field("clips", &Pavu_SoundCue::clips)
-        .field("volume", &Pavu_SoundCue::volume)
-        .field("playOnEnable", &Pavu_SoundCue::playOnEnable)
+    t.field("clips", &Pavu_SoundCue::clips, "the cues, by index")
+        .field("volume", &Pavu_SoundCue::volume, "0..1, handed to the audio manager")
+        .field("playOnEnable", &Pavu_SoundCue::playOnEnable,
+               "cue played whenever the object is switched on; -1 for none")
         .op("PlayCue", &Pavu_SoundCue::PlayCue);
 }
 

@@ -22,10 +22,10 @@ constexpr int kLiftTries = 4;
 } // namespace
 
 SB_REGISTER(Pavu_WorldLabels, Behaviour) {
-    t.field("labels", &Pavu_WorldLabels::labels)
-        .field("panels", &Pavu_WorldLabels::panels)
-        .field("gap", &Pavu_WorldLabels::gap)
-        .field("maxLift", &Pavu_WorldLabels::maxLift);
+    t.field("labels", &Pavu_WorldLabels::labels, "kept apart from each other on the screen")
+        .field("panels", &Pavu_WorldLabels::panels, "while any is shown, every world text is hidden")
+        .field("gap", &Pavu_WorldLabels::gap, atLeast(0), "pixels kept between two labels")
+        .field("maxLift", &Pavu_WorldLabels::maxLift, atLeast(0), "world units a label may rise above its place");
 }
 
 void Pavu_WorldLabels::onStart() {

@@ -5,14 +5,17 @@
 #include "app/Report.h"
 #include "app/Schema.h"
 #include "app/Tools.h"
+#include "app/Validate.h"
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "minigames/lights/LightsBoard.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -66,7 +69,9 @@ struct SchemaProbeLater : Behaviour {
 
 } // namespace
 
-SB_REGISTER(SchemaProbe, Behaviour) { t.field("speed", &SchemaProbe::speed).field("count", &SchemaProbe::count); }
+SB_REGISTER(SchemaProbe, Behaviour) {
+    t.field("speed", &SchemaProbe::speed, above(0), "metres per second").field("count", &SchemaProbe::count);
+}
 
 namespace {
 
@@ -83,7 +88,13 @@ TEST(Schema, EveryRegisteredFieldWithItsTypeAndDefault) {
     EXPECT_TRUE(s["$defs"].contains("reference"));
     std::string md = fieldReference();
     EXPECT_NE(md.find("## SchemaProbe"), std::string::npos);
-    EXPECT_NE(md.find("| `speed` | float | `2.5` |"), std::string::npos);
+    // The range and the meaning declared with the field, in the schema and the reference alike.
+    EXPECT_EQ(probe["speed"]["exclusiveMinimum"], 0.0);
+    EXPECT_FALSE(probe["speed"].contains("maximum"));
+    EXPECT_EQ(probe["speed"]["description"], "metres per second");
+    EXPECT_FALSE(probe["count"].contains("minimum"));
+    EXPECT_NE(md.find("| `speed` | float | above 0 | `2.5` |  | metres per second |"), std::string::npos) << md;
+    EXPECT_NE(md.find("| `count` | int |  | `3` |  |  |"), std::string::npos);
 }
 
 TEST(Schema, ChangesWhenAFieldIsRegistered) {
@@ -145,7 +156,9 @@ TEST_F(ToolsDir, MisspeltNamesGetASuggestionAndTheirPathNamesTheObjects) {
         ASSERT_EQ(r.problems.size(), 1u);
         EXPECT_EQ(r.problems[0].reason, c.reason);
         EXPECT_EQ(r.problems[0].named, c.named);
-        EXPECT_EQ(describe(r.problems[0]).find("scenes/a.json: /objects/0/children/0/"), 0u) << describe(r.problems[0]);
+        EXPECT_EQ(describe(r.problems[0]).find("scenes/a.json:1:"), 0u) << describe(r.problems[0]);
+        EXPECT_NE(describe(r.problems[0]).find(": /objects/0/children/0/"), std::string::npos)
+            << describe(r.problems[0]);
         EXPECT_NE(describe(r.problems[0]).find("(" + c.named + "): "), std::string::npos);
     }
     // A misspelt top-level key of the scene file.
@@ -170,7 +183,9 @@ TEST(ClosestName, WithinASmallEditDistanceOnly) {
 
 // ---- lights boards inside validate
 
-TEST_F(ToolsDir, ValidateRefusesALightsBoardThatCannotBeWon) {
+// The validator and the game's own loader refuse a board that cannot be won
+// alike: the level is never started, and the player is told which scene and why.
+TEST_F(ToolsDir, ValidateAndTheGameRefuseALightsBoardThatCannotBeWon) {
     write("scenes/Loader.json", R"({"name": "Loader", "objects": []})");
     write("build.json", R"({"scenes": ["scenes/Loader.json", "scenes/Board.json"]})");
     write("scenes/Board.json", R"({"name": "Board", "objects": [
@@ -179,9 +194,19 @@ TEST_F(ToolsDir, ValidateRefusesALightsBoardThatCannotBeWon) {
         {"id": 20, "name": "S1", "components": [{"type": "Kexo_Switch"}, {"type": "BoxShape"}]}]})");
     std::ostringstream out;
     EXPECT_EQ(runValidate(dir.string(), out), 1);
-    EXPECT_NE(out.str().find("scenes/Board.json: /: the lights board cannot be solved: never lit: Orphan"),
+    EXPECT_NE(out.str().find("scenes/Board.json:1:1: /: the lights board cannot be solved: never lit: Orphan"),
               std::string::npos)
         << out.str();
+    {
+        EngineConfig config;
+        config.dataDir = dir.string();
+        Engine engine(config);
+        ASSERT_TRUE(engine.loadBuildList());
+        EXPECT_FALSE(engine.startScene(1));
+        EXPECT_NE(engine.lastLoadError().find("the lights board cannot be solved: never lit: Orphan"),
+                  std::string::npos)
+            << engine.lastLoadError();
+    }
     // Wired to its switch, the same board passes.
     write("scenes/Board.json", R"({"name": "Board", "objects": [
         {"id": 1, "name": "Controller", "components": [{"type": "Kexo_LevelController", "fields": {"hasStarted": true}}]},
@@ -230,10 +255,112 @@ TEST_F(ToolsDir, CablesMustShowTheWiring) {
               {"id": 20, "name": "S1", "position": [0, -2, 0], "components": [{"type": "Kexo_Switch"}, {"type": "BoxShape"}]},
               {"name": "Cables", "children": [{"name": "Cable1", "children": [)" +
                                        c.wires + "]}]}]}]}");
-        SceneFileResult r = readSceneFile(nullptr, dir.string(), "scenes/Board.json", 1);
+        // Built without the loader's own refusal, to see every mismatch the board has.
+        SceneFileResult r = readSceneFile(nullptr, dir.string(), "scenes/Board.json", 1, nullptr, false);
         ASSERT_TRUE(r.scene) << (r.problems.empty() ? "" : describe(r.problems[0]));
         EXPECT_EQ(checkLightsCables(*r.scene, readLightsBoard(*r.scene)), c.want);
+        // The loader refuses the scene for the same mismatches, in the same words
+        // (beside any other fault of the board: B wired to nothing is never lit).
+        SceneFileResult loaded = readSceneFile(nullptr, dir.string(), "scenes/Board.json", 1);
+        EXPECT_TRUE(c.want.empty() || !loaded.scene);
+        std::vector<std::string> reasons;
+        for (const LoadProblem& p : loaded.problems)
+            if (p.reason.rfind("cable ", 0) == 0 || p.reason.rfind("no cable ", 0) == 0) reasons.push_back(p.reason);
+        EXPECT_EQ(reasons, c.want);
     }
+}
+
+// ---- values the game refuses, reported by validate the same way
+
+// Each case is a scene not in the build list with one value the game would
+// not take; the loader (so the game) refuses it, and `validate FILE` says why,
+// where (line and column) and what the field means.
+TEST_F(ToolsDir, ValidateAndTheLoaderRefuseTheSameValues) {
+    struct Case {
+        std::string what, component, field, value;
+        std::string reason;  // the whole reason
+        std::string subPath; // below the field, for a list element
+    };
+    const std::vector<Case> table = {
+        {"stars beyond three", "LevelOutcome", "stars", "7", "must be 0..3 (stars revealed on a win, 0..3); got 7", ""},
+        {"a negative award", "LevelOutcome", "money", "-100",
+         "must be at least 0 (awarded on a win (counted up on the money panel)); got -100", ""},
+        {"a timer of negative length", "LevelTimer", "duration", "-5",
+         "must be above 0 (game seconds from the start to onElapsed); got -5", ""},
+        {"a counter that starts at its target", "LevelCounter", "target", "0",
+         "target equals the starting count, so onReached is never raised", ""},
+        {"a colour channel above one", "UiText", "color", "[1.5, 0, 0, 1]", "a colour channel must be 0..1; got 1.5",
+         "/0"},
+        {"a number for a switch", "Kexo_Light", "isOn", "1", "expected true or false, got 1", ""},
+        {"an unknown value of a list of names", "UiText", "alignment", "\"Middle\"", "", ""},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        const std::string text =
+            "{\"name\": \"New\", \"objects\": [\n {\"id\": 1, \"name\": \"Thing\", \"components\": [\n  {\"type\": \"" +
+            c.component + "\", \"fields\": {\"" + c.field + "\": " + c.value + "}}]}\n]}\n";
+        write("scenes/New.json", text);
+        const std::string path = "/objects/0/components/0" +
+                                 std::string(c.component == "LevelCounter" ? "" : "/fields/" + c.field) + c.subPath;
+        SceneFileResult r = readSceneText(nullptr, dir.string(), "scenes/New.json", text, -1);
+        EXPECT_FALSE(r.scene);
+        std::string all;
+        for (const LoadProblem& q : r.problems) all += describe(q) + "\n";
+        ASSERT_EQ(r.problems.size(), 1u) << all;
+        const LoadProblem& p = r.problems[0];
+        EXPECT_EQ(p.path, path);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(p.reason, c.reason);
+        }
+        // Line 3 holds the component; the column is where the value (or the component) starts.
+        EXPECT_EQ(p.line, 3);
+        const size_t lineStart = text.find("  {\"type\"");
+        const size_t at =
+            c.component == "LevelCounter" ? lineStart + 2 : text.find(c.value, lineStart) + (c.subPath.empty() ? 0 : 1);
+        EXPECT_EQ(p.column, int(at - lineStart) + 1);
+        std::ostringstream out;
+        EXPECT_EQ(runValidateFile((dir / "scenes/New.json").string(), "", out), 1);
+        EXPECT_NE(out.str().find("scenes/New.json:3:" + std::to_string(p.column) + ": " + path), std::string::npos)
+            << out.str();
+        EXPECT_NE(out.str().find(p.reason), std::string::npos) << out.str();
+    }
+}
+
+TEST_F(ToolsDir, ValidateOneFileNamesAllowedValuesAndNearFiles) {
+    write("build.json", R"({"scenes": ["scenes/Loader.json"]})");
+    write("scenes/Loader.json", R"({"name": "Loader", "objects": []})");
+    write("prefabs/Crate.json",
+          R"({"objects": [{"name": "Crate", "components": [{"type": "UiText", "fields": {"alignment": "Middle"}}]}]})");
+    write("scenes/Draft.json", R"({"name": "Draft", "objects": [{"id": 1, "prefab": "prefabs/Crat.json"}]})");
+    write("assets/Speed.json", R"({"type": "FloatVariable", "fields": {"Valu": 2}})");
+    struct Case {
+        std::string file;
+        int exit;
+        std::vector<std::string> says;
+    };
+    const std::vector<Case> table = {
+        // A scene outside the build list, with a slip in a prefab's name.
+        {"scenes/Draft.json",
+         1,
+         {"scenes/Draft.json:1:", "file \"prefabs/Crat.json\" not found; did you mean \"prefabs/Crate.json\"?"}},
+        // A prefab on its own: an unknown name of a list lists those allowed.
+        {"prefabs/Crate.json", 1, {"prefabs/Crate.json:1:", "unknown value \"Middle\"", "MiddleCenter", "UpperLeft"}},
+        // A data asset.
+        {"assets/Speed.json", 1, {"assets/Speed.json", "Valu"}},
+        {"scenes/Loader.json", 0, {"scenes/Loader.json is valid"}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.file);
+        std::ostringstream out;
+        EXPECT_EQ(runValidateFile((dir / c.file).string(), "", out), c.exit) << out.str();
+        for (const std::string& s : c.says) EXPECT_NE(out.str().find(s), std::string::npos) << s << "\n" << out.str();
+    }
+    // A pipe is no file to validate: refused, never read until it ends.
+    const fs::path fifo = dir / "scenes/pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ostringstream out;
+    EXPECT_EQ(runValidateFile(fifo.string(), "", out), 1);
+    EXPECT_NE(out.str().find("not a regular file"), std::string::npos) << out.str();
 }
 
 // ---- the analytics report
@@ -353,6 +480,52 @@ TEST_F(ReportQueues, TheCommandPrintsExportsAndPlots) {
     std::ostringstream noneOut;
     EXPECT_EQ(runReport(none, noneOut), 1);
     EXPECT_NE(noneOut.str().find("no analytics queue"), std::string::npos) << noneOut.str();
+}
+
+// Each line is read for the line's own keys only; what is not one JSON object
+// with a text "call" is skipped, and a key of the wrong type counts as absent.
+TEST(ReportLines, OnlyTheLinesOwnKeysAreTaken) {
+    struct Case {
+        const char* what;
+        const char* line;
+        bool kept;
+        const char* session; // "" for NULL
+        bool timed;
+    };
+    const Case cases[] = {
+        {"a plain progression call",
+         R"({"call": "progression", "status": "start", "name": "1", "time": 5, "session": "a"})", true, "a", true},
+        {"keys inside a nested value are not the line's",
+         R"({"extra": {"call": "x", "session": "b", "time": 9}, "call": "initialise"})", true, "", false},
+        {"nested lists pass over", R"({"call": "initialise", "list": [[1, {"session": "c"}], 2], "session": "d"})",
+         true, "d", false},
+        {"a time that is not a number is none", R"({"call": "initialise", "time": "noon"})", true, "", false},
+        {"a key given twice holds its last value", R"({"call": "initialise", "session": "e", "session": "f"})", true,
+         "f", false},
+        {"a call given again as a number is none", R"({"call": "initialise", "call": 5})", false, "", false},
+        {"a list is not a line", R"([{"call": "initialise"}])", false, "", false},
+        {"a bare text is not a line", R"("call")", false, "", false},
+        {"trailing text after the object", R"({"call": "initialise"} {"call": "x"})", false, "", false},
+        {"no call", R"({"status": "start", "name": "1"})", false, "", false},
+        {"a progression without a known status", R"({"call": "progression", "status": "won", "name": "1"})", false, "",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventTable table;
+        ASSERT_TRUE(table.ok());
+        table.addLine("p", c.line);
+        EXPECT_EQ(table.events(), c.kept ? 1 : 0);
+        EXPECT_EQ(table.skipped(), c.kept ? 0 : 1);
+        if (!c.kept) continue;
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(table.db(), "SELECT session, time FROM events", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        const unsigned char* session = sqlite3_column_text(q, 0);
+        EXPECT_EQ(session ? std::string(reinterpret_cast<const char*>(session)) : std::string(), c.session);
+        EXPECT_EQ(sqlite3_column_type(q, 1) != SQLITE_NULL, c.timed);
+        sqlite3_finalize(q);
+    }
 }
 
 TEST_F(ToolsDir, AReportHoldsItsMemoryWhateverTheQueue) {

@@ -10,9 +10,14 @@
 #include "behaviours/LevelTimer.h"
 #include "behaviours/LevelTrigger.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/ui/UiText.h"
 
+#include <filesystem>
+#include <fstream>
+
 using namespace sb;
+namespace fs = std::filesystem;
 using sbtest::GameRootFixture;
 
 namespace {
@@ -132,9 +137,24 @@ TEST_F(LevelGlue, ALossLeavesABeatBeforeTheGameOverPanel) {
     EXPECT_TRUE(visible(kGameOver));
 }
 
-TEST_F(LevelGlue, OutOfRangeOutcomeValuesAreClampedWithOneLineEach) {
+TEST_F(LevelGlue, OutOfRangeOutcomeValuesRefuseTheLevelAndAreClampedWhenSetInCode) {
+    // In scene data, the values the fields declare: the level is refused, one problem each.
+    fs::create_directories(dataDir / "scenes");
+    std::ofstream(dataDir / "scenes/Bad.json")
+        << R"({"name": "Bad", "objects": [{"id": 1, "prefab": "prefabs/GameRoot.json"},
+              {"id": 10, "name": "Outcome", "components": [{"type": "LevelOutcome", "fields": {"stars": 7, "money": -5}}]}]})";
+    SceneFileResult r = readSceneFile(nullptr, dataDir.string(), "scenes/Bad.json", 1);
+    EXPECT_FALSE(r.scene);
+    std::vector<std::string> paths;
+    for (const LoadProblem& p : r.problems) paths.push_back(p.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/objects/1/components/0/fields/money",
+                                               "/objects/1/components/0/fields/stars"}));
+    // Set by code, they are held in range on creation with one line each.
+    level(R"("winDelay": 0)");
     LogCapture log;
-    level(R"("stars": 7, "money": -5)");
+    result->stars = 7;
+    result->money = -5;
+    result->onCreate();
     EXPECT_EQ(result->stars, 3);
     EXPECT_EQ(result->money, 0);
     EXPECT_EQ(log.count(LogLevel::Error, "stars"), 1);
@@ -149,11 +169,13 @@ TEST_F(LevelGlue, ACounterRaisesOnReachedOnceAndShowsItsCount) {
         const char* shown; // with format "Left: {}" and showRemaining
     };
     const Case cases[] = {
-        {0, 3, {1, 1, 1}, true, "Left: 0"},     {0, 3, {1, 1}, false, "Left: 1"}, {0, 2, {5}, true, "Left: -3"},
-        {3, 0, {-1, -1, -1}, true, "Left: 0"},                                  // counting down to the target
-        {0, 0, {0}, true, "Left: 0"},           {1, 2, {-1}, false, "Left: 2"}, // moving away from the target is not
-                                                                                // reaching it
-        {0, 2, {1, -1, 1, 1}, true, "Left: 0"},                                 // in and out of a zone, then through
+        {0, 3, {1, 1, 1}, true, "Left: 0"},
+        {0, 3, {1, 1}, false, "Left: 1"},
+        {0, 2, {5}, true, "Left: -3"},
+        {3, 0, {-1, -1, -1}, true, "Left: 0"}, // counting down to the target
+        {1, 2, {-1}, false, "Left: 2"},        // moving away from the target is not reaching it
+        // (a count that starts at its target is refused at load: it could never be reached)
+        {0, 2, {1, -1, 1, 1}, true, "Left: 0"}, // in and out of a zone, then through
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("start " + std::to_string(c.start) + " target " + std::to_string(c.target));

@@ -37,7 +37,7 @@ void LevelFixture::TearDown() {
 
 void LevelFixture::boot(const std::string& name, uint64_t seed) {
     GameWorldOptions o;
-    o.dataDir = std::string(SB_SOURCE_DIR) + "/data";
+    o.dataDir = dataDir.empty() ? std::string(SB_SOURCE_DIR) + "/data" : dataDir.string();
     o.saveDir = saveDir.string();
     o.seed = seed;
     script_.reset();

@@ -63,6 +63,7 @@ protected:
     std::vector<nlohmann::json> traceOf(const std::string& event) const;
 
     std::filesystem::path root, saveDir;
+    std::filesystem::path dataDir; // the data folder boot reads; empty: the shipped one
     std::unique_ptr<sb::GameWorld> world;
     sb::Engine* engine = nullptr; // the world's engine, once booted
     // The booted level's interface and game controller; empty once "next" has replaced the level.

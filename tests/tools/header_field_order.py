@@ -15,7 +15,7 @@ from pathlib import Path
 
 GAME_FOLDERS = ["core", "ui", "feedback", "minigames", "controls", "camera", "behaviours"]
 REGISTER = re.compile(r"SB_REGISTER\((\w+),\s*\w+\)\s*(\{[^\n]*\}|\{.*?\n\})", re.S)
-FIELD = re.compile(r'\.field\("[^"]*",\s*&(\w+)::(\w+)\)')
+FIELD = re.compile(r'\.field\("[^"]*",\s*&(\w+)::(\w+)[,)]')
 
 
 def class_body(header_text, name):

@@ -35,6 +35,13 @@ def main():
     jsonschema.Draft202012Validator.check_schema(schema)
     validator = jsonschema.Draft202012Validator(schema)
 
+    # Every field says what it means, in its registration: the schema and the
+    # field reference take it from there.
+    for type_name, fields in schema["$defs"]["fields"].items():
+        for name, field in fields.get("properties", {}).items():
+            if not field.get("description"):
+                failures.append(f"{type_name}.{name} has no meaning in its registration")
+
     data = root / "data"
     files = sorted(p for pattern in ("scenes/**/*.json", "prefabs/**/*.json", "assets/**/*.json")
                    for p in data.glob(pattern))
@@ -65,6 +72,32 @@ def main():
         change(doc)
         if not list(validator.iter_errors(doc)):
             failures.append(f"{what} passes the schema")
+
+    # Values the game refuses: the schema and `snackbox validate FILE` refuse them
+    # alike (a counter that starts at its target is beyond a schema: validate only).
+    refused = [
+        ("stars 7", "LevelOutcome", {"stars": 7}, True),
+        ("money -100", "LevelOutcome", {"money": -100}, True),
+        ("a timer of -5 s", "LevelTimer", {"duration": -5}, True),
+        ("a counter whose target is its start", "LevelCounter", {"target": 0}, False),
+        ("a colour channel of 1.5", "UiText", {"color": [1.5, 0, 0, 1]}, True),
+        ("1 for a switch", "Kexo_Light", {"isOn": 1}, True),
+        ("an unknown alignment", "UiText", {"alignment": "Middle"}, True),
+    ]
+    # Their in-range neighbours pass both.
+    refused.append(("stars 3 and money 0", "LevelOutcome", {"stars": 3, "money": 0}, None))
+    with tempfile.TemporaryDirectory() as tmp:
+        for what, type_name, fields, in_schema in refused:
+            doc = {"name": "T", "objects": [{"id": 1, "components": [{"type": type_name, "fields": fields}]}]}
+            schema_ok = not list(validator.iter_errors(doc))
+            if (in_schema and schema_ok) or (in_schema is None and not schema_ok):
+                failures.append(f"{what}: the schema {'passes' if schema_ok else 'fails'} it")
+            path = pathlib.Path(tmp) / "case.json"
+            path.write_text(json.dumps(doc))
+            run = subprocess.run([snackbox, "validate", "--data", str(root / "data"), str(path)],
+                                 capture_output=True, text=True)
+            if run.returncode != (0 if in_schema is None else 1):
+                failures.append(f"{what}: validate FILE exited {run.returncode}: {run.stdout.strip()}")
 
     for f in failures:
         print(f)

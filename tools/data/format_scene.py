@@ -104,8 +104,37 @@ def _objects(objs, depth, out):
             _emit(o, depth, out, suffix=comma)
 
 
+def generator_name():
+    """The level script running, as "tools/data/make_x.py", or None when this is
+    not one (a file formatted by hand, or by this script)."""
+    main = sys.modules.get("__main__")
+    path = Path(getattr(main, "__file__", "") or "").resolve()
+    if path.parent == Path(__file__).resolve().parent and path.name.startswith("make_"):
+        return f"tools/data/{path.name}"
+    return None
+
+
+def stamped(value):
+    """`value` with the "generator" key naming the level script that writes it
+    (after "name"), so that whoever opens the file knows a hand edit would be
+    overwritten by the next run of that script."""
+    script = generator_name()
+    if not script or not isinstance(value, dict) or "objects" not in value:
+        return value
+    out = {}
+    for k, v in value.items():
+        if k == "generator":
+            continue
+        if k == "objects":
+            out["generator"] = script
+        out[k] = v
+    return out
+
+
 def layout(value):
-    """The text of `value` in the reviewable layout, ending in a newline."""
+    """The text of `value` in the reviewable layout, ending in a newline. Written
+    by a level script, a scene or prefab names that script in "generator"."""
+    value = stamped(value)
     objs = value.get("objects") if isinstance(value, dict) else None
     if not isinstance(objs, list) or not objs:
         return _line(value) + "\n"

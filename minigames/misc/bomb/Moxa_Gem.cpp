@@ -6,7 +6,7 @@
 namespace sb {
 
 SB_REGISTER(Moxa_Gem, Behaviour) {
-    t.field("collectFX", &Moxa_Gem::collectFX)
+    t.field("collectFX", &Moxa_Gem::collectFX, "effect template shown where the gem is collected")
         .op("Collect", &Moxa_Gem::Collect)
         .op("SetVisible", &Moxa_Gem::SetVisible);
 }

@@ -7,7 +7,8 @@
 namespace sb {
 
 SB_REGISTER(Moxa_ItemButton, UiPressTarget) {
-    t.field("itemPrefab", &Moxa_ItemButton::itemPrefab).field("OnPressEvent", &Moxa_ItemButton::OnPressEvent);
+    t.field("itemPrefab", &Moxa_ItemButton::itemPrefab, "template of the item made on each press")
+        .field("OnPressEvent", &Moxa_ItemButton::OnPressEvent, "raised after the item has been made");
 }
 
 void Moxa_ItemButton::pressBegan(Vec2) {

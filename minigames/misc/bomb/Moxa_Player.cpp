@@ -16,12 +16,12 @@
 namespace sb {
 
 SB_REGISTER(Moxa_Player, Behaviour) {
-    t.field("bombMesh", &Moxa_Player::bombMesh)
-        .field("line", &Moxa_Player::line)
-        .field("radius", &Moxa_Player::radius)
-        .field("power", &Moxa_Player::power)
-        .field("upforce", &Moxa_Player::upforce)
-        .field("explosions", &Moxa_Player::explosions)
+    t.field("bombMesh", &Moxa_Player::bombMesh, "visible body; the effect appears at its position")
+        .field("line", &Moxa_Player::line, "carries the CircleOutline of the blast radius")
+        .field("radius", &Moxa_Player::radius, "blast radius, world units")
+        .field("power", &Moxa_Player::power, "explosion force strength, newtons at the centre")
+        .field("upforce", &Moxa_Player::upforce, "carried in scene data; the blast does not read it")
+        .field("explosions", &Moxa_Player::explosions, "effect templates; one is chosen per blast")
         .op("Explode", &Moxa_Player::Explode);
 }
 

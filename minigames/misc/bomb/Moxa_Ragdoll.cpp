@@ -8,7 +8,7 @@
 namespace sb {
 
 SB_REGISTER(Moxa_Ragdoll, Behaviour) {
-    t.field("isRagged", &Moxa_Ragdoll::isRagged)
+    t.field("isRagged", &Moxa_Ragdoll::isRagged, "true while the character is a ragdoll")
         .op("EnableRagdoll", &Moxa_Ragdoll::EnableRagdoll)
         .op("DisableRagdoll", &Moxa_Ragdoll::DisableRagdoll);
 }

@@ -8,9 +8,11 @@
 namespace sb {
 
 SB_REGISTER(CollisionShatter, Behaviour) {
-    t.field("steps", &CollisionShatter::steps)
-        .field("onShatter", &CollisionShatter::onShatter)
-        .field("keepCutting", &CollisionShatter::keepCutting)
+    t.field("steps", &CollisionShatter::steps, "not read: a piece's own count decides its cutting steps")
+        .field("onShatter", &CollisionShatter::onShatter,
+               "after each crush it caused, with the piece (sound, haptics, effects)")
+        .field("keepCutting", &CollisionShatter::keepCutting,
+               "crush what still touches it once it is no longer fresh (a saw)")
         .op("Crush", &CollisionShatter::Crush);
 }
 

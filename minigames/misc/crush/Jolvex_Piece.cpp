@@ -7,8 +7,9 @@
 namespace sb {
 
 SB_REGISTER(Jolvex_Piece, Behaviour) {
-    t.field("shatterDust", &Jolvex_Piece::shatterDust)
-        .field("piecesKept", &Jolvex_Piece::piecesKept)
+    t.field("shatterDust", &Jolvex_Piece::shatterDust, "template of the dust left when the piece is used up")
+        .field("piecesKept", &Jolvex_Piece::piecesKept,
+               "pieces of a break that stay crushable (the largest); 0 keeps all")
         .op("Shatter", &Jolvex_Piece::Shatter);
 }
 

@@ -9,12 +9,12 @@
 namespace sb {
 
 SB_REGISTER(Jolvex_Press, Behaviour) {
-    t.field("stroke", &Jolvex_Press::stroke)
-        .field("dropSpeed", &Jolvex_Press::dropSpeed)
-        .field("holdTime", &Jolvex_Press::holdTime)
-        .field("liftSpeed", &Jolvex_Press::liftSpeed)
-        .field("onDrop", &Jolvex_Press::onDrop)
-        .field("onLifted", &Jolvex_Press::onLifted)
+    t.field("stroke", &Jolvex_Press::stroke, atLeast(0), "world units it goes down")
+        .field("dropSpeed", &Jolvex_Press::dropSpeed, above(0), "world units per second on the way down")
+        .field("holdTime", &Jolvex_Press::holdTime, "seconds it stays down")
+        .field("liftSpeed", &Jolvex_Press::liftSpeed, above(0), "world units per second on the way up")
+        .field("onDrop", &Jolvex_Press::onDrop, "a drop starts (sound, haptics)")
+        .field("onLifted", &Jolvex_Press::onLifted, "back at the top, ready again")
         .op("Drop", &Jolvex_Press::Drop);
 }
 

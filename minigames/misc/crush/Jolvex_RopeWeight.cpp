@@ -6,10 +6,11 @@
 namespace sb {
 
 SB_REGISTER(Jolvex_RopeWeight, Behaviour) {
-    t.field("rope", &Jolvex_RopeWeight::rope)
-        .field("endPart", &Jolvex_RopeWeight::endPart)
-        .field("push", &Jolvex_RopeWeight::push)
-        .field("stillSpeed", &Jolvex_RopeWeight::stillSpeed)
+    t.field("rope", &Jolvex_RopeWeight::rope, "parent of the rope's parts")
+        .field("endPart", &Jolvex_RopeWeight::endPart, "name of the part it hangs on (SpawnRope names parts 1, 2, ...)")
+        .field("push", &Jolvex_RopeWeight::push, "velocity change of a swing, world units per second")
+        .field("stillSpeed", &Jolvex_RopeWeight::stillSpeed,
+               "a swing starts only below this speed, world units per second")
         .op("Swing", &Jolvex_RopeWeight::Swing);
 }
 

@@ -6,7 +6,7 @@
 namespace sb {
 
 SB_REGISTER(Ragdoll, Behaviour) {
-    t.field("root", &Ragdoll::root)
+    t.field("root", &Ragdoll::root, "root of the character whose bodies and colliders are switched")
         .op("ActivateRagdoll", &Ragdoll::ActivateRagdoll)
         .op("DeactivateRagdoll", &Ragdoll::DeactivateRagdoll);
 }

@@ -6,14 +6,16 @@
 namespace sb {
 
 SB_REGISTER(Fubo_Launcher, Behaviour) {
-    t.field("ball", &Fubo_Launcher::ball)
-        .field("player", &Fubo_Launcher::player)
-        .field("tee", &Fubo_Launcher::tee)
-        .field("power", &Fubo_Launcher::power)
-        .field("lift", &Fubo_Launcher::lift)
-        .field("minTravel", &Fubo_Launcher::minTravel)
-        .field("returnDelay", &Fubo_Launcher::returnDelay)
-        .field("onLaunched", &Fubo_Launcher::onLaunched)
+    t.field("ball", &Fubo_Launcher::ball, "the flicked ball's body")
+        .field("player", &Fubo_Launcher::player, "the ball's flick player, off while the ball is in play (optional)")
+        .field("tee", &Fubo_Launcher::tee,
+               "where the ball waits for a flick (its position on the first frame when empty)")
+        .field("power", &Fubo_Launcher::power, "launch speed along the flick, units/s")
+        .field("lift", &Fubo_Launcher::lift, "upward launch speed, units/s")
+        .field("minTravel", &Fubo_Launcher::minTravel, "shorter flicks (world units) launch straight ahead (+Z)")
+        .field("returnDelay", &Fubo_Launcher::returnDelay,
+               "seconds of game time from a launch to the ball's return to the tee")
+        .field("onLaunched", &Fubo_Launcher::onLaunched, "raised after each launch (count it, buzz, play a sound)")
         .op("Launch", &Fubo_Launcher::Launch)
         .op("ReturnBall", &Fubo_Launcher::ReturnBall);
 }

@@ -7,12 +7,12 @@
 namespace sb {
 
 SB_REGISTER(Wemo_PhysicsController, Behaviour) {
-    t.field("sceneObjects", &Wemo_PhysicsController::sceneObjects)
-        .field("gPointA", &Wemo_PhysicsController::gPointA)
+    t.field("sceneObjects", &Wemo_PhysicsController::sceneObjects, "objects moved on a tap")
+        .field("gPointA", &Wemo_PhysicsController::gPointA, "gravity marker A (tail)")
         .required()
-        .field("gPointB", &Wemo_PhysicsController::gPointB)
+        .field("gPointB", &Wemo_PhysicsController::gPointB, "gravity marker B (head)")
         .required()
-        .field("gravityForce", &Wemo_PhysicsController::gravityForce)
+        .field("gravityForce", &Wemo_PhysicsController::gravityForce, "strength of gravity, units/s²")
         .op("ApplyEndPlacements", &Wemo_PhysicsController::ApplyEndPlacements);
 }
 

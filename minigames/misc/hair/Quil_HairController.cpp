@@ -11,10 +11,11 @@
 namespace sb {
 
 SB_REGISTER(Quil_HairController, Behaviour) {
-    t.field("hairHolder", &Quil_HairController::hairHolder)
-        .field("hair", &Quil_HairController::hair)
-        .field("growStep", &Quil_HairController::growStep)
-        .field("onGrow", &Quil_HairController::onGrow)
+    t.field("hairHolder", &Quil_HairController::hairHolder, "holds the hair; lifted when dipping starts")
+        .field("hair", &Quil_HairController::hair, "the strands, each with a ClothSim switched on by dipping")
+        .field("growStep", &Quil_HairController::growStep, between(0, 1),
+               "length (0..1) between two onGrow calls; 0: never")
+        .field("onGrow", &Quil_HairController::onGrow, "the length passed another growStep, either way (sound, haptic)")
         .op("StartDipping", &Quil_HairController::StartDipping)
         .check([](const Quil_HairController& c) -> std::string {
             if (!c.hairHolder) return "hairHolder is not set";

@@ -24,7 +24,7 @@ public:
     // Scene data, in registration order.
     Ref<SceneObject> hairHolder;        // holds the hair; lifted when dipping starts
     std::vector<Ref<SceneObject>> hair; // the strands, each with a ClothSim switched on by dipping
-    float growStep = 0.1f;              // length (0..1) between two onGrow calls; 0 or less: never
+    float growStep = 0.1f;              // length (0..1) between two onGrow calls; 0: never
     EventList onGrow;                   // the length passed another growStep, either way (sound, haptic)
 
     // Run-time state (not scene data).

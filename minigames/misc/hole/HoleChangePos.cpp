@@ -9,13 +9,16 @@
 namespace sb {
 
 SB_REGISTER(HoleChangePos, Behaviour) {
-    t.field("hole2DCol", &HoleChangePos::hole2DCol)
+    t.field("hole2DCol", &HoleChangePos::hole2DCol,
+            "2D outline of the hole (path 0, its local space); placed and scaled here")
         .required()
-        .field("ground2DCol", &HoleChangePos::ground2DCol)
+        .field("ground2DCol", &HoleChangePos::ground2DCol,
+               "2D ground: path 0 its outline, path 1 the hole written here")
         .required()
-        .field("generatedMeshCollider", &HoleChangePos::generatedMeshCollider)
+        .field("generatedMeshCollider", &HoleChangePos::generatedMeshCollider,
+               "the 3D ground's collider, given each new mesh")
         .required()
-        .field("initialScale", &HoleChangePos::initialScale)
+        .field("initialScale", &HoleChangePos::initialScale, "3D hole local scale to 2D hole local scale")
         .op("MakeHole2D", &HoleChangePos::MakeHole2D)
         .op("Make3DMesh", &HoleChangePos::Make3DMesh);
 }

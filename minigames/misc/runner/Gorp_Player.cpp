@@ -11,18 +11,18 @@
 namespace sb {
 
 SB_REGISTER(Gorp_Player, Behaviour) {
-    t.field("jumpForce", &Gorp_Player::jumpForce)
-        .field("forwardForce", &Gorp_Player::forwardForce)
-        .field("torqueForce", &Gorp_Player::torqueForce)
-        .field("jumpCount", &Gorp_Player::jumpCount)
-        .field("grounded", &Gorp_Player::grounded)
-        .field("bodyParts", &Gorp_Player::bodyParts)
-        .field("minDistance", &Gorp_Player::minDistance)
-        .field("beginSize", &Gorp_Player::beginSize)
-        .field("speed", &Gorp_Player::speed)
-        .field("rotationSpeed", &Gorp_Player::rotationSpeed)
-        .field("bodyprefabs", &Gorp_Player::bodyprefabs)
-        .field("onHop", &Gorp_Player::onHop)
+    t.field("jumpForce", &Gorp_Player::jumpForce, "upward velocity change per tap, units/s")
+        .field("forwardForce", &Gorp_Player::forwardForce, "forward (world +Z) velocity change per tap, units/s")
+        .field("torqueForce", &Gorp_Player::torqueForce, "carried in scene data only")
+        .field("jumpCount", &Gorp_Player::jumpCount, "taps since the last landing on a \"Floor\" object")
+        .field("grounded", &Gorp_Player::grounded, "in contact with a \"Floor\" object; carried, not read")
+        .field("bodyParts", &Gorp_Player::bodyParts, "the chain, front to back; entry 0 (the head) from scene data")
+        .field("minDistance", &Gorp_Player::minDistance, "the gap, units, that gives the base follow rate")
+        .field("beginSize", &Gorp_Player::beginSize, "length of the chain at start, counting entry 0")
+        .field("speed", &Gorp_Player::speed, "multiplier of the follow rate")
+        .field("rotationSpeed", &Gorp_Player::rotationSpeed, "carried in scene data only")
+        .field("bodyprefabs", &Gorp_Player::bodyprefabs, "template of one body part")
+        .field("onHop", &Gorp_Player::onHop, "raised after every tap's hop (a sound, a buzz)")
         .op("AddBodyPart", &Gorp_Player::AddBodyPart)
         .op("Move", &Gorp_Player::Move);
 }

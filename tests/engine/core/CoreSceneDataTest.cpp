@@ -1,5 +1,6 @@
 #include "CoreTestTypes.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/ViewCamera.h"
@@ -318,4 +319,54 @@ TEST(SceneData, TheMainCameraIsTheFirstActiveEnabledCameraMarkedMain) {
     EXPECT_EQ(ViewCamera::main(s), first);
     first->setEnabled(false);
     EXPECT_EQ(ViewCamera::main(s)->object().name, "Second");
+}
+
+// A level of many uses of a larger prefab is refused while the copies are
+// counted, at the use that passes the limit, before the rest are made.
+TEST(SceneData, PrefabCopiesCountTowardsTheObjectLimitBeforeTheyAreMade) {
+    DataDir d;
+    std::string kids;
+    for (int i = 0; i < 9; ++i) kids += std::string(i ? ", " : "") + "{\"name\": \"Part" + std::to_string(i) + "\"}";
+    d.write("prefabs/ten.json", R"({"objects": [{"name": "Ten", "children": [)" + kids + "]}]}");
+    std::string scene = R"({"name": "Crowd", "objects": [)";
+    for (int i = 0; i < 20000; ++i) scene += std::string(i ? ",\n" : "\n") + R"({"prefab": "prefabs/ten.json"})";
+    scene += "]}";
+    Log::setEcho(false);
+    auto r = readSceneText(nullptr, d.root.string(), "scenes/crowd.json", scene, 1);
+    EXPECT_FALSE(r.scene);
+    ASSERT_EQ(r.problems.size(), 1u) << dump(r.problems);
+    EXPECT_NE(r.problems[0].reason.find("more than 100000 objects"), std::string::npos) << dump(r.problems);
+    // The template's own ten, then ten per copy: use 9999 is the one past the limit.
+    EXPECT_EQ(r.problems[0].path.rfind("/objects/9999", 0), 0u) << dump(r.problems);
+    EXPECT_EQ(r.problems[0].line, 10001);
+}
+
+TEST(JsonPosition, FindsTheValueAtAPointer) {
+    const std::string text =
+        "{\"name\": \"A\",\n \"objects\": [\n  {\"id\": 1, \"fields\": {\"a\\\"b\": [1, {\"x\": 2}]}},\n"
+        "  {\"id\": 2, \"name\": \"B\"}\n ]}";
+    struct Case {
+        std::string pointer;
+        int line, column;
+    };
+    const std::vector<Case> table = {
+        {"", 1, 1},
+        {"/name", 1, 10},
+        {"/objects", 2, 13},
+        {"/objects/0", 3, 3},
+        {"/objects/0/id", 3, 10},
+        {"/objects/0/fields/a\\\"b/1/x", 3, 42},
+        {"/objects/1/name", 4, 21},
+        {"/objects/1/nope", 4, 3}, // the deepest value on the path that exists
+        {"/objects/7", 2, 13},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.pointer);
+        TextPosition p = jsonPointerPosition(text, c.pointer);
+        EXPECT_EQ(p.line, c.line);
+        EXPECT_EQ(p.column, c.column);
+    }
+    EXPECT_EQ(jsonPointerPosition("", "/a").line, 0);
+    // A text cut short never reads past its end.
+    EXPECT_EQ(jsonPointerPosition("{\"a\": [1, {\"b\": \"x", "/a/1/b").line, 1);
 }

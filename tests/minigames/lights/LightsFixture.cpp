@@ -1,5 +1,6 @@
 #include "LightsFixture.h"
 
+#include "engine/core/SceneLoader.h"
 #include "engine/core/ViewCamera.h"
 #include "engine/physics/Collider3D.h"
 
@@ -70,6 +71,9 @@ json switchObject(int id, const std::string& name, int column, int cable) {
 
 void LightsFixture::SetUp() {
     Log::setEcho(false);
+    // The rules are shown on small boards kept unwinnable on purpose (so that no
+    // tap is refused after a win), which the game itself would refuse to start.
+    enableSceneCheck("lights board", false);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("sb-lights-") + info->test_suite_name() + "-" + info->name();
     for (char& c : name)
@@ -90,6 +94,7 @@ void LightsFixture::SetUp() {
 
 void LightsFixture::TearDown() {
     stop();
+    enableSceneCheck("lights board", true);
     fs::remove_all(root);
 }
 
