@@ -44,6 +44,7 @@ void LevelFixture::SetUp() {
 
 void LevelFixture::TearDown() {
     if (world) reportFrameWork(*world);
+    script_.reset();
     world.reset();
     engine = nullptr;
     Trace::setObserver(nullptr, nullptr);
@@ -56,8 +57,10 @@ void LevelFixture::boot(const std::string& name, uint64_t seed) {
     o.saveDir = saveDir.string();
     o.seed = seed;
     if (world) reportFrameWork(*world); // a test that plays one level after another
+    script_.reset();
     world = std::make_unique<GameWorld>(o);
     engine = &world->engine();
+    script_.emplace("SB_LEVEL_SCRIPT");
     // A level that did not start leaves nothing to play: end the test here (the
     // exception fails it) rather than let its body reach into a missing scene.
     auto require = [&](bool ok, const std::string& what) {
@@ -75,27 +78,45 @@ void LevelFixture::boot(const std::string& name, uint64_t seed) {
 
 void LevelFixture::click(const std::string& path) {
     ASSERT_TRUE(find(path)) << path;
-    ASSERT_TRUE(world->click(path)) << path << " is not shown";
+    ASSERT_TRUE(pressAndRelease(world->clickPoint(path))) << path << " is not shown";
 }
 
 void LevelFixture::tap(const std::string& path) {
     ASSERT_TRUE(find(path)) << path;
-    ASSERT_TRUE(world->tap(path)) << path << " has no collider in front of the main camera";
+    ASSERT_TRUE(pressAndRelease(world->tapPoint(path))) << path << " has no collider in front of the main camera";
+}
+
+void LevelFixture::record(const char* type, Vec2 p) {
+    if (script_ && engine) script_->pointer(*engine, type, p);
+}
+
+bool LevelFixture::pressAndRelease(std::optional<Vec2> p) {
+    if (!p) return false;
+    record("pointer_down", *p);
+    world->pointerDown(*p);
+    world->frame();
+    record("pointer_up", *p);
+    world->pointerUp(*p);
+    world->frame();
+    return true;
 }
 
 void LevelFixture::fingerDown(Vec2 p) {
     finger_ = p;
+    record("pointer_down", p);
     world->pointerDown(p);
     frames(1);
 }
 
 void LevelFixture::fingerMove(Vec2 p) {
     finger_ = p;
+    record("pointer_move", p);
     world->pointerMove(p);
     frames(1);
 }
 
 void LevelFixture::fingerUp() {
+    record("pointer_up", finger_);
     world->pointerUp(finger_);
     frames(1);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/GameWorld.h"
+#include "tests/support/InputScript.h"
 #include "core/GameController.h"
 #include "ui/UIController.h"
 
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +75,15 @@ protected:
     std::vector<nlohmann::json> trace;
 
 private:
+    // Presses and releases at `p`, as GameWorld::click and tap do, written to the script.
+    bool pressAndRelease(std::optional<sb::Vec2> p);
+    void record(const char* type, sb::Vec2 p);
+
     sb::Vec2 finger_;
+    // With SB_LEVEL_SCRIPT set, the finger and the clicks of the last booted level
+    // are written there as a script for `snackbox --input` (pictures of the level
+    // in play); run one test with --gtest_filter.
+    std::optional<InputScript> script_;
 };
 
 } // namespace sbtest
