@@ -216,14 +216,19 @@ def hud():
              hint("HintDip", "Drag the head down and hold it in the dye", False)]
     scale = lambda path, v: [{"path": path, "property": f"scale.{a}", "curve": [[0, v]]} for a in "xy"]
     controller = {"type": "AnimController", "fields": {
-        "parameters": [{"name": "Dip", "type": "trigger"}],
+        # "Done" (the level decided) puts the hints away: the result panel reads alone.
+        "parameters": [{"name": "Dip", "type": "trigger"}, {"name": "Done", "type": "trigger"}],
         "layers": [{"name": "Stage", "default": "Wig", "states": [
-            {"name": "Wig", "clip": "Hud_Wig", "transitions": [{"to": "Dip", "conditions": [{"param": "Dip"}]}]},
-            {"name": "Dip", "clip": "Hud_Dip"}]}],
+            {"name": "Wig", "clip": "Hud_Wig", "transitions": [{"to": "Dip", "conditions": [{"param": "Dip"}]},
+                                                               {"to": "Done", "conditions": [{"param": "Done"}]}]},
+            {"name": "Dip", "clip": "Hud_Dip", "transitions": [{"to": "Done", "conditions": [{"param": "Done"}]}]},
+            {"name": "Done", "clip": "Hud_Done"}]}],
         "clips": [{"name": "Hud_Wig", "length": 0.1,
                    "curves": scale("DipButton", 1) + scale("HintWig", 1) + scale("HintDip", 0)},
                   {"name": "Hud_Dip", "length": 0.1,
-                   "curves": scale("DipButton", 0) + scale("HintWig", 0) + scale("HintDip", 1)}]}}
+                   "curves": scale("DipButton", 0) + scale("HintWig", 0) + scale("HintDip", 1)},
+                  {"name": "Hud_Done", "length": 0.1,
+                   "curves": scale("DipButton", 0) + scale("HintWig", 0) + scale("HintDip", 0)}]}}
     return obj("HUD", oid=HUD, components=[{"type": "Canvas", "fields": {"sortOrder": -1}},
                                            rect((0, 0), size=(0, 0), anchor_upper_right=(1, 1)), controller],
                children=[dip] + hints)
@@ -256,7 +261,9 @@ def scene():
         ])
     outcome = obj("Outcome", oid=OUTCOME, components=[
         {"type": "LevelOutcome", "fields": {"money": 100, "winDelay": 1.6, "winSound": "audio/level_complete.wav",
-                                            "loseSound": "audio/dip_out.wav"}},
+                                            "loseSound": "audio/dip_out.wav",
+                                            "onWin": [bind(HUD, "AnimController", "SetTrigger", "Done")],
+                                            "onLose": [bind(HUD, "AnimController", "SetTrigger", "Done")]}},
         {"type": "LevelTimer", "fields": {"duration": TIME, "label": TIMER_TEXT, "format": "{}s",
                                           "onElapsed": [bind(OUTCOME, "LevelOutcome", "Lose")]}}])
     soak = obj("Soak", oid=SOAK_TIMER, components=[

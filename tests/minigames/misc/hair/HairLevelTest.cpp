@@ -73,6 +73,9 @@ TEST_F(HairLevel, GrownIntoTheBandAndDippedWins) {
     EXPECT_FALSE(gameOverShown());
     EXPECT_GE(countPreset("success"), 1);
     EXPECT_EQ(countSound("audio/level_complete.wav"), 1);
+    // The hints are put away: nothing of them under the panel's title.
+    for (const char* hint : {"HUD/HintWig", "HUD/HintDip", "HUD/DipButton"})
+        EXPECT_EQ(find(hint)->transform().localScale().x, 0) << hint;
     // The wig was dyed and swings as cloth.
     for (sb::Vec3 p : find("Head/HairHolder/Wig/Strand1")->getComponent<sb::ClothSim>()->particlePositions())
         EXPECT_TRUE(p.isFinite());
