@@ -169,8 +169,9 @@ def level(spec):
         obj("Head", position=[0, 0.5, 0], oid=HEAD, tag="Player", components=[
             {"type": "SphereShape", "fields": {"radius": 0.5, "friction": 0.5}},
             {"type": "RigidBody3D", "fields": {"mass": 1, "drag": 0.15, "constraints": ["FreezeRotation"]}},
+            # A follow rate that keeps each part about a ball's width behind its leader at full speed.
             {"type": "Gorp_Player", "fields": {"jumpForce": 6, "forwardForce": spec.get("forward", 2.4), "bodyParts": [HEAD],
-                                               "minDistance": 0.3, "beginSize": 3, "speed": 1.4,
+                                               "minDistance": 0.3, "beginSize": 3, "speed": 4,
                                                "bodyprefabs": PART, "onHop": [
                                                    bind(HEAD, "SoundSource", "Play"),
                                                    bind(f"{GAME_ROOT}/Haptics", "Yarb_HapticManager",

@@ -87,12 +87,16 @@ void Gorp_Player::Move() {
         // A part destroyed by the level leaves its neighbours where they are.
         if (!cur || !prev) continue;
         const Vec3 leader = prev->position();
-        const Vec3 own = cur->position();
+        const Vec3 own = headLeftKnown_ && cur->parent() == &transform()
+                             ? headLeft_.transformPoint(cur->localPosition())
+                             : cur->position();
         dis = Vec3::distance(leader, own);
         const float t = std::min(0.5f, speed * (dt * dis / minDistance));
         cur->setPositionAndRotation(Vec3::slerp(own, leader, t), Quat::slerp(cur->rotation(), prev->rotation(), t));
         moved = i;
     }
+    headLeft_ = transform().localToWorld();
+    headLeftKnown_ = true;
     // Kept once per step rather than per part: the chain's step costs no reference counting.
     if (moved > 0) {
         curBodyPart = bodyParts[moved];

@@ -55,6 +55,12 @@ public:
 
 private:
     void hop();
+
+    // The head's pose when the last follow step ended. The parts hang under the head,
+    // so physics moving the head carries them along; each step first puts a part back
+    // where that pose left it, so it trails its leader instead of riding on the head.
+    Mat4 headLeft_;
+    bool headLeftKnown_ = false;
 };
 
 } // namespace sb

@@ -255,3 +255,28 @@ TEST_F(GorpTest, AnOversizedChainAtStartIsCutToTheLimitWithOneErrorLine) {
 }
 
 } // namespace
+
+namespace {
+
+// The parts hang under the head, yet a head moving on carries none of them along:
+// each part trails its leader, the gaps grow from the back and nobody rides on the head.
+TEST_F(GorpTest, AHeadMovingOnLeavesItsChainTrailingBehindIt) {
+    Gorp_Player* g = head({0, 5, 0}, false);
+    g->beginSize = 4;
+    g->minDistance = 0.3f;
+    g->speed = 4;
+    frames(1);
+    ASSERT_EQ(g->bodyParts.size(), 4u);
+    g->rb->setVelocity({0, 0, 12}); // forward at a runner's speed, without gravity or taps
+    frames(90);
+    const float z = g->transform().position().z;
+    EXPECT_GT(z, 15);
+    for (size_t i = 1; i < g->bodyParts.size(); ++i) {
+        const Vec3 at = g->bodyParts[i]->position(), leader = g->bodyParts[i - 1]->position();
+        EXPECT_LT(at.z, leader.z - 0.5f) << "part " << i << " trails its leader";
+        EXPECT_LT(Vec3::distance(at, leader), 2.0f) << "part " << i << " keeps up";
+        EXPECT_EQ(g->bodyParts[i]->parent(), &g->transform()) << "and stays the head's child";
+    }
+}
+
+} // namespace
