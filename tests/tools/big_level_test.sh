@@ -5,6 +5,11 @@
 set -euo pipefail
 snackbox=$1
 src=$2
+# AddressSanitizer maps terabytes of shadow memory at start, which no address-space
+# cap allows: a sanitized build runs without the cap (the refusal is checked all
+# the same, and the sanitizer's own allocator reports any runaway allocation).
+cap=1500000
+[ "${3:-plain}" = sanitized ] && cap=unlimited
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cp -r "$src/data" "$tmp/data"
@@ -21,14 +26,14 @@ PY
 [ "$(stat -c %s "$tmp/data/scenes/Crowd.json")" -gt 1000000 ]
 
 rc=0
-( ulimit -v 1500000; "$snackbox" validate "$tmp/data/scenes/Crowd.json" ) >"$tmp/validate.txt" 2>&1 || rc=$?
+( ulimit -v "$cap"; "$snackbox" validate "$tmp/data/scenes/Crowd.json" ) >"$tmp/validate.txt" 2>&1 || rc=$?
 cat "$tmp/validate.txt" | head -5
 [ "$rc" -eq 1 ] || { echo "validate FILE exited $rc, not 1"; exit 1; }
 grep -q "more than 100000 objects" "$tmp/validate.txt"
 ! grep -q "bad_alloc" "$tmp/validate.txt"
 
 rc=0
-( ulimit -v 1500000; "$snackbox" --headless --data "$tmp/data" --save "$tmp/save" --scene 1 --frames 5 \
+( ulimit -v "$cap"; "$snackbox" --headless --data "$tmp/data" --save "$tmp/save" --scene 1 --frames 5 \
     --trace "$tmp/trace.jsonl" ) >"$tmp/game.txt" 2>&1 || rc=$?
 # The scene is refused (the player goes back to the loader); the game itself goes on.
 [ "$rc" -le 1 ] || { echo "the game exited $rc"; cat "$tmp/game.txt"; exit 1; }
