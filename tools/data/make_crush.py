@@ -83,7 +83,7 @@ HINT = 800
 
 def root():
     return game_root(
-        {"text": "tap the press, drag to turn the tray", "color": [0.36, 0.16, 0.08, 1]},
+        {"text": "tap the press, drag to turn the tray", "color": [1, 1, 1, 1], "fontSize": 48},
         # The pieces left and the clock, in the HUD's two counter places.
         {"path": HUD + "Counter2", "components": [comp("UiText", color=[1, 0.93, 0.55, 1])]})
 

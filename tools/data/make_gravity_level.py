@@ -125,7 +125,7 @@ def level(spec):
     stars, time_limit = spec["stars"], spec["time"]
     objs = [game_root(spec["hint"])]
     objs.append(obj("Main Camera", [comp("ViewCamera", isMain=True, fieldOfView=50, clearColor=[0.98, 0.83, 0.62, 1])],
-                    position=[0, -1.6, -21], oid=ids()))
+                    position=[0, -0.5, -23.5], oid=ids()))
     objs.append(obj("Sun", [comp("DirectionalLightRef", color=[1, 0.97, 0.9, 1], intensity=1.0,
                                         ambient=[0.42, 0.42, 0.48, 1])], rotation=[30, -25, 0], oid=ids()))
     objs.append(obj("LevelLogic", [

@@ -416,7 +416,8 @@ def level(spec):
     labels = [f"{RIVAL + 10 * i}/Label" for i in range(len(RIVAL_LOOKS))] + [MARKER, f"{arch['id']}/Label"]
     labels += [f"{BONUS + 10 * (m - 2)}/Label" for m in range(2, 6)]
     objects.append(obj("Labels", components=[comp("Pavu_WorldLabels", labels=labels, panels=[
-        f"{GAME_ROOT}/UI/Canvas/{p}" for p in ("LevelCompleteScorePanel", "GameOverPanel", "SettingsPanel")])]))
+        f"{GAME_ROOT}/UI/Canvas/{p}" for p in ("LevelCompleteScorePanel", "LevelCompleteStarsPanel", "GameOverPanel",
+                                               "SettingsPanel")])]))
     return objects
 
 
