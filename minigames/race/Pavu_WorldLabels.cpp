@@ -95,11 +95,10 @@ void Pavu_WorldLabels::layOut() {
         depth_[i] = cam->worldToScreen(label->transform().position() + label->offset).z;
         if (depth_[i] > cam->nearClip) order_.push_back(int(i));
     }
-    // Nearest first: the label in front keeps its place, the ones behind it give way.
-    // (An insertion sort: a handful of labels, and no buffer to allocate every frame.)
-    for (size_t k = 1; k < order_.size(); ++k)
-        for (size_t j = k; j > 0 && depth_[size_t(order_[j])] < depth_[size_t(order_[j - 1])]; --j)
-            std::swap(order_[j], order_[j - 1]);
+    // Nearest first: the label in front keeps its place, the ones behind it give way
+    // (equal depths keep the list's order).
+    std::sort(order_.begin(), order_.end(),
+              [&](int a, int b) { return std::pair(depth_[size_t(a)], a) < std::pair(depth_[size_t(b)], b); });
 
     placed_.clear();
     for (int i : order_) {

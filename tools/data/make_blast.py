@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_writer import WHITE, bind, full_rect, look, material, rect, run, text, write_png, write_scene  # noqa: E402
+from scene_writer import WHITE, bind, full_rect, look, material, rect, run, text, write_levels, write_png, write_scene  # noqa: E402
 
 LOSE_AFTER_LAST_BOMB = 8.0  # seconds from taking the last bomb to the loss
 ROOF_HALF = 4.0             # the roof spans -4..4 in X and Z, its top at y = 0
@@ -460,8 +460,7 @@ def main():
         "BoomStars", [[1, 0.9, 0.3, 1], [1, 0.35, 0.6, 1], [0.35, 0.7, 1, 1], [0.4, 0.9, 0.45, 1]], 2.8,
         [5, 11], 140, [0.2, 0.45], 0.8)])
     write_scene("scenes/blast/Sparkle.json", "Sparkle", [sparkle()])
-    for name, spec in LEVELS.items():
-        write_scene("scenes/%s.json" % name, name, level(spec))
+    write_levels(LEVELS, level)
     write_png("scenes/blast/round.png", 128, 128, round_sprite())
     write_png("scenes/blast/bomb_icon.png", 128, 128, bomb_sprite())
 

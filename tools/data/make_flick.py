@@ -9,7 +9,7 @@ per line.
 Run it after changing the pitch here; the JSON it writes is what the game and the
 validator read."""
 
-from scene_writer import Ids, bind, game_root, look, run, write_scene
+from scene_writer import Ids, bind, game_root, look, run, write_levels
 
 ids = Ids(1001)
 obj = ids.obj  # each object takes the next free id, once its children have theirs
@@ -166,8 +166,7 @@ def level(spec):
 
 
 def main():
-    for name, spec in LEVELS.items():
-        write_scene("scenes/%s.json" % name, name, level(spec))
+    write_levels(LEVELS, level)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ buoys set closer together with narrower gaps, and faster rivals.
 Run it after changing a course here; the JSON it writes is what the game and the
 validator read."""
 
-from scene_writer import Ids, comp, game_root, look, material, mesh_filter, obj as plain_obj, renderer, run, write_scene
+from scene_writer import Ids, comp, game_root, look, material, mesh_filter, obj as plain_obj, renderer, run, write_levels
 
 ids = Ids(2001)
 obj = ids.obj  # each object takes the next free id, once its children have theirs
@@ -422,8 +422,7 @@ def level(spec):
 
 
 def main():
-    for name, spec in LEVELS.items():
-        write_scene("scenes/%s.json" % name, name, level(spec))
+    write_levels(LEVELS, level)
 
 
 if __name__ == "__main__":

@@ -148,6 +148,12 @@ def run(make):
     make()
 
 
+def write_levels(levels, make_objects):
+    """Writes scenes/NAME.json for each NAME: spec of `levels`, its objects made by `make_objects(spec)`."""
+    for name, spec in levels.items():
+        write_scene("scenes/%s.json" % name, name, make_objects(spec))
+
+
 def write(path, value):
     """Writes `value` (a scene, prefab or data asset) in the reviewable layout; a
     relative `path` is taken under data/."""
